@@ -1,0 +1,43 @@
+# Set-up, build, run and test. Every target sets the machine up first (idempotent).
+JOBS ?= $(shell nproc)
+BUILD ?= build
+export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
+export CCACHE_DIR ?= $(HOME)/.cache/quellory-ccache
+
+RELEASE_DIR := $(BUILD)/release
+TEST_DIR := $(BUILD)/test
+
+.PHONY: all setup build run test bench pack clean
+
+all: build
+
+setup:
+	@bash scripts/setup.sh $(BUILD)
+
+$(RELEASE_DIR)/build.ninja: | setup
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+$(TEST_DIR)/build.ninja: | setup
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQL_SANITIZE=ON
+
+build: setup $(RELEASE_DIR)/build.ninja
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	@$(MAKE) --no-print-directory pack
+
+# The samples pack is built once into the release folder, beside the application, never committed.
+pack: $(RELEASE_DIR)/build.ninja
+	@bash scripts/build-pack.sh $(RELEASE_DIR)
+
+run: build
+	bash scripts/run.sh $(RELEASE_DIR)
+
+# Tests run in a build with AddressSanitizer and UndefinedBehaviorSanitizer, under a virtual X display.
+test: setup $(TEST_DIR)/build.ninja
+	bash scripts/test.sh $(TEST_DIR) $(JOBS)
+
+bench: setup $(RELEASE_DIR)/build.ninja
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target quellory_bench
+	$(RELEASE_DIR)/bench/quellory_bench
+
+clean:
+	rm -rf $(BUILD)/release $(BUILD)/test

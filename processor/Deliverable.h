@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The two deliverables share one compiled library. What differs between them is decided here, once,
+// from the wrapper type the framework reports at run time.
+namespace deliverable
+{
+enum class Kind
+{
+    application, // "Quellory": own window, audio and MIDI devices, built-in sound, hosted instrument
+    plugin       // "Quellory MIDI": MIDI effect, no audio, parts sent as MIDI to the host
+};
+
+inline Kind kindOf (juce::AudioProcessor::WrapperType wrapper) noexcept
+{
+    return wrapper == juce::AudioProcessor::wrapperType_Standalone ? Kind::application : Kind::plugin;
+}
+
+// The wrapper type of the processor about to be constructed; valid inside the processor's constructor.
+inline Kind kindBeingCreated() noexcept
+{
+    return kindOf (juce::PluginHostType::getPluginLoadedAs());
+}
+
+inline const char* productName (Kind k) noexcept { return k == Kind::application ? "Quellory" : "Quellory MIDI"; }
+inline const char* pluginCode (Kind k) noexcept { return k == Kind::application ? "Qlry" : "Qlrm"; }
+inline bool hasAudioOutput (Kind k) noexcept { return k == Kind::application; }
+inline bool hostsInstruments (Kind k) noexcept { return k == Kind::application; }
+inline bool recordsTakes (Kind k) noexcept { return k == Kind::application; }
+inline bool playsDrums (Kind k) noexcept { return k == Kind::application; }
+inline bool hasDeviceSettings (Kind k) noexcept { return k == Kind::application; }
+inline bool alertsMissingSamples (Kind k) noexcept { return k == Kind::application; }
+} // namespace deliverable

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Where this system keeps its files on Linux (XDG folders, each under a "Quellory" folder), created on
+// first use. Everything that reads or writes user files asks here, so no other code knows the layout.
+namespace folders
+{
+juce::File config();          // settings, preferences, favourites, presets, Styles, Rhythms, Plugins.xml
+juce::File logs();            // "Quellory audio.log", "drops.log"
+juce::File userData();        // $XDG_DATA_HOME/Quellory
+juce::File privateTemp();     // exports for drag-out, takes: private to the user (mode 0700)
+juce::Array<juce::File> samplesPackFolders(); // beside the executable, then user data, then system folders
+} // namespace folders

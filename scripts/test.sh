@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds everything in the sanitizer build and runs every test, window tests under a virtual display.
+set -euo pipefail
+dir="$1"; jobs="${2:-$(nproc)}"
+start=$(date +%s)
+cmake --build "$dir" -j "$jobs"
+built=$(date +%s)
+echo "build time: $((built - start)) s"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_odr_violation=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export QL_TEST_OUTPUT="$(cd "$dir" && pwd)/test-output"
+command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (Debian package xvfb)"; exit 1; }
+status=0
+xvfb-run -a -s "-screen 0 1920x1200x24" ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=$?
+echo "test time: $(( $(date +%s) - built )) s"
+exit $status

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace testsupport
+{
+// Points HOME and the XDG folders at a fresh private folder, so a test run never reads or writes a real
+// user's settings, presets or logs, and parallel runs cannot see each other's files.
+class IsolatedHome
+{
+public:
+    IsolatedHome()
+    {
+        const char* tmp = std::getenv ("TMPDIR");
+        std::string pattern = std::string (tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/quellory-test-XXXXXX";
+        if (mkdtemp (pattern.data()) == nullptr)
+            throw std::runtime_error ("cannot create a temporary home folder");
+        root = pattern;
+        setenv ("HOME", root.c_str(), 1);
+        setenv ("XDG_CONFIG_HOME", (root + "/.config").c_str(), 1);
+        setenv ("XDG_DATA_HOME", (root + "/.local/share").c_str(), 1);
+        setenv ("XDG_STATE_HOME", (root + "/.local/state").c_str(), 1);
+        setenv ("XDG_CACHE_HOME", (root + "/.cache").c_str(), 1);
+        setenv ("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+        for (const char* sub : { "/.config", "/.local", "/.local/share", "/.local/state", "/.cache", "/run" })
+            mkdir ((root + sub).c_str(), 0700);
+    }
+
+    ~IsolatedHome()
+    {
+        if (! root.empty() && std::getenv ("QL_KEEP_TEST_HOME") == nullptr)
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all (root, ignored);
+        }
+    }
+
+    const std::string& path() const { return root; }
+
+private:
+    static void mkdir (const char* p, int mode) { ::mkdir (p, (mode_t) mode); }
+    std::string root;
+};
+} // namespace testsupport

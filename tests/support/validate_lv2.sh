@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Validates an LV2 bundle's Turtle files against the LV2 specification's own vocabularies.
+# JUCE 7.0.5's generator writes a few statements that the vocabularies do not allow (parameters carry
+# port properties, the UI lists features as extension data, the plug-in is not typed as a doap
+# project, the program property has no label). Those known kinds are reported and tolerated; any
+# other error, or Turtle that does not parse, fails.
+set -uo pipefail
+bundle="$1"
+[ -d "$bundle" ] || { echo "no LV2 bundle at $bundle"; exit 1; }
+command -v sord_validate >/dev/null || { echo "sord_validate is missing (Debian package sordi)"; exit 1; }
+spec_dir=/usr/lib/lv2
+[ -d "$spec_dir" ] || { echo "LV2 specification files missing (Debian package lv2-dev)"; exit 1; }
+mapfile -t spec < <(find "$spec_dir" -name '*.ttl' ! -path '*/eg-*' ! -name 'manifest.ttl' | sort)
+mapfile -t ours < <(find "$bundle" -name '*.ttl' | sort)
+[ ${#ours[@]} -gt 0 ] || { echo "the bundle has no Turtle files"; exit 1; }
+out=$(sord_validate "${spec[@]}" "${ours[@]}" 2>&1)
+# One error is a line starting with "error:" and the indented lines that follow it.
+unknown=$(awk '
+    /^error:/ { if (block != "") print block; block = $0; next }
+    /^[ \t]/ || /^$/ { if (block != "") block = block " | " $0; next }
+              { if (block != "") print block; block = "" }
+    END       { if (block != "") print block }' <<<"$out" \
+  | grep -v -E 'doap#Project>.*doap#(maintainer|release)' \
+  | grep -v -E 'lv2core#ExtensionData>.*:UI .*lv2core#extensionData' \
+  | grep -v -E 'lv2core#Feature>.*:UI .*lv2core#optionalFeature' \
+  | grep -v -E 'lv2core#Port>.*lv2core#portProperty.*lv2core#(enumeration|toggled|integer)' \
+  | grep -v -E '(Use of undefined property|has no label).*:Program ')
+if grep -qiE "^(error|warning).*(syntax|parse|unexpected|invalid)" <<<"$out"; then
+    echo "$out"; echo "the bundle's Turtle does not parse"; exit 1
+fi
+if [ -n "$unknown" ]; then
+    echo "$unknown"; echo "the bundle's Turtle breaks the LV2 vocabularies"; exit 1
+fi
+echo "$out" | tail -n 1
+echo "LV2 Turtle valid apart from JUCE 7.0.5's known statements: ${#ours[@]} files"
