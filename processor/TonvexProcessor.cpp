@@ -1,5 +1,13 @@
 #include "processor/TonvexProcessor.h"
 
+#include "core/DrumStyles.h"
+#include "core/Styles.h"
+#include "instruments/DrumBank.h"
+#include "instruments/SampleBank.h"
+#include "instruments/SynthVoice.h"
+#include "processor/Parameters.h"
+#include "processor/Preferences.h"
+
 TonvexProcessor::BusesProperties TonvexProcessor::busesFor (deliverable::Kind k)
 {
     if (deliverable::hasAudioOutput (k))
@@ -7,44 +15,149 @@ TonvexProcessor::BusesProperties TonvexProcessor::busesFor (deliverable::Kind k)
     return BusesProperties();
 }
 
-juce::AudioProcessorValueTreeState::ParameterLayout TonvexProcessor::buildParameterLayout()
-{
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "chordsOn", 1 }, "Chords", true));
-    return layout;
-}
-
 TonvexProcessor::TonvexProcessor()
     : juce::AudioProcessor (busesFor (deliverable::kindBeingCreated())),
-      kind (deliverable::kindBeingCreated()),
-      parameters (*this, nullptr, "PARAMS", buildParameterLayout())
+      parameters (*this, nullptr, "PARAMS", params::buildParameterLayout()),
+      kind (deliverable::kindBeingCreated())
 {
+    // Every constant table the audio thread reads is built here, before any block can run.
+    theory::initStyleTables();
+    theory::initDrumTables();
+
+    const float storedScale = prefs::loadEditorScale (false);
+    uiScale = storedScale > 0.0f ? storedScale : 0.8f;
+    interfaceLanguage = prefs::loadLanguage();
+
+    drumBank = drums::acquireBank();
+    sampleBank = synth::acquireSampleBank();
+
+    reverbUnit.setParameters ({ 0.5f, 0.5f, 0.33f, 0.4f, 1.0f, 0.0f });
+    reverbUnit.setSampleRate (44100.0);
+
+    bindParameters();
+
+    // Voices follow the parameter that names their instrument; the bass synthesiser's entry 0 means
+    // "the chord sound", so its voices subtract one.
+    auto addVoices = [this] (juce::Synthesiser& s, int count, std::atomic<float>* soundParam, int offset)
+    {
+        for (int i = 0; i < count; ++i)
+            s.addVoice (new synth::Voice (soundParam, sampleBank.get(), offset));
+        s.addSound (new synth::Sound());
+    };
+    addVoices (chordSynth, chordVoiceCount, param.chordSound, 0);
+    addVoices (melodySynth, melodyVoiceCount, param.melodySound, 0);
+    addVoices (bassSynth, bassVoiceCount, param.bassSound, 1);
+    addVoices (bassAsChordsSynth, bassVoiceCount, param.chordSound, 0);
+
+    if (deliverable::hasAudioOutput (kind))
+        addSoundProviders();
+
+    startTimer (250);
+
+    // The default chain: I, iii7, vi, IV, one bar each. Nobody else can see the processor yet.
+    const std::pair<int, int> defaults[] { { 0, 0 }, { 2, 3 }, { 5, 0 }, { 3, 0 } };
+    for (auto [degree, type] : defaults)
+    {
+        if (progression.count >= theory::maxSlots)
+            break;
+        theory::Slot slot;
+        slot.degree = degree;
+        slot.type = type;
+        progression.slots[(size_t) progression.count++] = slot;
+    }
 }
 
-TonvexProcessor::~TonvexProcessor() = default;
+TonvexProcessor::~TonvexProcessor()
+{
+    stopTimer();
+    // No loader may call into this processor once its members start to go.
+    sampleBank->removeClient (this);
+    drumBank->removeProviders (this);
+}
+
+void TonvexProcessor::bindParameters()
+{
+    auto raw = [this] (const juce::String& id) { return parameters.getRawParameterValue (id); };
+    auto& p = param;
+    p.key = raw ("key"); p.mode = raw ("mode"); p.style = raw ("style"); p.octave = raw ("octave");
+    p.timeSig = raw ("timeSig"); p.velocity = raw ("velocity"); p.melody = raw ("melody");
+    p.voiceLead = raw ("voiceLead"); p.sync = raw ("sync"); p.dawBars = raw ("dawBars"); p.chordsOn = raw ("chordsOn");
+    p.chordSound = raw ("chordSound"); p.melodySound = raw ("melodySound"); p.melodyVolume = raw ("melodyVolume");
+    p.reverb = raw ("reverb"); p.swing = raw ("swing"); p.humanize = raw ("humanize"); p.humanizeVel = raw ("humanizeVel");
+    p.whiteChords = raw ("whiteChords"); p.whiteChordsAdd = raw ("whiteChordsAdd");
+    p.bassSound = raw ("bassSound"); p.bassStyle = raw ("bassStyle"); p.recordChords = raw ("recordChords");
+    p.recordBass = raw ("recordBass"); p.recordMelody = raw ("recordMelody");
+    p.chordLo = raw ("chordLo"); p.chordHi = raw ("chordHi"); p.bassLo = raw ("bassLo"); p.bassHi = raw ("bassHi");
+    p.melLo = raw ("melLo"); p.melHi = raw ("melHi"); p.autoMelody = raw ("autoMelody"); p.tempo = raw ("tempo");
+    p.melIntensity = raw ("melIntensity"); p.melComplexity = raw ("melComplexity"); p.melSeed = raw ("melSeed");
+    p.melRhythm = raw ("melRhythm"); p.bassVelocity = raw ("bassVelocity"); p.voicing = raw ("voicing");
+    p.underMelody = raw ("underMelody"); p.drumsOn = raw ("drumsOn"); p.drumKit = raw ("drumKit");
+    p.drumStyle = raw ("drumStyle"); p.drumComplexity = raw ("drumComplexity"); p.drumVolume = raw ("drumVolume");
+    p.midiOut = raw ("midiOut");
+    for (int part = 0; part < params::partCount; ++part)
+    {
+        p.midiOutPart[(size_t) part] = raw (juce::String ("midiOut") + params::partIdSuffixes[part]);
+        p.midiChPart[(size_t) part] = raw (juce::String ("midiCh") + params::partIdSuffixes[part]);
+    }
+}
+
+void TonvexProcessor::addSoundProviders()
+{
+    // Providers run on the loader threads and only read atomic parameter values.
+    auto asIndex = [] (const std::atomic<float>* v) { return (int) v->load(); };
+    sampleBank->addClient (this, {
+        [this, asIndex] { return asIndex (param.chordSound); },
+        [this, asIndex] { return asIndex (param.melodySound); },
+        [this, asIndex] { return asIndex (param.bassSound) - 1; },
+    });
+    drumBank->addProvider (this, [this, asIndex] { return param.drumsOn->load() > 0.5f ? asIndex (param.drumKit) : -1; });
+}
+
+const theory::Style& TonvexProcessor::currentStyle() const noexcept
+{
+    return theory::currentStyle (param.style->load (std::memory_order_relaxed), userStyles.activeUserStyle());
+}
+
+void TonvexProcessor::setInterfaceLanguage (int language)
+{
+    interfaceLanguage = juce::isPositiveAndBelow (language, 8) ? language : 1;
+    prefs::setAndSave ("language", interfaceLanguage);
+}
 
 const juce::String TonvexProcessor::getName() const
 {
     return deliverable::productName (kind);
 }
 
-void TonvexProcessor::prepareToPlay (double, int) {}
-
-void TonvexProcessor::releaseResources() {}
+void TonvexProcessor::prepareToPlay (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+    for (auto* s : { &chordSynth, &melodySynth, &bassSynth, &bassAsChordsSynth })
+        s->setCurrentPlaybackSampleRate (newSampleRate);
+}
 
 bool TonvexProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     if (! deliverable::hasAudioOutput (kind))
         return layouts.inputBuses.isEmpty() && layouts.outputBuses.isEmpty();
+
+    for (const auto& in : layouts.inputBuses)
+        if (! in.isDisabled() && in != juce::AudioChannelSet::mono() && in != juce::AudioChannelSet::stereo())
+            return false;
     const auto out = layouts.getMainOutputChannelSet();
-    return layouts.getMainInputChannelSet().isDisabled()
-           && (out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono());
+    return out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono();
 }
 
 void TonvexProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
+    blockCounter.fetch_add (1, std::memory_order_relaxed);
+    sampleClock += buffer.getNumSamples();
+}
+
+void TonvexProcessor::timerCallback()
+{
 }
 
 juce::AudioProcessorEditor* TonvexProcessor::createEditor()
@@ -52,17 +165,89 @@ juce::AudioProcessorEditor* TonvexProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
+namespace
+{
+const juce::Identifier progressionTag ("PROGRESSION"), slotTag ("SLOT");
+} // namespace
+
 void TonvexProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+    auto state = parameters.copyState();
+    std::unique_ptr<juce::XmlElement> xml (state.createXml());
+    if (xml == nullptr)
+        return;
+
+    theory::Progression chain;
+    {
+        const juce::SpinLock::ScopedLockType sl (progressionLock);
+        chain = progression;
+    }
+    xml->deleteAllChildElementsWithTagName (progressionTag.toString());
+    auto* list = xml->createNewChildElement (progressionTag.toString());
+    for (int i = 0; i < juce::jlimit (0, theory::maxSlots, (int) chain.count); ++i)
+    {
+        const auto& s = chain.slots[(size_t) i];
+        auto* e = list->createNewChildElement (slotTag.toString());
+        e->setAttribute ("degree", s.degree);
+        e->setAttribute ("type", s.type);
+        e->setAttribute ("inversion", s.inversion);
+        e->setAttribute ("bars", s.bars);
+        e->setAttribute ("chromatic", s.chromatic ? 1 : 0);
+        e->setAttribute ("rootSemi", s.rootSemi);
+        e->setAttribute ("quality", s.quality);
+        e->setAttribute ("bassSemi", s.bassSemi);
+        e->setAttribute ("rest", s.rest ? 1 : 0);
+        if (s.keyTo >= 0)
+        {
+            e->setAttribute ("keyTo", s.keyTo);
+            e->setAttribute ("keyMode", s.keyMode);
+        }
+    }
+
+    userStyles.writeState (*xml);
+    xml->setAttribute ("language", interfaceLanguage);
+    copyXmlToBinary (*xml, destData);
 }
 
 void TonvexProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    if (auto* list = xml->getChildByName (progressionTag.toString()))
+    {
+        // Stored chains come from hosts and preset files: every field is brought into its range.
+        theory::Progression chain;
+        for (auto* e : list->getChildWithTagNameIterator (slotTag.toString()))
+        {
+            if (chain.count >= theory::maxSlots)
+                break;
+            theory::Slot s;
+            s.degree = e->getIntAttribute ("degree", s.degree);
+            s.type = e->getIntAttribute ("type", s.type);
+            s.inversion = e->getIntAttribute ("inversion", s.inversion);
+            s.bars = e->hasAttribute ("bars") ? e->getDoubleAttribute ("bars", s.bars)
+                                              : e->getDoubleAttribute ("beats", s.bars * 4.0) * 0.25;
+            if (! std::isfinite (s.bars))
+                s.bars = 1.0;
+            s.chromatic = e->getIntAttribute ("chromatic", 0) != 0;
+            s.rootSemi = e->getIntAttribute ("rootSemi", s.rootSemi);
+            s.quality = e->getIntAttribute ("quality", s.quality);
+            s.bassSemi = e->getIntAttribute ("bassSemi", s.bassSemi);
+            s.rest = e->getIntAttribute ("rest", 0) != 0;
+            s.keyTo = e->getIntAttribute ("keyTo", -1);
+            s.keyMode = e->getIntAttribute ("keyMode", 0);
+            chain.slots[(size_t) chain.count++] = theory::limitedToRanges (s);
+        }
+        const juce::SpinLock::ScopedLockType sl (progressionLock);
+        progression = chain;
+    }
+    xml->deleteAllChildElementsWithTagName (progressionTag.toString());
+
+    userStyles.readState (*xml);
+    xml->removeAttribute ("language");
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
 }
 
 // The framework's wrappers create the processor through this entry point.

@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Builds "Quellory.samples" once, from Debian's General MIDI SoundFont, beside the application.
+# Builds "Quellory.samples" once, from Debian's General MIDI SoundFont, into a build folder, and puts it
+# beside the application where the program looks for it first. Never committed.
 set -euo pipefail
 dir="$1"
-if ! grep -q "quellory_packbuilder" "$dir/build.ninja" 2>/dev/null; then
-    echo "pack: the pack builder is not part of this build yet; the program runs with synthesised sounds"
-    exit 0
+pack="$dir/Quellory.samples"
+if [ ! -s "$pack" ]; then
+    command -v fluidsynth >/dev/null || { echo "pack: fluidsynth is missing (Debian package fluidsynth)"; exit 1; }
+    [ -f /usr/share/sounds/sf2/FluidR3_GM.sf2 ] || { echo "pack: FluidR3_GM.sf2 is missing (Debian package fluid-soundfont-gm)"; exit 1; }
+    cmake --build "$dir" --target quellory_packbuilder
+    "$dir/tools/packbuilder/quellory_packbuilder" --jobs "$(nproc)" --out "$pack"
 fi
-app_dir=$(dirname "$(find "$dir" -type f -name Quellory -perm -u+x -path '*Standalone*' | head -n 1)")
-pack="$app_dir/Quellory.samples"
-if [ -s "$pack" ]; then echo "pack: $pack is there"; exit 0; fi
-cmake --build "$dir" --target quellory_packbuilder
-"$dir/tools/packbuilder/quellory_packbuilder" /usr/share/sounds/sf2/FluidR3_GM.sf2 "$pack"
+# The sounds' licence travels with them.
+cp -f /usr/share/doc/fluid-soundfont-gm/copyright "$dir/Quellory.samples.copyright" 2>/dev/null || true
+app=$(find "$dir" -type f -name Quellory -perm -u+x -path '*Standalone*' | head -n 1)
+if [ -n "$app" ]; then
+    ln -sf "$(cd "$dir" && pwd)/Quellory.samples" "$(dirname "$app")/Quellory.samples"
+fi
+echo "pack: $pack"

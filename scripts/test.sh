@@ -4,8 +4,10 @@ set -euo pipefail
 dir="$1"; jobs="${2:-$(nproc)}"
 start=$(date +%s)
 cmake --build "$dir" -j "$jobs"
+echo "build time: $(( $(date +%s) - start )) s"
+# The samples pack is built once per build folder; the pack-content tests read it there.
+bash "$(dirname "$0")/build-pack.sh" "$dir"
 built=$(date +%s)
-echo "build time: $((built - start)) s"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_odr_violation=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QL_TEST_OUTPUT="$(cd "$dir" && pwd)/test-output"

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+// The preferences file shared by the application and the plug-in: settings that belong to the user
+// rather than to a song (language, skin, editor scale, MIDI output devices, interface flags).
+namespace prefs
+{
+juce::PropertiesFile::Options appSettingsOptions();
+
+// "Quellory preferences.settings" in the configuration folder.
+juce::File preferencesFile();
+
+// The one process-wide file object, created on first use. Readers reload it before reading;
+// writers set a value and then call save().
+juce::PropertiesFile& appPreferences();
+
+// Reloads the file from disk; a damaged file reads as empty (all defaults).
+juce::PropertiesFile& reload();
+
+// Reloads the file and reads "appScale" (application) or "pluginScale"; 0 when missing or not a number.
+float loadEditorScale (bool application);
+
+// Reloads the file and reads the interface language, 1 (English) when missing or outside 0..7.
+int loadLanguage();
+
+// Sets a key and saves the file at once.
+void setAndSave (const juce::String& key, const juce::var& value);
+} // namespace prefs
