@@ -65,8 +65,8 @@ constexpr Step addKick909 (double level) { return { Op::addKick909, level }; }
 constexpr Step addKick808 (double level) { return { Op::addKick808, level }; }
 constexpr Step addClap (double level) { return { Op::addClap, level }; }
 constexpr Step fadeOut (double end, double fade) { return { Op::fadeOut, end, fade }; }
-constexpr Step highPass (double hz) { return { Op::highPass, hz }; }
-constexpr Step lowPass (double hz) { return { Op::lowPass, hz }; }
+constexpr Step highPassStep (double hz) { return { Op::highPass, hz }; }
+constexpr Step lowPassStep (double hz) { return { Op::lowPass, hz }; }
 constexpr Step saturate (double k) { return { Op::saturate, k }; }
 constexpr Step gain (double g) { return { Op::gain, g }; }
 constexpr Step quantise (double q) { return { Op::quantise, q }; }
@@ -108,32 +108,32 @@ constexpr int pop = variantPop, hipHop = variantHipHop, idm = variantIdm, lofi =
 // clang-format off
 const VariantRule variantRules[] = {
     // variant sounds                          steps, in order
-    { pop,    sounds ({ 0 }),                  { addKick909 (0.25), fadeOut (19845, 1764), highPass (30), saturate (1.6) } },
+    { pop,    sounds ({ 0 }),                  { addKick909 (0.25), fadeOut (19845, 1764), highPassStep (30), saturate (1.6) } },
     { pop,    sounds ({ 1 }),                  { addClap (0.35), fadeOut (22050, 1764), saturate (1.4) } },
-    { pop,    sounds ({ 4, 5, 6 }),            { highPass (2500), saturate (1.3) } },
+    { pop,    sounds ({ 4, 5, 6 }),            { highPassStep (2500), saturate (1.3) } },
     { pop,    sounds ({ 7, 8 }),               { fadeOut (30869, 1764) } },
 
-    { hipHop, sounds ({ 0 }),                  { addKick808 (0.55), fadeOut (24255, 1764), saturate (2.0), lowPass (5000), quantise (2048) } },
-    { hipHop, sounds ({ 1, 2, 3 }),            { pitch (-1.5), saturate (1.8), lowPass (6000), quantise (2048) } },
-    { hipHop, sounds ({ 4, 5, 6 }),            { lowPass (7000), gain (0.8), quantise (2048) } },
+    { hipHop, sounds ({ 0 }),                  { addKick808 (0.55), fadeOut (24255, 1764), saturate (2.0), lowPassStep (5000), quantise (2048) } },
+    { hipHop, sounds ({ 1, 2, 3 }),            { pitch (-1.5), saturate (1.8), lowPassStep (6000), quantise (2048) } },
+    { hipHop, sounds ({ 4, 5, 6 }),            { lowPassStep (7000), gain (0.8), quantise (2048) } },
     { hipHop, soundRange (7, 16),              { quantise (2048) } },
 
-    { idm,    sounds ({ 0 }),                  { addKick909 (0.6), fadeOut (13230, 1764), highPass (40), saturate (3.0) } },
-    { idm,    sounds ({ 1 }),                  { pitch (+4), fadeOut (9702, 882), highPass (180), saturate (2.2) } },
+    { idm,    sounds ({ 0 }),                  { addKick909 (0.6), fadeOut (13230, 1764), highPassStep (40), saturate (3.0) } },
+    { idm,    sounds ({ 1 }),                  { pitch (+4), fadeOut (9702, 882), highPassStep (180), saturate (2.2) } },
     { idm,    sounds ({ 2, 3 }),               { pitch (+7), fadeOut (5292, 441), crush (128) } },
-    { idm,    sounds ({ 4, 5 }),               { pitch (+5), fadeOut (2205, 441), highPass (6000) } },
-    { idm,    sounds ({ 6 }),                  { pitch (+5), fadeOut (11025, 441), highPass (6000) } },
+    { idm,    sounds ({ 4, 5 }),               { pitch (+5), fadeOut (2205, 441), highPassStep (6000) } },
+    { idm,    sounds ({ 6 }),                  { pitch (+5), fadeOut (11025, 441), highPassStep (6000) } },
     { idm,    sounds ({ 7, 8, 15 }),           { pitch (+7), fadeOut (8820, 882), saturate (1.5) } },
     { idm,    sounds ({ 9, 10 }),              { pitch (+3), fadeOut (35280, 1764) } },
 
-    { lofi,   sounds ({ 0 }),                  { addKick808 (0.22), fadeOut (18522, 3528), lowPass (1800), saturate (1.5), crush (1024), lowPass (6500) } },
-    { lofi,   sounds ({ 1, 3 }),               { pitch (-2), highPass (140), lowPass (3800), fadeOut (14112, 4410), saturate (1.7), crush (1024), lowPass (6500) } },
-    { lofi,   sounds ({ 2 }),                  { pitch (-1), lowPass (4200), saturate (1.4), crush (1024), lowPass (6500) } },
-    { lofi,   sounds ({ 4, 5 }),               { lowPass (4800), highPass (300), gain (0.62), fadeOut (3969, 1764), crush (1024), lowPass (6500) } },
-    { lofi,   sounds ({ 6 }),                  { lowPass (4800), highPass (300), gain (0.62), crush (1024), lowPass (6500) } },
-    { lofi,   sounds ({ 9, 10 }),              { lowPass (5000), gain (0.6), crush (1024), lowPass (6500) } },
-    { lofi,   sounds ({ 12, 14 }),             { lowPass (5000), gain (0.5), crush (1024), lowPass (6500) } },
-    { lofi,   sounds ({ 7, 8, 11, 13, 15, 16 }), { crush (1024), lowPass (6500) } },
+    { lofi,   sounds ({ 0 }),                  { addKick808 (0.22), fadeOut (18522, 3528), lowPassStep (1800), saturate (1.5), crush (1024), lowPassStep (6500) } },
+    { lofi,   sounds ({ 1, 3 }),               { pitch (-2), highPassStep (140), lowPassStep (3800), fadeOut (14112, 4410), saturate (1.7), crush (1024), lowPassStep (6500) } },
+    { lofi,   sounds ({ 2 }),                  { pitch (-1), lowPassStep (4200), saturate (1.4), crush (1024), lowPassStep (6500) } },
+    { lofi,   sounds ({ 4, 5 }),               { lowPassStep (4800), highPassStep (300), gain (0.62), fadeOut (3969, 1764), crush (1024), lowPassStep (6500) } },
+    { lofi,   sounds ({ 6 }),                  { lowPassStep (4800), highPassStep (300), gain (0.62), crush (1024), lowPassStep (6500) } },
+    { lofi,   sounds ({ 9, 10 }),              { lowPassStep (5000), gain (0.6), crush (1024), lowPassStep (6500) } },
+    { lofi,   sounds ({ 12, 14 }),             { lowPassStep (5000), gain (0.5), crush (1024), lowPassStep (6500) } },
+    { lofi,   sounds ({ 7, 8, 11, 13, 15, 16 }), { crush (1024), lowPassStep (6500) } },
 };
 // clang-format on
 
@@ -321,13 +321,13 @@ void fadeOut (juce::AudioBuffer<float>& b, int end, int fade)
     b.setSize (b.getNumChannels(), kept, true);
 }
 
-void highPass (juce::AudioBuffer<float>& b, double cornerHz)
+void highPassStep (juce::AudioBuffer<float>& b, double cornerHz)
 {
     for (int ch = 0; ch < b.getNumChannels(); ++ch)
         drums::highPass (b.getWritePointer (ch), b.getNumSamples(), cornerHz);
 }
 
-void lowPass (juce::AudioBuffer<float>& b, double cornerHz)
+void lowPassStep (juce::AudioBuffer<float>& b, double cornerHz)
 {
     for (int ch = 0; ch < b.getNumChannels(); ++ch)
         drums::lowPass (b.getWritePointer (ch), b.getNumSamples(), cornerHz);
@@ -425,8 +425,8 @@ void applyVariant (juce::AudioBuffer<float>& b, int variant, int sound, int laye
                     addLayer (b, generated, step.a);
                     break;
                 case Op::fadeOut: fadeOut (b, (int) step.a, (int) step.b); break;
-                case Op::highPass: highPass (b, step.a); break;
-                case Op::lowPass: lowPass (b, step.a); break;
+                case Op::highPass: highPassStep (b, step.a); break;
+                case Op::lowPass: lowPassStep (b, step.a); break;
                 case Op::saturate: saturate (b, step.a); break;
                 case Op::gain: gain (b, step.a); break;
                 case Op::quantise: quantise (b, step.a); break;

@@ -40,19 +40,8 @@ const FmPatch& fmPatchFor (int patch) noexcept
     return fmPatches[std::clamp (patch, 0, fmPatchCount - 1)];
 }
 
-
 //==============================================================================
 // The FM engine of the voice: one modulator, one carrier and an extra decaying sine partial.
-namespace
-{
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
-
-float advance (float phase, float increment) noexcept
-{
-    phase += increment;
-    return phase - std::floor (phase);
-}
-} // namespace
 
 void Voice::startFm (int midiNote, int patch) noexcept
 {

@@ -9,7 +9,6 @@ namespace synth
 {
 namespace
 {
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
 const float tanhOfQuarter = std::tanh (0.25f); // bias of the reed piano's drive
 
 float blep (float p, float dt) noexcept
@@ -39,11 +38,6 @@ float saw (float p, float dt) noexcept
     return 2.0f * p - 1.0f - blep (p, dt);
 }
 
-float advance (float phase, float increment) noexcept
-{
-    phase += increment;
-    return phase - std::floor (phase);
-}
 } // namespace
 
 float polyBlepOscillator (Oscillator& osc, int waveform, float pulseWidth) noexcept

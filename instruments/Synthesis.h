@@ -2,10 +2,20 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
 #include <cstdint>
 
 namespace synth
 {
+inline constexpr float twoPi = juce::MathConstants<float>::twoPi;
+
+// One step of an oscillator phase that runs from 0 to 1.
+inline float advance (float phase, float increment) noexcept
+{
+    phase += increment;
+    return phase - std::floor (phase);
+}
+
 
 // A phase accumulator: phase in [0, 1), increment in cycles per sample.
 struct Oscillator

@@ -68,20 +68,9 @@ const VintagePatch& vintagePatchFor (int patch) noexcept
     return vintagePatches[std::clamp (patch, 0, vintagePatchCount - 1)];
 }
 
-
 //==============================================================================
 // The vintage engine of the voice: up to seven detuned unison oscillators spread over the stereo
 // field, a second oscillator, a square sub-oscillator, two filter lanes and drive.
-namespace
-{
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
-
-float advance (float phase, float increment) noexcept
-{
-    phase += increment;
-    return phase - std::floor (phase);
-}
-} // namespace
 
 void Voice::startVintage (int midiNote, int patch) noexcept
 {
