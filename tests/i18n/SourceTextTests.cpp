@@ -69,6 +69,8 @@ TEST (SourceTexts, EveryTranslatedLiteralHasAnEntryInEveryTable)
 {
     const auto texts = textsPassedToTranslate();
     RecordProperty ("TranslatedLiterals", (int) texts.size());
+    // The parameter names alone pass dozens of literals; finding none means the scan is broken.
+    EXPECT_GE (texts.size(), 40u);
 
     for (const auto& [text, files] : texts)
     {

@@ -1,3 +1,4 @@
+#include "core/DrumStyles.h"
 #include "i18n/Translate.h"
 #include "processor/Parameters.h"
 
@@ -142,4 +143,31 @@ TEST (Parameters, EditorListsSpeakTheInterfaceLanguage)
     EXPECT_EQ (params::modeNames()[0], "Major (Ionian)");
     EXPECT_EQ (params::timeSignatureNames()[0], "Auto (from DAW)");
     EXPECT_EQ (params::timeSignatureNames()[1], "4/4");
+}
+
+TEST (Parameters, EveryRussianTextBehindTheParametersIsTranslatedInEveryLanguage)
+{
+    // In Russian the lists give their source texts, table-driven ones included (modes, instruments,
+    // kits, drum grooves), which a scan of the code's literals cannot see.
+    const UiLanguage ui (0);
+    juce::StringArray sources;
+    for (const auto& groove : theory::drumStyles())
+        sources.add (juce::String::fromUTF8 (groove.name));
+    for (const auto& list : { params::modeNames(), params::soundNames(), params::drumKitNames(), params::snapModeNames(),
+                              params::melodyRhythmNames(), params::voicingNames(), params::timeSignatureNames() })
+        sources.addArray (list);
+    sources.removeDuplicates (false);
+
+    int checked = 0;
+    for (const auto& text : sources)
+    {
+        if (! text.containsAnyOf (juce::String::fromUTF8 ("абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ")))
+            continue;
+        ++checked;
+        const auto* english = i18n::lookup (i18n::englishTable(), text.toRawUTF8());
+        ASSERT_NE (english, nullptr) << text;
+        for (int language = 2; language < i18n::languageCount; ++language)
+            EXPECT_NE (i18n::lookup (i18n::languageTable (language), english), nullptr) << text << " in language " << language;
+    }
+    EXPECT_GT (checked, 80);
 }

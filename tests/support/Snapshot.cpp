@@ -1,6 +1,10 @@
 #include "tests/support/Snapshot.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace testsupport
 {
@@ -32,6 +36,46 @@ bool hasDisplay()
     return display != nullptr && *display != 0 && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
+namespace
+{
+// Reads the window's pixels back from the X server: what is really on the screen, not a repaint.
+// libX11 is loaded the way JUCE loads it, so the test binary does not link X itself.
+juce::Image grabWindow (unsigned long window, int width, int height)
+{
+    void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    if (x11 == nullptr)
+        return {};
+
+    auto openDisplay = reinterpret_cast<Display* (*) (const char*)> (dlsym (x11, "XOpenDisplay"));
+    auto closeDisplay = reinterpret_cast<int (*) (Display*)> (dlsym (x11, "XCloseDisplay"));
+    auto getImage = reinterpret_cast<XImage* (*) (Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)> (dlsym (x11, "XGetImage"));
+    auto destroyImage = reinterpret_cast<int (*) (XImage*)> (dlsym (x11, "XDestroyImage"));
+    juce::Image result;
+
+    if (openDisplay != nullptr && closeDisplay != nullptr && getImage != nullptr && destroyImage != nullptr)
+        if (auto* display = openDisplay (nullptr))
+        {
+            if (auto* xi = getImage (display, window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap))
+            {
+                if (xi->bits_per_pixel == 32)
+                {
+                    result = juce::Image (juce::Image::RGB, width, height, false);
+                    const juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
+                    for (int y = 0; y < height; ++y)
+                    {
+                        auto* row = reinterpret_cast<const juce::uint32*> (xi->data + y * xi->bytes_per_line);
+                        for (int x = 0; x < width; ++x)
+                            out.setPixelColour (x, y, juce::Colour (row[x] | 0xff000000u));
+                    }
+                }
+                destroyImage (xi);
+            }
+            closeDisplay (display);
+        }
+    return result;
+}
+} // namespace
+
 juce::Image screenshotInWindow (juce::Component& component, int width, int height, const juce::String& name)
 {
     if (! hasDisplay())
@@ -40,11 +84,16 @@ juce::Image screenshotInWindow (juce::Component& component, int width, int heigh
     component.setSize (width, height);
     component.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar | juce::ComponentPeer::windowHasTitleBar);
     component.setVisible (true);
+    component.toFront (false);
+    auto* peer = component.getPeer();
+    if (peer == nullptr)
+        return {};
+    peer->performAnyPendingRepaintsNow();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
 
-    // What the window shows is what its peer paints; the snapshot goes through the same paint calls.
-    auto image = component.createComponentSnapshot (component.getLocalBounds());
-    savePng (image, name);
+    auto image = grabWindow ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(), width, height);
+    if (image.isValid())
+        savePng (image, name);
     component.removeFromDesktop();
     return image;
 }

@@ -14,8 +14,9 @@ juce::File savePng (const juce::Image& image, const juce::String& name);
 // True when an X display is reachable (the tests run under xvfb-run in `make test`).
 bool hasDisplay();
 
-// Shows the component in a real top-level window, lets the message loop run for a moment, saves a
-// screenshot of the window's contents as PNG and returns it (an invalid image when there is no display).
+// Shows the component in a real top-level window, lets the message loop run for a moment, reads the
+// window's pixels back from the X server, saves them as PNG and returns them (an invalid image when
+// there is no display).
 juce::Image screenshotInWindow (juce::Component& component, int width, int height, const juce::String& name);
 
 // Counts the differing pixels, a cheap "did anything get painted" check.
