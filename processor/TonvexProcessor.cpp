@@ -3,7 +3,9 @@
 #include "core/DrumStyles.h"
 #include "core/Styles.h"
 #include "instruments/DrumBank.h"
+#include "i18n/Translate.h"
 #include "instruments/SampleBank.h"
+#include "instruments/SamplesPack.h"
 #include "instruments/SynthVoice.h"
 #include "processor/Parameters.h"
 #include "processor/Preferences.h"
@@ -52,6 +54,9 @@ TonvexProcessor::TonvexProcessor()
     if (deliverable::hasAudioOutput (kind))
         addSoundProviders();
 
+    for (auto& row : playedMap)
+        row.fill (-1);
+
     startTimer (250);
 
     // The default chain: I, iii7, vi, IV, one bar each. Nobody else can see the processor yet.
@@ -70,6 +75,7 @@ TonvexProcessor::TonvexProcessor()
 TonvexProcessor::~TonvexProcessor()
 {
     stopTimer();
+    takeThread.stopThread (2000);
     // No loader may call into this processor once its members start to go.
     sampleBank->removeClient (this);
     drumBank->removeProviders (this);
@@ -160,9 +166,37 @@ void TonvexProcessor::timerCallback()
 {
 }
 
+bool TonvexProcessor::claimMissingSamplesAlert (bool packMapped) noexcept
+{
+    static std::atomic<bool> shown { false };
+    return ! packMapped && ! shown.exchange (true);
+}
+
+namespace
+{
+void showMissingSamplesAlert()
+{
+    // A message box needs a screen to sit on.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Quellory",
+        i18n::translate ("Не найден файл с семплами инструментов (Quellory.samples) — рояль, гитары, струнные и живые ударные молчат, "
+                         "синтезаторы играют.\n\nПереустановите Quellory установщиком. Если ставили из архива — файл лежит внутри "
+                         "Quellory.vst3 (Contents/Resources); приложение на Windows и Linux ищет его и рядом с собой."),
+        "OK");
+}
+} // namespace
+
 juce::AudioProcessorEditor* TonvexProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    auto* editor = new juce::GenericAudioProcessorEditor (*this);
+
+    // Only the application sounds its instruments, so only it tells the user that the pack is missing,
+    // once per process and after the editor is in place.
+    if (deliverable::alertsMissingSamples (kind) && claimMissingSamplesAlert (synth::loadSamplePack().isMapped()))
+        juce::MessageManager::callAsync (showMissingSamplesAlert);
+
+    return editor;
 }
 
 namespace

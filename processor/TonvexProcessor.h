@@ -4,8 +4,10 @@
 #include "core/Theory.h"
 #include "processor/Deliverable.h"
 #include "processor/HeldNotes.h"
+#include "processor/Ring.h"
 #include "processor/UserStyleSlot.h"
 
+#include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -110,6 +112,80 @@ public:
     theory::Progression progression;
     theory::Progression blockProgression;
 
+    // A slot to be sounded at once; only its chord fields are used.
+    using AuditionRequest = theory::Slot;
+    struct LiveMidi { juce::uint8 bytes[3] {}; };
+    struct RecordedEvent { double time = 0.0; juce::uint8 bytes[3] {}; };
+
+    // Rings between the interface and the audio thread.
+    Ring<AuditionRequest, 16> auditionFifo;
+    Ring<LiveMidi, 64> liveMidiFifo;
+    Ring<theory::Slot, 32> whiteChordFifo;
+    Ring<RecordedEvent, 16384> recordFifo;
+
+    // Queues a chord to be sounded at once; a full queue drops it. Message thread.
+    void pushAudition (const AuditionRequest& request) noexcept { auditionFifo.push (request); }
+
+    // The composed melody, published by the message thread and copied by the audio thread when its
+    // version changes.
+    juce::SpinLock melodyLock;
+    std::vector<theory::MelodyNote> melodyEvents;
+    juce::uint64 melodySignature = 0;
+    std::atomic<int> melodyVersion { 0 };
+    int melodyCopyVersion = -1;
+    static constexpr int maxMelodyCopy = 1024;
+    struct MelodyCopy { int count = 0; std::array<theory::MelodyNote, maxMelodyCopy> notes {}; } melodyCopy;
+    bool autoMelodyWas = false;
+
+    // Melody bars kept over regeneration.
+    struct KeptMelody { juce::uint32 lockedBars = 0; std::vector<theory::MelodyNote> notes; int key = 0, mode = 0; } keptMelody;
+
+    // Undo history and the three variants A, B and C, as state snapshots.
+    std::vector<juce::MemoryBlock> undoHistory;
+    int undoIndex = -1;
+    juce::MemoryBlock undoCandidate;
+    int activeVariant = 0;
+    std::array<juce::MemoryBlock, 3> variantSlots;
+    std::atomic<int> pendingVariant { -1 };
+    std::atomic<int> barBoundaryFlag { 0 };
+    std::atomic<bool> transportPlaying { false };
+    double barBoundaryPpq = 0.0;
+    bool snapshotting = false;
+
+    // Takes: recorded MIDI and the writers' thread (started only by the recording command).
+    bool recordingArmed = false;
+    double takeStart = -1.0;
+    juce::MidiMessageSequence recordedMidi;
+    int recordedEventCount = 0;
+    double recordedEnd = 0.0;
+    juce::TimeSliceThread takeThread { "Quellory audio take" };
+
+    // MIDI routing: what was in force at the last block, the virtual port and up to four devices.
+    int sentMidiOutMode = 0;
+    std::array<int, 4> sentMidiChannels { 1, 2, 3, 10 };
+    std::unique_ptr<juce::MidiOutput> virtualPort;
+    std::atomic<bool> portActive { false };
+    bool portLiveWas = false;
+    std::atomic<int> midiDevicesLock { 0 };
+    std::array<std::unique_ptr<juce::MidiOutput>, 4> midiOutDevices;
+    std::array<juce::String, 4> midiOutDeviceNames;
+    bool savedDevicesOpened = false;
+
+    // MIDI loop probe.
+    double loopEchoTime = -1.0e9, lastProbeTime = -1.0e9;
+    struct LoopProbe { int id = -1; double sentMs = -1.0e9; };
+    std::array<LoopProbe, 8> loopProbes {};
+    int loopProbeIndex = 0, loopProbeHigh = -1;
+
+    // Played notes: the corrected note of each input key and how many keys hold each note.
+    std::array<std::array<int, 128>, 16> playedMap {};
+    std::array<std::array<int, 128>, 16> playedCounts {};
+
+    // The chord that sounds now; the rhythm editor's preview note.
+    theory::Slot shownSlot;
+    int shownSlotIndex = -1, shownSlotKey = 0;
+    int previewNote = -1, previewPlaying = -1, previewRemaining = 0;
+
     // The user's own style and melody rhythm; the audio thread reads the style through one atomic load.
     userstyle::UserStyleSlot userStyles;
 
@@ -133,6 +209,10 @@ public:
     juce::Random drumRandom, probeRandom;
 
     static constexpr int chordVoiceCount = 40, melodyVoiceCount = 16, bassVoiceCount = 12;
+
+    // The missing-samples alert shows at most once per process, and only when no pack is mapped.
+    // Returns true to the one caller that should show it.
+    static bool claimMissingSamplesAlert (bool packMapped) noexcept;
 
 private:
     void timerCallback() override;

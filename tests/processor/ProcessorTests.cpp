@@ -219,3 +219,43 @@ TEST (Processor, LanguageSwitchIsRememberedForTheNextStart)
     p->setInterfaceLanguage (42);
     EXPECT_EQ (p->interfaceLanguage, 1);
 }
+
+TEST (Processor, MembersStartAtTheirInitialValues)
+{
+    auto p = makeProcessor();
+    EXPECT_EQ (p->playedMap[0][60], -1);
+    EXPECT_EQ (p->playedMap[15][127], -1);
+    EXPECT_EQ (p->playedCounts[3][64], 0);
+    EXPECT_EQ (p->sentMidiChannels, (std::array<int, 4> { 1, 2, 3, 10 }));
+    EXPECT_EQ (p->pendingVariant.load(), -1);
+    EXPECT_EQ (p->melodyCopyVersion, -1);
+    EXPECT_EQ (p->undoIndex, -1);
+    EXPECT_DOUBLE_EQ (p->takeStart, -1.0);
+    EXPECT_FALSE (p->takeThread.isThreadRunning()) << "started only by the recording command";
+    EXPECT_EQ (p->virtualPort, nullptr);
+    EXPECT_EQ (p->shownSlot.degree, 0);
+    EXPECT_EQ (p->shownSlot.bassSemi, -1);
+    EXPECT_EQ (p->auditionFifo.size(), 0);
+}
+
+TEST (Processor, AuditionQueueHoldsFifteenAndDropsTheRest)
+{
+    auto p = makeProcessor();
+    for (int i = 0; i < 20; ++i)
+    {
+        TonvexProcessor::AuditionRequest r;
+        r.degree = i % 7;
+        p->pushAudition (r);
+    }
+    EXPECT_EQ (p->auditionFifo.size(), 15);
+    TonvexProcessor::AuditionRequest first;
+    ASSERT_TRUE (p->auditionFifo.pop (first));
+    EXPECT_EQ (first.degree, 0) << "the oldest comes out first; the newest were dropped";
+}
+
+TEST (Processor, MissingSamplesAlertIsClaimedOncePerProcessAndNeverWithAPack)
+{
+    EXPECT_FALSE (TonvexProcessor::claimMissingSamplesAlert (true));
+    EXPECT_TRUE (TonvexProcessor::claimMissingSamplesAlert (false));
+    EXPECT_FALSE (TonvexProcessor::claimMissingSamplesAlert (false));
+}
