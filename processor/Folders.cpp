@@ -64,13 +64,4 @@ juce::File privateTemp()
     return madeTemp;
 }
 
-juce::Array<juce::File> samplesPackFolders()
-{
-    juce::Array<juce::File> result;
-    result.add (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory());
-    result.add (xdgBase ("XDG_DATA_HOME", ".local/share").getChildFile (productFolder));
-    result.add (juce::File ("/usr/local/share").getChildFile (productFolder));
-    result.add (juce::File ("/usr/share").getChildFile (productFolder));
-    return result;
-}
 } // namespace folders

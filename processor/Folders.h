@@ -10,5 +10,4 @@ juce::File config();          // settings, preferences, favourites, presets, Sty
 juce::File logs();            // "Quellory audio.log", "drops.log"
 juce::File userData();        // $XDG_DATA_HOME/Quellory
 juce::File privateTemp();     // exports for drag-out, takes: private to the user (mode 0700)
-juce::Array<juce::File> samplesPackFolders(); // beside the executable, then user data, then system folders
 } // namespace folders

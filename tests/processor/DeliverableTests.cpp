@@ -46,7 +46,6 @@ TEST (Folders, LiveUnderTheXdgFoldersOfTheTestHome)
         EXPECT_TRUE (folder.isAChildOf (home)) << folder.getFullPathName();
         EXPECT_EQ (folder.getFileName(), "Quellory");
     }
-    EXPECT_EQ (folders::samplesPackFolders().size(), 4);
 }
 
 TEST (Folders, TemporaryFolderIsPrivate)
