@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Validates an LV2 bundle's Turtle files against the LV2 specification's own vocabularies.
+# Validates an LV2 bundle's Turtle files against LV2's own vocabularies.
 # JUCE 7.0.5's generator writes a few statements that the vocabularies do not allow (parameters carry
 # port properties, the UI lists features as extension data, the plug-in is not typed as a doap
 # project, the program property has no label). Those known kinds are reported and tolerated; any
@@ -9,7 +9,7 @@ bundle="$1"
 [ -d "$bundle" ] || { echo "no LV2 bundle at $bundle"; exit 1; }
 command -v sord_validate >/dev/null || { echo "sord_validate is missing (Debian package sordi)"; exit 1; }
 spec_dir=/usr/lib/lv2
-[ -d "$spec_dir" ] || { echo "LV2 specification files missing (Debian package lv2-dev)"; exit 1; }
+[ -d "$spec_dir" ] || { echo "LV2 vocabulary files missing (Debian package lv2-dev)"; exit 1; }
 mapfile -t spec < <(find "$spec_dir" -name '*.ttl' ! -path '*/eg-*' ! -name 'manifest.ttl' | sort)
 mapfile -t ours < <(find "$bundle" -name '*.ttl' | sort)
 [ ${#ours[@]} -gt 0 ] || { echo "the bundle has no Turtle files"; exit 1; }
