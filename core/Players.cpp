@@ -39,9 +39,13 @@ struct ChainLayout
     }
 };
 
+// Bar and pass numbers come from the host's position; an absurd one must still convert defined.
 int64_t floorToInt64 (double value) noexcept
 {
-    return (int64_t) std::floor (value);
+    constexpr double limit = 1.0e15;
+    if (std::isnan (value))
+        return 0;
+    return (int64_t) std::floor (std::clamp (value, -limit, limit));
 }
 
 int positiveModulo (int64_t value, int64_t divisor) noexcept

@@ -67,8 +67,9 @@ float polyBlepOscillator (Oscillator& osc, int waveform, float pulseWidth) noexc
 
     osc.phase += dt;
 
+    // A step of a whole cycle or more (a high note at a low sample rate) must still wrap.
     if (osc.phase >= 1.0f)
-        osc.phase -= 1.0f;
+        osc.phase -= std::floor (osc.phase);
 
     return value;
 }

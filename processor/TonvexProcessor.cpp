@@ -75,7 +75,12 @@ TonvexProcessor::TonvexProcessor()
 TonvexProcessor::~TonvexProcessor()
 {
     stopTimer();
-    takeThread.stopThread (2000);
+    // The writers' thread gets its 2000 ms and then as long as it needs: killing it could leave a
+    // lock held or unwind through code that must not throw.
+    takeThread.signalThreadShouldExit();
+    takeThread.notify();
+    if (! takeThread.waitForThreadToExit (2000))
+        takeThread.waitForThreadToExit (-1);
     // No loader may call into this processor once its members start to go.
     sampleBank->removeClient (this);
     drumBank->removeProviders (this);
@@ -127,7 +132,7 @@ const theory::Style& TonvexProcessor::currentStyle() const noexcept
 void TonvexProcessor::setInterfaceLanguage (int language)
 {
     interfaceLanguage = juce::isPositiveAndBelow (language, 8) ? language : 1;
-    prefs::setAndSave ("language", interfaceLanguage);
+    prefs::setAndSave ("language", interfaceLanguage.load());
 }
 
 const juce::String TonvexProcessor::getName() const
@@ -137,6 +142,9 @@ const juce::String TonvexProcessor::getName() const
 
 void TonvexProcessor::prepareToPlay (double newSampleRate, int)
 {
+    // Times are turned into samples with this rate; a host that reports nonsense gets the default.
+    if (! (newSampleRate > 0.0 && std::isfinite (newSampleRate)))
+        newSampleRate = 44100.0;
     sampleRate = newSampleRate;
     for (auto* s : { &chordSynth, &melodySynth, &bassSynth, &bassAsChordsSynth })
         s->setCurrentPlaybackSampleRate (newSampleRate);
@@ -239,7 +247,7 @@ void TonvexProcessor::getStateInformation (juce::MemoryBlock& destData)
     }
 
     userStyles.writeState (*xml);
-    xml->setAttribute ("language", interfaceLanguage);
+    xml->setAttribute ("language", interfaceLanguage.load());
     copyXmlToBinary (*xml, destData);
 }
 

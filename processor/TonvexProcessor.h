@@ -78,7 +78,7 @@ public:
     int scoreView = 0;
     std::map<juce::String, int> guitarShapes;
     juce::CriticalSection guitarShapesLock;
-    int interfaceLanguage = 1;
+    std::atomic<int> interfaceLanguage { 1 }; // read by state saves on a host's thread
     std::atomic<int> variantSwitchCount { 0 };
 
     // Cached raw parameter values, bound once by id; the audio thread reads them lock-free.

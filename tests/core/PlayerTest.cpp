@@ -814,3 +814,26 @@ TEST (PlayerRealTime, PlayingABlockAllocatesNothing)
 }
 
 } // namespace
+
+// A host can report any position; far-off windows must neither misbehave nor play garbage times.
+TEST (PlayerGuards, FarOffWindowsStayDefined)
+{
+    using namespace playertest;
+    const auto style = styleOf ("1 2 3 4", "1 . 1 .");
+    const auto chain = chainOf ({ degreeSlot (0), degreeSlot (4) });
+    const auto context = contextOf (chain, style);
+    RecordingSink sink;
+    theory::PlayerState state (7);
+    for (double at : { 1.0e25, -1.0e25, 1.0e300, 9.0e18 })
+    {
+        playback::BlockTiming timing;
+        timing.numSamples = 512;
+        timing.blockStartBeat = at;
+        timing.beatsPerSample = 1.0 / samplesPerBeat;
+        timing.samplePosition = 0;
+        timing.sink = &sink;
+        theory::playPatternStep (state, context, style.chords, theory::chordsPart, true, timing, at, at + 1.0);
+        theory::playPatternStep (state, context, style.bass, theory::bassPart, false, timing, at, at + 1.0);
+    }
+    SUCCEED();
+}

@@ -56,12 +56,12 @@ TEST (Processor, ReadsLanguageAndPluginScaleFromThePreferences)
         prefs::setAndSave ("language", c.language);
         prefs::setAndSave ("pluginScale", c.scale);
         auto p = makeProcessor();
-        EXPECT_EQ (p->interfaceLanguage, c.expectedLanguage) << c.language.toString();
+        EXPECT_EQ (p->interfaceLanguage.load(), c.expectedLanguage) << c.language.toString();
         EXPECT_FLOAT_EQ (p->uiScale, c.expectedScale) << c.scale.toString();
     }
     prefs::appPreferences().clear();
     prefs::appPreferences().save();
-    EXPECT_EQ (makeProcessor()->interfaceLanguage, 1);
+    EXPECT_EQ (makeProcessor()->interfaceLanguage.load(), 1);
 }
 
 TEST (Processor, ProcessorsShareOneBankOfEachKindWhileAnyLives)
@@ -214,10 +214,10 @@ TEST (Processor, LanguageSwitchIsRememberedForTheNextStart)
 {
     auto p = makeProcessor();
     p->setInterfaceLanguage (6);
-    EXPECT_EQ (p->interfaceLanguage, 6);
-    EXPECT_EQ (makeProcessor()->interfaceLanguage, 6);
+    EXPECT_EQ (p->interfaceLanguage.load(), 6);
+    EXPECT_EQ (makeProcessor()->interfaceLanguage.load(), 6);
     p->setInterfaceLanguage (42);
-    EXPECT_EQ (p->interfaceLanguage, 1);
+    EXPECT_EQ (p->interfaceLanguage.load(), 1);
 }
 
 TEST (Processor, MembersStartAtTheirInitialValues)
@@ -258,4 +258,16 @@ TEST (Processor, MissingSamplesAlertIsClaimedOncePerProcessAndNeverWithAPack)
     EXPECT_FALSE (TonvexProcessor::claimMissingSamplesAlert (true));
     EXPECT_TRUE (TonvexProcessor::claimMissingSamplesAlert (false));
     EXPECT_FALSE (TonvexProcessor::claimMissingSamplesAlert (false));
+}
+
+TEST (Processor, NonsenseSampleRateFallsBackToTheDefault)
+{
+    auto p = makeProcessor();
+    for (double rate : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        p->prepareToPlay (rate, 512);
+        EXPECT_EQ (p->sampleRate, 44100.0) << rate;
+    }
+    p->prepareToPlay (96000.0, 512);
+    EXPECT_EQ (p->sampleRate, 96000.0);
 }
