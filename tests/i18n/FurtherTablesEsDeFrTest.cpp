@@ -11,10 +11,7 @@
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String (juce::CharPointer_UTF8 (text));
-}
+using testsupport::utf8;
 
 struct EsDeFrList
 {

@@ -8,16 +8,8 @@
 
 namespace
 {
-struct Row
-{
-    const char* russian;
-    const char* expected;
-};
-
-juce::String utf8 (const char* text)
-{
-    return juce::String (juce::CharPointer_UTF8 (text));
-}
+using testsupport::utf8;
+using Row = testsupport::FixedRow;
 
 struct LanguageList
 {
@@ -58,8 +50,7 @@ TEST (FurtherTablesItalian, FixedRowsFromTheRussianSource)
         { "Открыть", "Larga" },
         { "Широкое", "Larga" },
     };
-    for (const auto& row : rows)
-        EXPECT_EQ (i18n::translate (row.russian), utf8 (row.expected)) << row.russian;
+    testsupport::expectFixedRows (rows);
 }
 
 // Glyphs that stand for actions and the names of the product and its maker are never translated away,
@@ -82,7 +73,9 @@ TEST (FurtherTablesItalian, ValuesKeepGlyphsAndNamesOfTheirKeys)
             const std::string_view value = list.pairs[i].value;
             for (auto piece : kept)
                 if (key.find (piece) != std::string_view::npos)
+                {
                     EXPECT_NE (value.find (piece), std::string_view::npos) << piece << " lost in: " << key;
+                }
         }
     }
 }

@@ -9,16 +9,8 @@
 
 namespace
 {
-struct Row
-{
-    const char* russian;
-    const char* expected;
-};
-
-juce::String utf8 (const char* text)
-{
-    return juce::String (juce::CharPointer_UTF8 (text));
-}
+using testsupport::utf8;
+using Row = testsupport::FixedRow;
 
 bool endsWith (std::string_view text, std::string_view tail)
 {
@@ -62,16 +54,12 @@ TEST (FurtherTablesJapanese, FixedRowsFromTheRussianSource)
         { "Открыть", "オープン" },
         { "Широкое", "オープン" },
     };
-    for (const auto& row : rows)
-        EXPECT_EQ (i18n::translate (row.russian), utf8 (row.expected)) << row.russian;
+    testsupport::expectFixedRows (rows);
 }
 
 TEST (FurtherTablesJapanese, OnlyTheCadenceNameStaysInEnglish)
 {
-    std::set<std::string> unchanged;
-    for (std::size_t i = 0; i < i18n::japanesePairCount; ++i)
-        if (std::string_view (i18n::japanesePairs[i].key) == i18n::japanesePairs[i].value)
-            unchanged.insert (i18n::japanesePairs[i].key);
+    const auto unchanged = testsupport::keysLeftAsTheyAre (i18n::japanesePairs, i18n::japanesePairCount);
     EXPECT_EQ (unchanged, std::set<std::string> { "ii – V" });
 }
 
@@ -98,9 +86,13 @@ TEST (FurtherTablesJapanese, JapaneseAndChineseUseFullWidthPunctuation)
             const std::string_view key = list.pairs[i].key;
             const std::string_view value = list.pairs[i].value;
             if (endsWith (key, ":"))
+            {
                 EXPECT_TRUE (endsWith (value, "：")) << key;
+            }
             if (key != "after")
+            {
                 EXPECT_EQ (value.find (':'), std::string_view::npos) << key;
+            }
             for (auto at = value.find ('('); at != std::string_view::npos; at = value.find ('(', at + 1))
                 EXPECT_TRUE (opensShortcutHint (value.substr (at + 1))) << key;
         }

@@ -9,16 +9,8 @@
 
 namespace
 {
-struct Row
-{
-    const char* russian;
-    const char* expected;
-};
-
-juce::String utf8 (const char* text)
-{
-    return juce::String (juce::CharPointer_UTF8 (text));
-}
+using testsupport::utf8;
+using Row = testsupport::FixedRow;
 } // namespace
 
 TEST (FurtherTablesChinese, FixedRowsFromTheRussianSource)
@@ -50,17 +42,13 @@ TEST (FurtherTablesChinese, FixedRowsFromTheRussianSource)
         { "Лоу-фай", "Lo-fi" },
         { "Lo-fi", "Lo-fi" },
     };
-    for (const auto& row : rows)
-        EXPECT_EQ (i18n::translate (row.russian), utf8 (row.expected)) << row.russian;
+    testsupport::expectFixedRows (rows);
 }
 
 // Fourteen style and genre names are written in Chinese as in English; everything else is translated.
 TEST (FurtherTablesChinese, FourteenNamesStayInEnglish)
 {
-    std::set<std::string> unchanged;
-    for (std::size_t i = 0; i < i18n::chinesePairCount; ++i)
-        if (std::string_view (i18n::chinesePairs[i].key) == i18n::chinesePairs[i].value)
-            unchanged.insert (i18n::chinesePairs[i].key);
+    const auto unchanged = testsupport::keysLeftAsTheyAre (i18n::chinesePairs, i18n::chinesePairCount);
     EXPECT_EQ (unchanged.size(), 14u);
     for (const char* name : { "EDM / House", "Techno", "Boom bap", "ii – V", "K-pop", "Lo-fi" })
         EXPECT_EQ (unchanged.count (name), 1u) << name;

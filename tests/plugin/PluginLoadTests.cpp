@@ -78,5 +78,5 @@ TEST_P (PluginBundle, HostSeesAMidiEffectThatProcessesBlocks)
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginBundle,
                           ::testing::Values (BundleCase { "LV2", QL_LV2_BUNDLE }, BundleCase { "VST3", QL_VST3_BUNDLE }),
-                          [] (const auto& info) { return std::string (info.param.formatName); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.formatName); });
 } // namespace
