@@ -3,6 +3,8 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
 export CCACHE_DIR ?= $(HOME)/.cache/quellory-ccache
+# Paths inside the checkout are hashed relative to it, so several checkouts share one cache.
+export CCACHE_BASEDIR ?= $(CURDIR)
 
 RELEASE_DIR := $(BUILD)/release
 TEST_DIR := $(BUILD)/test
