@@ -10,7 +10,7 @@
 #include "core/Pattern.h"
 #include "core/Styles.h"
 #include "core/Voicing.h"
-#include "processor/NoteSink.h"
+#include "core/NoteSink.h"
 
 namespace theory
 {

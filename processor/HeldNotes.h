@@ -3,7 +3,7 @@
 // The held-note scheduler: every note the processor generates itself starts here, and the table
 // remembers it until its note-off has been sent, so that no generated note is left hanging.
 
-#include "processor/NoteSink.h"
+#include "core/NoteSink.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
