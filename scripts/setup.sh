@@ -26,8 +26,8 @@ done < "$here/packages.txt"
 if [ ${#missing[@]} -gt 0 ]; then
     echo "setup: installing Debian packages: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -q
-    "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+    # Several checkouts may set up at once; apt takes one at a time.
+    "${sudo_cmd[@]}" flock /tmp/quellory-setup.lock sh -c 'apt-get update -q && apt-get install -y -q --no-install-recommends "$@"' apt "${missing[@]}"
 else
     echo "setup: all Debian packages present"
 fi
