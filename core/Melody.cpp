@@ -512,9 +512,9 @@ std::vector<MelodyNote> melodyNotes (const Progression& progression, const Melod
     int prev = 0;
     int lastInterval = 0;
 
-    notes.reserve (std::min (times.size(), (size_t) maxMelodyNotes));
+    notes.reserve (times.size());
 
-    for (size_t i = 0; i < times.size() && notes.size() < (size_t) maxMelodyNotes; ++i)
+    for (size_t i = 0; i < times.size(); ++i)
     {
         const double t = times[i];
         const double next = i + 1 < times.size() ? times[i + 1] : L;

@@ -16,9 +16,15 @@
 namespace theory
 {
 
-/** The most notes a composed melody holds: the audio thread copies the melody into a buffer
-    of this size. */
-inline constexpr int maxMelodyNotes = 1024;
+/** The metre limits a melody is composed for, in quarter notes: bars of at most 16 quarters and
+    beats of at least a sixteenth. Callers keep their metre inside them (the processor does). */
+inline constexpr double longestMelodyBar = 16.0;
+inline constexpr double shortestMelodyBeat = 0.25;
+
+/** The most notes a melody over a chain within those limits can hold: one note per finest grid
+    step (a third of the shortest beat) over 32 slots of 8 bars of the longest bar. The audio
+    thread's copy of the melody is made this large before playback. */
+inline constexpr int maxMelodyNotes = maxSlots * 8 * (int) longestMelodyBar * (int) (3.0 / shortestMelodyBeat);
 
 /** Rhythm kinds of MelodySettings::melRhythm, in the order of the parameter's choices.
     Any other value acts as Auto. */
@@ -97,12 +103,12 @@ MelodyOnsets melodyOnsets (const Progression& progression, const MelodySettings&
                            MelodyRandom& random);
 
 /** The note phase: a pitch, length and velocity for each onset, continuing the draws of the
-    same generator. At most maxMelodyNotes notes, in onset order. */
+    same generator. One note per onset, in onset order. */
 std::vector<MelodyNote> melodyNotes (const Progression& progression, const MelodySettings& settings,
                                      const MelodyOnsets& onsets, MelodyRandom& random);
 
 /** The whole composer: seeds a fresh generator from melSeed and runs both phases.
-    Notes ascend by start; at most maxMelodyNotes of them. */
+    Notes ascend by start; the whole chain is composed. */
 std::vector<MelodyNote> composeMelody (const Progression& progression, const MelodySettings& settings);
 
 } // namespace theory

@@ -102,10 +102,39 @@ float runFilter (float* s, const float* a, float x) noexcept
     return low;
 }
 
-juce::Random& synthesisRandom() noexcept
+SynthesisRandom::SynthesisRandom() noexcept
+    : seed (juce::Time::getHighResolutionTicks() ^ (juce::int64) (juce::pointer_sized_int) this)
 {
-    thread_local juce::Random random; // seeded randomly on the thread's first use
-    return random;
+}
+
+int SynthesisRandom::nextInt() noexcept
+{
+    // One step of the framework's 48-bit generator, taken atomically: threads that draw at once
+    // each get their own step.
+    auto current = seed.load (std::memory_order_relaxed);
+    juce::int64 next;
+    do
+        next = (juce::int64) ((((juce::uint64) current) * 0x5deece66dULL + 11) & 0xffffffffffffULL);
+    while (! seed.compare_exchange_weak (current, next, std::memory_order_relaxed));
+    return (int) (next >> 16);
+}
+
+float SynthesisRandom::nextFloat() noexcept
+{
+    const auto result = static_cast<float> (static_cast<juce::uint32> (nextInt()))
+                        / (static_cast<float> (std::numeric_limits<juce::uint32>::max()) + 1.0f);
+    return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+}
+
+namespace
+{
+// Made when the library loads, before any audio thread exists.
+SynthesisRandom processRandom;
+} // namespace
+
+SynthesisRandom& synthesisRandom() noexcept
+{
+    return processRandom;
 }
 
 //==============================================================================

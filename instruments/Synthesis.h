@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -70,9 +71,22 @@ inline constexpr CategorySettings categorySettings[fixedCategoryCount] = {
     /* 7 reed piano     */ { 0.001f, 0.0f,  1.0f,  0.28f, 0.25f },
 };
 
-// The random source of the synthesis start: one generator per thread, seeded randomly when the
-// thread first uses it. Voices rendered on one thread share it without locking. Reseeding it
-// makes the next notes on this thread repeatable.
-juce::Random& synthesisRandom() noexcept;
+// The random source of the synthesis start: the framework's generator (same sequence for the same
+// seed), shared by every thread through one atomic state. It needs no per-thread storage, so its
+// first use on a host's brand-new audio thread allocates nothing; draws never lock or wait.
+// Reseeding it makes the next notes repeatable.
+class SynthesisRandom
+{
+public:
+    SynthesisRandom() noexcept;
+    void setSeed (juce::int64 newSeed) noexcept { seed.store (newSeed, std::memory_order_relaxed); }
+    int nextInt() noexcept;
+    float nextFloat() noexcept;
+
+private:
+    std::atomic<juce::int64> seed;
+};
+
+SynthesisRandom& synthesisRandom() noexcept;
 
 } // namespace synth

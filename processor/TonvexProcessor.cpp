@@ -57,6 +57,14 @@ TonvexProcessor::TonvexProcessor()
     for (auto& row : playedMap)
         row.fill (-1);
 
+    // The audio thread's melody copy holds the longest melody a chain can have, and its block
+    // buffers have room before any host prepares them.
+    melodyCopy.notes.resize ((size_t) theory::maxMelodyNotes);
+    reserveBlockBuffers (defaultSectionSamples);
+
+    // The chain is still empty: this composes (and remembers) the melody of no chain.
+    regenerateMelody();
+
     startTimer (250);
 
     // The default chain: I, iii7, vi, IV, one bar each. Nobody else can see the processor yet.
@@ -140,7 +148,7 @@ const juce::String TonvexProcessor::getName() const
     return deliverable::productName (kind);
 }
 
-void TonvexProcessor::prepareToPlay (double newSampleRate, int)
+void TonvexProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
     // Times are turned into samples with this rate; a host that reports nonsense gets the default.
     if (! (newSampleRate > 0.0 && std::isfinite (newSampleRate)))
@@ -148,6 +156,7 @@ void TonvexProcessor::prepareToPlay (double newSampleRate, int)
     sampleRate = newSampleRate;
     for (auto* s : { &chordSynth, &melodySynth, &bassSynth, &bassAsChordsSynth })
         s->setCurrentPlaybackSampleRate (newSampleRate);
+    preparePlayback (maximumExpectedSamplesPerBlock);
 }
 
 bool TonvexProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -162,16 +171,9 @@ bool TonvexProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     return out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono();
 }
 
-void TonvexProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
-    blockCounter.fetch_add (1, std::memory_order_relaxed);
-    sampleClock += buffer.getNumSamples();
-}
-
 void TonvexProcessor::timerCallback()
 {
+    regenerateMelody();
 }
 
 bool TonvexProcessor::claimMissingSamplesAlert (bool packMapped) noexcept

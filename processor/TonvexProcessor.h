@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/Melody.h"
 #include "core/Styles.h"
 #include "core/Theory.h"
+#include "core/Voicing.h"
 #include "processor/Deliverable.h"
 #include "processor/HeldNotes.h"
 #include "processor/Ring.h"
@@ -56,7 +58,7 @@ public:
     std::atomic<int> playingSlot { -1 };
     std::atomic<double> loopBarPosition { -1.0 };
     std::atomic<double> barPosition { -1.0 };
-    double restartPosition = 0.0, barOriginPpq = 0.0, barOriginIndex = 0.0;
+    std::atomic<double> restartPosition { 0.0 }, barOriginPpq { 0.0 }, barOriginIndex { 0.0 };
     std::atomic<int> chordToneMask { 0 };
     std::atomic<int> chordRoot { -1 };
     std::atomic<double> currentBpm { 120.0 };
@@ -125,6 +127,8 @@ public:
 
     // Queues a chord to be sounded at once; a full queue drops it. Message thread.
     void pushAudition (const AuditionRequest& request) noexcept { auditionFifo.push (request); }
+    // Queues a played note (its first three bytes) as if it came in with the next block. Message thread.
+    void pushLiveMidi (const juce::MidiMessage& message) noexcept;
 
     // The composed melody, published by the message thread and copied by the audio thread when its
     // version changes.
@@ -133,9 +137,15 @@ public:
     juce::uint64 melodySignature = 0;
     std::atomic<int> melodyVersion { 0 };
     int melodyCopyVersion = -1;
-    static constexpr int maxMelodyCopy = 1024;
-    struct MelodyCopy { int count = 0; std::array<theory::MelodyNote, maxMelodyCopy> notes {}; } melodyCopy;
+    // The audio thread's copy: room for the longest melody a chain can hold, made by the constructor.
+    struct MelodyCopy { int count = 0; bool ascending = true; std::vector<theory::MelodyNote> notes; } melodyCopy;
     bool autoMelodyWas = false;
+
+    // Recomposes the melody when one of its inputs changed, keeps the locked bars and publishes the
+    // result when it differs from the published one. Message thread.
+    void regenerateMelody();
+    // Moves the melody seed one step (100000 is followed by 1) and recomposes.
+    void stepMelodySeed();
 
     // Melody bars kept over regeneration.
     struct KeptMelody { juce::uint32 lockedBars = 0; std::vector<theory::MelodyNote> notes; int key = 0, mode = 0; } keptMelody;
@@ -163,6 +173,7 @@ public:
     // MIDI routing: what was in force at the last block, the virtual port and up to four devices.
     int sentMidiOutMode = 0;
     std::array<int, 4> sentMidiChannels { 1, 2, 3, 10 };
+    std::array<bool, 4> sentMidiSwitches { true, true, true, true };
     std::unique_ptr<juce::MidiOutput> virtualPort;
     std::atomic<bool> portActive { false };
     bool portLiveWas = false;
@@ -181,9 +192,9 @@ public:
     std::array<std::array<int, 128>, 16> playedMap {};
     std::array<std::array<int, 128>, 16> playedCounts {};
 
-    // The chord that sounds now; the rhythm editor's preview note.
+    // The chord that sounds now and the key change in force there; the rhythm editor's preview note.
     theory::Slot shownSlot;
-    int shownSlotIndex = -1, shownSlotKey = 0;
+    int shownSlotKeyTo = -1, shownSlotKeyMode = 0;
     int previewNote = -1, previewPlaying = -1, previewRemaining = 0;
 
     // The user's own style and melody rhythm; the audio thread reads the style through one atomic load.
@@ -208,6 +219,22 @@ public:
     juce::int64 sampleClock = 0;
     juce::Random drumRandom, probeRandom;
 
+    // Real-time playback state: the transport of the previous block and the pattern players.
+    bool wasPlaying = false, ownWasPlaying = false, hostWasFollowed = false;
+    double barOffset = 0.0, expectedPpq = 0.0, ownPosition = 0.0;
+    double lastWindowEnd = 0.0; // where the previous block's span of musical time ended
+    theory::PlayerState patternState;
+
+    // Events of one block: every generated part and audition, and the user's corrected playing;
+    // then the parts split for the instruments and the events routed to the host.
+    juce::MidiBuffer generatedMidi, playedMidi, hostMidiOut;
+    juce::MidiBuffer chordsMidi, bassMidi, melodyMidi, drumsMidi, hostedMidi;
+    juce::MidiBuffer inputMidi; // incoming events of the block section being played
+
+    // The largest block the sequencer plays at once; longer host blocks are played in sections.
+    int sectionSamples = defaultSectionSamples;
+    static constexpr int defaultSectionSamples = 4096;
+
     static constexpr int chordVoiceCount = 40, melodyVoiceCount = 16, bassVoiceCount = 12;
 
     // The missing-samples alert shows at most once per process, and only when no pack is mapped.
@@ -215,6 +242,30 @@ public:
     static bool claimMissingSamplesAlert (bool packMapped) noexcept;
 
 private:
+    struct HostPosition;
+    struct Block;
+    void preparePlayback (int maximumBlockSize);
+    void reserveBlockBuffers (int maximumBlockSize);
+    HostPosition readHostPosition();
+    void playSection (juce::AudioBuffer<float>& audio, const juce::MidiBuffer& incoming, const HostPosition& host,
+                      int offset, int numSamples, bool lastSection);
+    void placeBlock (Block& block, const HostPosition& host);
+    void findPlayingSlot (Block& block);
+    void releaseStoppedParts (const Block& block);
+    void copyMelody();
+    void playAuditions (const Block& block);
+    void auditionChord (const AuditionRequest& request, const Block& block);
+    void handleIncomingMidi (const Block& block);
+    void playWhiteKeyChord (const Block& block, int channel, int key, int velocity, int sample);
+    void playChordsAndBass (const Block& block);
+    void playDrums (const Block& block);
+    void playMelody (const Block& block);
+    void publishMasks();
+    void splitParts();
+    void routeToHost (const Block& block, int offset);
+    // Renders the part buffers with the instruments (application build).
+    void renderParts (juce::AudioBuffer<float>& audio);
+
     void timerCallback() override;
     void bindParameters();
     void addSoundProviders();

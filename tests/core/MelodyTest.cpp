@@ -811,16 +811,18 @@ TEST (ComposeMelody, OneSlotAndThirtyTwoSlots)
         expectWellFormed (one, s, notes);
     }
 
-    // 32 slots of 8 bars at full intensity hold more onsets than a melody may keep.
+    // 32 slots of 8 bars at full intensity: every onset gets its note, to the end of the chain.
     Progression longest;
     longest.count = maxSlots;
     for (int i = 0; i < maxSlots; ++i)
         longest.slots[(size_t) i] = diatonicSlot (i % 7, 8.0);
     const auto s = settingsWith (4.0, 1.0, 2, 1.0f, 1.0f);
     const auto onsets = onsetsFor (longest, s);
-    ASSERT_GT (onsets.times.size(), (size_t) maxMelodyNotes);
+    ASSERT_GT (onsets.times.size(), (size_t) 1024);
     const auto notes = composeMelody (longest, s);
-    ASSERT_EQ (notes.size(), (size_t) maxMelodyNotes);
+    ASSERT_EQ (notes.size(), onsets.times.size());
+    ASSERT_LE (notes.size(), (size_t) maxMelodyNotes);
+    EXPECT_GT (notes.back().start, 1024.0 - 4.0);
     for (size_t i = 0; i < notes.size(); ++i)
         EXPECT_DOUBLE_EQ (notes[i].start, onsets.times[i]);
     expectWellFormed (longest, s, notes);

@@ -3,8 +3,21 @@
 #include <cstdlib>
 #include <new>
 
-// The replaced global allocation functions of the test program. They allocate with malloc (or
-// aligned_alloc) as usual and, while a counter is active on the calling thread, count each call.
+// Every heap allocation of the test program is counted at the C allocator, so that malloc, calloc
+// and realloc (the framework's containers grow with realloc) count as well as operator new. With
+// AddressSanitizer, whose allocator serves every one of them, its allocation hook counts; without
+// it, the program's own malloc, calloc and realloc count and hand over to the C library's. The
+// replaced operator new allocates with malloc, so it is counted there. Only allocations made while
+// a counter is active on the calling thread count.
+
+#if defined(__SANITIZE_ADDRESS__)
+ #define QL_COUNT_IN_SANITIZER_HOOK 1
+// From the sanitizer runtime's allocator interface (its header is not installed with every compiler).
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
+                                                          void (*) (const volatile void*));
+#else
+ #define QL_COUNT_IN_SANITIZER_HOOK 0
+#endif
 
 namespace
 {
@@ -17,10 +30,15 @@ void countAllocation() noexcept
         ++allocationsHere;
 }
 
+#if QL_COUNT_IN_SANITIZER_HOOK
+void onMalloc (const volatile void*, std::size_t) { countAllocation(); }
+void onFree (const volatile void*) {}
+
+[[maybe_unused]] const bool hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onMalloc, onFree) != 0;
+#endif
+
 void* allocate (std::size_t size)
 {
-    countAllocation();
-
     for (;;)
     {
         if (void* p = std::malloc (size == 0 ? 1 : size))
@@ -35,7 +53,9 @@ void* allocate (std::size_t size)
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    countAllocation();
+    // posix_memalign is not replaced below; with the sanitizer its hook counts it.
+    if (! QL_COUNT_IN_SANITIZER_HOOK)
+        countAllocation();
 
     const auto align = static_cast<std::size_t> (alignment) < sizeof (void*) ? sizeof (void*)
                                                                               : static_cast<std::size_t> (alignment);
@@ -66,6 +86,33 @@ void* allocateNoThrow (Allocator&& allocator) noexcept
     }
 }
 } // namespace
+
+#if ! QL_COUNT_IN_SANITIZER_HOOK
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+
+void* malloc (std::size_t size) __THROW
+{
+    countAllocation();
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size) __THROW
+{
+    countAllocation();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, std::size_t size) __THROW
+{
+    countAllocation();
+    return __libc_realloc (p, size);
+}
+}
+#endif
 
 namespace testsupport
 {

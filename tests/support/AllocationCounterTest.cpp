@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <thread>
@@ -53,3 +54,16 @@ TEST (AllocationCounter, AlignedAndNoThrowFormsAreCountedAndFreed)
     EXPECT_EQ (counter.count(), 2);
 }
 } // namespace
+
+TEST (AllocationCounter, CountsTheCAllocatorToo)
+{
+    // The framework's containers grow with realloc; such growth must not go unseen.
+    testsupport::AllocationCounter counter;
+    void* volatile a = std::malloc (16);
+    void* volatile b = std::calloc (4, 8);
+    void* volatile c = std::realloc (a, 4096);
+    const auto counted = counter.count();
+    std::free (c);
+    std::free (b);
+    EXPECT_EQ (counted, 3);
+}

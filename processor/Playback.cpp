@@ -1,0 +1,529 @@
+#include "processor/PlaybackBlock.h"
+
+#include "core/Players.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+// The audio callback: one block of the host is played in sections of at most `sectionSamples`,
+// each section running every stage in a fixed order, so that a host block longer than it announced
+// needs no larger buffers. All state the stages share lives in one Block.
+
+namespace
+{
+// Positions beyond a billion quarter notes (years of playback) cannot come from a real timeline;
+// holding them there keeps every bar and pass number well inside the integers.
+constexpr double farthestQuarter = 1.0e9;
+
+double limitedPosition (double quarters) noexcept
+{
+    return std::clamp (quarters, -farthestQuarter, farthestQuarter);
+}
+
+double tempoLimited (double bpm) noexcept
+{
+    if (! (bpm >= 20.0))   // NaN included
+        return 20.0;
+    return std::min (bpm, 400.0);
+}
+
+// True when the flag held `from`, which is then replaced by `to`.
+bool moveFlag (std::atomic<int>& flag, int from, int to) noexcept
+{
+    return flag.compare_exchange_strong (from, to);
+}
+} // namespace
+
+int TonvexProcessor::Block::sampleAt (double t) const noexcept
+{
+    const double s = (t - position) / quartersPerSample;
+    if (! (s > 0.0))
+        return 0;
+    if (s >= (double) (numSamples - 1))
+        return numSamples - 1;
+    return (int) s;
+}
+
+juce::int64 TonvexProcessor::Block::unclampedSampleAt (double t) const noexcept
+{
+    const double s = (t - position) / quartersPerSample;
+    if (std::isnan (s))
+        return 0;
+    return (juce::int64) std::clamp (s, -4.0e18, 4.0e18);
+}
+
+void TonvexProcessor::pushLiveMidi (const juce::MidiMessage& message) noexcept
+{
+    LiveMidi record;
+    const auto* data = message.getRawData();
+    const int size = std::min (message.getRawDataSize(), 3);
+    for (int i = 0; i < size; ++i)
+        record.bytes[i] = data[i];
+    liveMidiFifo.push (record);
+}
+
+//==============================================================================
+void TonvexProcessor::reserveBlockBuffers (int maximumBlockSize)
+{
+    // Room for the densest section: a few thousand events, more for long sections. A MIDI buffer
+    // keeps its storage when cleared, so the audio thread never grows these in normal play.
+    const int section = std::clamp (maximumBlockSize, 1, defaultSectionSamples);
+    const int bytes = 9 * (4096 + section);
+    for (auto* buffer : { &generatedMidi, &playedMidi, &chordsMidi, &bassMidi, &melodyMidi, &drumsMidi,
+                          &hostedMidi, &inputMidi })
+        buffer->ensureSize ((size_t) bytes);
+    // The host's buffer is exchanged with this one, so both end up with its size.
+    hostMidiOut.ensureSize ((size_t) bytes * 4);
+}
+
+void TonvexProcessor::preparePlayback (int maximumBlockSize)
+{
+    sectionSamples = std::clamp (maximumBlockSize, 1, defaultSectionSamples);
+    reserveBlockBuffers (maximumBlockSize);
+
+    // A new start: nothing is remembered as sounding, nothing was playing.
+    heldNotes.clear();
+    wasPlaying = false;
+    hostWasFollowed = false;
+    patternState.reset();
+    for (auto& row : playedMap)
+        row.fill (-1);
+    for (auto& row : playedCounts)
+        row.fill (0);
+}
+
+TonvexProcessor::HostPosition TonvexProcessor::readHostPosition()
+{
+    HostPosition host;
+    auto* head = getPlayHead();
+    if (head == nullptr)
+        return host;
+
+    const auto position = head->getPosition();
+    if (! position.hasValue())
+        return host;
+
+    host.hasPosition = true;
+
+    if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm))
+    {
+        host.hasTempo = true;
+        host.bpm = *bpm;
+    }
+    if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
+    {
+        host.hasPpq = true;
+        host.ppq = limitedPosition (*ppq);
+    }
+    if (const auto bar = position->getPpqPositionOfLastBarStart(); bar.hasValue() && std::isfinite (*bar))
+    {
+        host.hasLastBarStart = true;
+        host.lastBarStart = limitedPosition (*bar);
+    }
+    if (const auto bars = position->getBarCount(); bars.hasValue())
+    {
+        host.hasBarCount = true;
+        host.barCount = limitedPosition ((double) *bars);
+    }
+    if (const auto sig = position->getTimeSignature(); sig.hasValue())
+    {
+        hostTimeSigNumerator.store (sig->numerator);
+        hostTimeSigDenominator.store (sig->denominator);
+    }
+
+    host.playing = position->getIsPlaying();
+    host.recording = position->getIsRecording();
+    return host;
+}
+
+void TonvexProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    blockCounter.fetch_add (1, std::memory_order_relaxed);
+
+    const HostPosition host = readHostPosition();
+    hostMidiOut.clear();
+
+    const int total = buffer.getNumSamples();
+
+    if (total <= sectionSamples)
+    {
+        playSection (buffer, midi, host, 0, total, true);
+    }
+    else
+    {
+        // Longer than announced: played in sections that fit the prepared buffers. The channel
+        // pointers of a section live inside the buffer object, so this allocates nothing.
+        for (int offset = 0; offset < total; offset += sectionSamples)
+        {
+            const int length = std::min (sectionSamples, total - offset);
+            juce::AudioBuffer<float> section (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset, length);
+            playSection (section, midi, host, offset, length, offset + length >= total);
+        }
+    }
+
+    // The host receives exactly the routed events; its incoming ones were consumed above.
+    midi.swapWith (hostMidiOut);
+}
+
+void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::MidiBuffer& incoming,
+                                   const HostPosition& host, int offset, int numSamples, bool lastSection)
+{
+    // 1. A clear output to render into.
+    if (audio.getNumChannels() > 0 && ! audio.hasBeenCleared())
+        audio.clear();
+
+    Block b;
+    b.numSamples = std::max (numSamples, 1);
+
+    // 2. The incoming events of this section, then the interface's live notes.
+    inputMidi.clear();
+    const bool first = offset == 0;
+    for (const auto meta : incoming)
+    {
+        // Events outside the host's block (a faulty host) play in the first or the last section.
+        const int at = meta.samplePosition;
+        if ((at < offset && ! first) || (at >= offset + numSamples && ! lastSection))
+            continue;
+        inputMidi.addEvent (meta.data, meta.numBytes, std::clamp (at - offset, 0, b.numSamples - 1));
+    }
+    if (first)
+    {
+        LiveMidi live;
+        while (liveMidiFifo.pop (live))
+            if (live.bytes[0] >= 0x80 && live.bytes[0] != 0xf0 && live.bytes[0] != 0xf7)
+                inputMidi.addEvent (live.bytes, 3, 0);
+    }
+
+    // 3. Parameters, read once.
+    auto& p = param;
+    const auto asInt = [] (const std::atomic<float>* v) { return (int) v->load (std::memory_order_relaxed); };
+    const auto isOn = [] (const std::atomic<float>* v) { return v->load (std::memory_order_relaxed) > 0.5f; };
+    b.key = std::clamp (asInt (p.key), 0, 11);
+    b.mode = std::clamp (asInt (p.mode), 0, theory::numModes - 1);
+    b.chordLo = asInt (p.chordLo);
+    b.chordHi = std::max (asInt (p.chordHi), b.chordLo + 11);
+    b.bassLo = asInt (p.bassLo);
+    b.bassHi = std::max (asInt (p.bassHi), b.bassLo + 11);
+    b.melLo = asInt (p.melLo);
+    b.melHi = std::max (asInt (p.melHi), b.melLo + 11);
+    b.velocity = asInt (p.velocity);
+    b.bassVelocity = asInt (p.bassVelocity);
+    b.snapMode = asInt (p.melody);
+    b.timeSig = asInt (p.timeSig);
+    b.voicing = asInt (p.voicing);
+    b.bassStyle = asInt (p.bassStyle);
+    b.drumStyle = asInt (p.drumStyle);
+    b.voiceLead = isOn (p.voiceLead);
+    b.sync = isOn (p.sync);
+    b.dawBars = isOn (p.dawBars);
+    b.chordsOn = isOn (p.chordsOn);
+    b.whiteChords = isOn (p.whiteChords);
+    b.autoMelody = isOn (p.autoMelody);
+    b.underMelody = isOn (p.underMelody);
+    b.drumsOn = isOn (p.drumsOn);
+    b.swing = p.swing->load (std::memory_order_relaxed);
+    b.humanize = p.humanize->load (std::memory_order_relaxed);
+    b.humanizeVel = p.humanizeVel->load (std::memory_order_relaxed);
+    b.drumComplexity = p.drumComplexity->load (std::memory_order_relaxed);
+    b.style = &currentStyle();
+    b.nowMs = juce::Time::getMillisecondCounterHiRes();
+
+    // 4. The chain. The interface holds the lock only to copy; when it does, last block's copy plays on.
+    if (progressionLock.tryEnter())
+    {
+        blockProgression = progression;
+        progressionLock.exit();
+    }
+    blockProgression.count = std::clamp ((int) blockProgression.count, 0, theory::maxSlots);
+
+    generatedMidi.clear();
+    playedMidi.clear();
+
+    // 5, 7. Tempo, metre, transport and window; a later section continues where the first one ends.
+    HostPosition sectionHost = host;
+    if (offset > 0 && sectionHost.hasPpq)
+    {
+        const double bpm = tempoLimited (host.hasTempo ? host.bpm : (double) p.tempo->load());
+        sectionHost.ppq = limitedPosition (host.ppq + offset * bpm / (sampleRate * 60.0));
+    }
+    placeBlock (b, sectionHost);
+
+    releaseStoppedParts (b);                           // 8
+    copyMelody();                                      // 9
+    findPlayingSlot (b);                               // 10, 11
+    playAuditions (b);                                 // 12
+    handleIncomingMidi (b);                            // 13
+    playChordsAndBass (b);                             // 14
+    if (deliverable::playsDrums (kind))
+        playDrums (b);                                 // 15
+    playMelody (b);                                    // 16
+    heldNotes.expire (generatedMidi, sampleClock, b.numSamples);   // 17
+
+    // 18. The chord on show.
+    {
+        theory::Progression one;
+        one.count = 1;
+        one.slots[0] = shownSlot;
+        one.slots[0].keyTo = shownSlotKeyTo;
+        one.slots[0].keyMode = shownSlotKeyMode;
+        const auto chord = theory::slotChord (one, 0, b.key, b.mode);
+        chordToneMask.store ((int) theory::chordMask (chord));
+        chordRoot.store (chord.root);
+    }
+
+    // 19. Flags the interface shows.
+    hostRecording.store (b.hostRecording);
+    midiLoopDetected.store (b.nowMs - loopEchoTime < 700.0);
+
+    publishMasks();                                    // 20
+
+    // 22. The next block's expectations.
+    expectedPpq = b.ownPlays ? ownPosition : b.position + b.lengthQuarters;
+    wasPlaying = b.playing;
+    sampleClock += b.numSamples;
+
+    // 23. The parts for the instruments and the host.
+    splitParts();
+    routeToHost (b, offset);
+    if (deliverable::hasAudioOutput (kind))
+        renderParts (audio);
+}
+
+//==============================================================================
+void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
+{
+    // Tempo and metre.
+    b.bpm = tempoLimited (host.hasTempo ? host.bpm : (double) param.tempo->load());
+    currentBpm.store (b.bpm);
+    b.quartersPerSample = b.bpm / (sampleRate * 60.0);
+    b.lengthQuarters = b.quartersPerSample * b.numSamples;
+    b.metre = playback::metreFor (b.timeSig, hostTimeSigNumerator.load(), hostTimeSigDenominator.load());
+    const double barLen = b.metre.barLen;
+    const double nearBarLine = std::max (0.125, b.lengthQuarters);
+
+    b.hostPlaying = host.hasPosition && host.playing;
+    b.hostRecording = host.hasPosition && host.recording;
+    b.followsHost = b.sync && b.hostPlaying && host.hasPpq;
+
+    if (b.followsHost)
+    {
+        b.position = host.ppq;
+        ownPlaying.store (false);
+        ownWasPlaying = false;
+
+        if (host.hasLastBarStart && b.timeSig == 0)
+        {
+            b.barOriginPpq = host.lastBarStart;
+            b.barOriginIndex = host.hasBarCount ? host.barCount : std::round (host.lastBarStart / barLen);
+        }
+
+        // The progression starts at the bar where host playback started (a start just before a bar
+        // line counts from that line); the offset is taken at the start, with bars on or off.
+        if (! hostWasFollowed)
+            barOffset = std::floor (b.barOriginIndex + (b.position - b.barOriginPpq) / barLen + nearBarLine / barLen);
+        if (! b.dawBars)
+            b.barOriginIndex -= barOffset;
+        hostWasFollowed = true;
+    }
+    else if (ownPlaying.load())
+    {
+        b.ownPlays = true;
+        b.position = ownWasPlaying ? ownPosition : 0.0;
+        ownWasPlaying = true;
+        hostWasFollowed = false;
+    }
+    else
+    {
+        ownWasPlaying = false;
+        hostWasFollowed = false;
+    }
+
+    b.playing = b.followsHost || b.ownPlays;
+    b.stopped = wasPlaying && ! b.playing;
+
+    if (! b.playing)
+    {
+        b.position = 0.0;
+        b.windowStart = 0.0;
+        b.windowEnd = b.lengthQuarters;
+        moveFlag (barBoundaryFlag, 2, 0);
+        transportPlaying.store (false);
+        return;
+    }
+
+    b.jump = ! wasPlaying || std::abs (b.position - expectedPpq) > 0.02;
+    if (b.jump)
+        moveFlag (barBoundaryFlag, 2, 0);
+
+    // Consecutive blocks play consecutive spans: a step on the line between two blocks sounds once,
+    // even when the host's position and the previous block's end differ in the last digit.
+    b.windowStart = b.jump ? b.position : lastWindowEnd;
+    b.windowEnd = std::max (b.windowStart, b.position + b.lengthQuarters);
+
+    // A start or jump close to a bar line plays from the line.
+    if (b.jump && b.followsHost)
+    {
+        const double nearest = std::round (b.barOriginIndex + (b.position - b.barOriginPpq) / barLen);
+        const double line = (nearest - b.barOriginIndex) * barLen + b.barOriginPpq;
+        const double d = std::abs (b.position - line);
+        if (d > 1e-9 && d <= nearBarLine)
+        {
+            b.windowStart = line;
+            b.windowEnd = std::max (line, b.position + b.lengthQuarters);
+        }
+    }
+
+    // A variant switch waits for the next bar line: nothing new starts until it has been applied,
+    // then the events from the line on play.
+    const int flag = barBoundaryFlag.load();
+    if (flag == 1)
+    {
+        b.windowEnd = b.windowStart;
+    }
+    else if (flag == 2)
+    {
+        b.windowStart = std::min (b.windowStart, barBoundaryPpq);
+        b.windowEnd = std::max (b.windowStart, b.windowEnd);
+        barBoundaryFlag.store (0);
+    }
+    else if (pendingVariant.load() >= 0)
+    {
+        const double next = std::floor (b.barOriginIndex + (b.position - b.barOriginPpq) / barLen + 1e-6) + 1.0;
+        const double line = (next - b.barOriginIndex) * barLen + b.barOriginPpq;
+        if (line < b.windowEnd)
+        {
+            b.windowEnd = std::max (line, b.windowStart);
+            barBoundaryPpq = b.windowEnd;
+            barBoundaryFlag.store (1);
+        }
+    }
+
+    if (b.ownPlays)
+        ownPosition = b.windowEnd;
+    lastWindowEnd = b.windowEnd;
+
+    transportPlaying.store (true);
+}
+
+void TonvexProcessor::findPlayingSlot (Block& b)
+{
+    const auto& chain = blockProgression;
+    const int count = chain.count;
+    b.totalBars = theory::progressionBars (chain);
+    const double barLen = b.metre.barLen;
+
+    barOriginPpq.store (b.barOriginPpq);
+    barOriginIndex.store (b.barOriginIndex);
+
+    if (count == 0 || ! (b.totalBars > 0.0) || ! b.playing)
+    {
+        playingSlot.store (-1);
+        loopBarPosition.store (-1.0);
+    }
+    else
+    {
+        const double T = b.totalBars;
+        const double p = (b.position + 1e-7 - b.barOriginPpq) / barLen + b.barOriginIndex;
+        const double inside = p - std::floor (p / T) * T;
+        const int slot = theory::slotAtBar (chain, inside);
+        const double q = b.barOriginIndex + (b.position - b.barOriginPpq) / barLen;
+
+        playingSlot.store (slot);
+        loopBarPosition.store (q - std::floor (q / T) * T);
+        barPosition.store (q);
+        b.slotPlays = true;
+
+        if (! chain.slots[(size_t) slot].rest)
+        {
+            shownSlot = chain.slots[(size_t) slot];
+            shownSlotKeyTo = -1;
+            shownSlotKeyMode = 0;
+            for (int j = slot; j >= 0; --j)
+            {
+                if (chain.slots[(size_t) j].keyTo >= 0)
+                {
+                    shownSlotKeyTo = chain.slots[(size_t) j].keyTo;
+                    shownSlotKeyMode = chain.slots[(size_t) j].keyMode;
+                    break;
+                }
+            }
+        }
+    }
+
+    // 11. The key in force: at the playing slot, else the selected one, else the last.
+    b.keyInForce = b.key;
+    b.modeInForce = b.mode;
+    b.keyToInForce = -1;
+    b.keyModeInForce = 0;
+    if (count > 0)
+    {
+        const int playing = playingSlot.load();
+        const int selected = selectedSlot;
+        int reference = playing >= 0 ? playing : (selected >= 0 && selected < count ? selected : count - 1);
+        reference = std::min (reference, count - 1);
+        for (int j = reference; j >= 0; --j)
+        {
+            const auto& s = chain.slots[(size_t) j];
+            if (s.keyTo >= 0)
+            {
+                b.keyInForce = theory::pitchClass (b.key + s.keyTo);
+                b.modeInForce = std::clamp ((int) s.keyMode, 0, theory::numModes - 1);
+                b.keyToInForce = s.keyTo;
+                b.keyModeInForce = s.keyMode;
+                break;
+            }
+        }
+    }
+}
+
+void TonvexProcessor::releaseStoppedParts (const Block& b)
+{
+    if (b.jump || b.stopped || (b.playing && ! b.chordsOn))
+    {
+        heldNotes.releaseTag (generatedMidi, theory::patternNoteTag, 0);
+        patternState.reset();
+        restartPosition.store (b.windowStart);
+    }
+
+    if (b.stopped || b.jump || (autoMelodyWas && ! b.autoMelody))
+        heldNotes.releaseTag (generatedMidi, -3, 0);
+    autoMelodyWas = b.autoMelody;
+
+    if (b.stopped || b.jump || ! b.drumsOn)
+        heldNotes.releaseTag (generatedMidi, -4, 0);
+}
+
+void TonvexProcessor::publishMasks()
+{
+    std::array<juce::uint64, 2> chords {}, bass {}, melody {};
+    const auto set = [] (std::array<juce::uint64, 2>& mask, int note)
+    {
+        if (note >= 0 && note < 128)
+            mask[(size_t) (note >> 6)] |= (juce::uint64) 1 << (note & 63);
+    };
+
+    for (int i = 0; i < heldNotes.size(); ++i)
+    {
+        const auto& held = heldNotes[i];
+        if (held.channel == 2)
+            set (bass, held.note);
+        else if (held.channel == 3)
+            set (melody, held.note);
+        else if (held.channel != 10)
+            set (chords, held.note);
+    }
+
+    for (const auto& row : playedCounts)
+        for (int note = 0; note < 128; ++note)
+            if (row[(size_t) note] > 0)
+                set (melody, note);
+
+    for (size_t w = 0; w < 2; ++w)
+    {
+        heldChordNotes[w].store (chords[w]);
+        heldBassNotes[w].store (bass[w]);
+        heldMelodyNotes[w].store (melody[w]);
+    }
+}

@@ -1,0 +1,101 @@
+#include "tests/processor/PlaybackHarness.h"
+#include "tests/support/AllocationCounter.h"
+
+#include "instruments/Synthesis.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using deliverable::Kind;
+using playtest::Harness;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+void dense (Harness& h, int style)
+{
+    h.set ("style", (float) style);
+    h.set ("autoMelody", 1.0f);
+    h.set ("underMelody", 1.0f);
+    h.set ("drumsOn", 1.0f);
+    h.set ("drumComplexity", 0.95f);
+    h.set ("melIntensity", 1.0f);
+    h.set ("melComplexity", 1.0f);
+    h.set ("humanize", 0.5f);
+    h.set ("humanizeVel", 0.5f);
+    h.set ("swing", 0.3f);
+    h.set ("tempo", 200.0f);
+}
+} // namespace
+
+class RealTime : public ::testing::TestWithParam<Kind> {};
+
+TEST_P (RealTime, DensePlaybackInEveryStyleAllocatesNothing)
+{
+    Harness h (GetParam(), 512, rate);
+    auto& p = h.processor();
+    {
+        const juce::SpinLock::ScopedLockType sl (p.progressionLock);
+        p.progression = playtest::chainOf (32, 1.0);
+    }
+    h.record = false;
+    h.set ("sync", 0.0f);
+    const int styles = (int) theory::builtinStyles().size();
+
+    // Warm-up: one pass over every style, with the melody composed for it.
+    dense (h, 0);
+    p.regenerateMelody();
+    p.ownPlaying.store (true);
+    for (int style = 0; style < styles; ++style)
+    {
+        h.set ("style", (float) style);
+        h.run ((juce::int64) (rate * 1.0), { 512, 4096, 17 });
+    }
+
+    // A whole minute in every style, with blocks of every size, a jump and auditions on the way.
+    testsupport::AllocationCounter counter;
+    for (int style = 0; style < styles; ++style)
+    {
+        h.set ("style", (float) style);
+        theory::Slot audition;
+        audition.degree = style % 7;
+        p.pushAudition (audition);
+        h.run ((juce::int64) (rate * 60.0 / styles), { 512, 4096, 1, 17, 333 });
+        EXPECT_EQ (counter.count(), 0) << theory::builtinStyles()[(size_t) style].name;
+    }
+    EXPECT_EQ (counter.count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (BothDeliverables, RealTime, ::testing::Values (Kind::application, Kind::plugin),
+                          [] (const auto& testCase) { return std::string (testCase.param == Kind::application ? "application" : "plugin"); });
+
+TEST (RealTimeRandom, SynthesisRandomAllocatesNothingOnANewThread)
+{
+    int64_t counted = -1;
+    float value = -1.0f;
+    std::thread fresh ([&]
+    {
+        testsupport::AllocationCounter counter;
+        value = synth::synthesisRandom().nextFloat();
+        counted = counter.count();
+    });
+    fresh.join();
+    EXPECT_EQ (counted, 0);
+    EXPECT_GE (value, 0.0f);
+    EXPECT_LT (value, 1.0f);
+}
+
+TEST (RealTimeRandom, SynthesisRandomRepeatsAfterReseeding)
+{
+    auto& random = synth::synthesisRandom();
+    random.setSeed (42);
+    const float a = random.nextFloat(), b = random.nextFloat();
+    random.setSeed (42);
+    EXPECT_EQ (random.nextFloat(), a);
+    EXPECT_EQ (random.nextFloat(), b);
+    juce::Random reference (42);
+    random.setSeed (42);
+    EXPECT_EQ (random.nextFloat(), reference.nextFloat());
+}
