@@ -27,6 +27,9 @@ struct BlockTiming
 
 /** Receives the notes of the players. Called on the thread that plays (the audio thread for the
     processor), so implementations must not allocate, lock or wait. */
+/** Added to a time in samples before it is truncated to a sample. */
+inline constexpr double sampleRounding = 1.0e-6;
+
 class NoteSink
 {
 public:
@@ -62,8 +65,10 @@ public:
         constexpr double farAway = 4.0e18;
         const auto clampTo = [] (double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); };
 
-        const double on = (startBeat - timing.blockStartBeat) / timing.beatsPerSample;
-        const double off = (endBeat - timing.blockStartBeat) / timing.beatsPerSample;
+        // A millionth of a sample absorbs the rounding of the division, so that a time exactly on a
+        // sample is placed on it rather than one before.
+        const double on = (startBeat - timing.blockStartBeat) / timing.beatsPerSample + sampleRounding;
+        const double off = (endBeat - timing.blockStartBeat) / timing.beatsPerSample + sampleRounding;
 
         if (on != on || off != off)   // NaN
             return false;

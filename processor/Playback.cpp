@@ -37,7 +37,7 @@ bool moveFlag (std::atomic<int>& flag, int from, int to) noexcept
 
 int TonvexProcessor::Block::sampleAt (double t) const noexcept
 {
-    const double s = (t - position) / quartersPerSample;
+    const double s = (t - position) / quartersPerSample + playback::sampleRounding;
     if (! (s > 0.0))
         return 0;
     if (s >= (double) (numSamples - 1))
@@ -47,7 +47,7 @@ int TonvexProcessor::Block::sampleAt (double t) const noexcept
 
 juce::int64 TonvexProcessor::Block::unclampedSampleAt (double t) const noexcept
 {
-    const double s = (t - position) / quartersPerSample;
+    const double s = (t - position) / quartersPerSample + playback::sampleRounding;
     if (std::isnan (s))
         return 0;
     return (juce::int64) std::clamp (s, -4.0e18, 4.0e18);

@@ -121,9 +121,9 @@ TEST (LiveInput, WhiteKeysPlayTheTriadsOfTheMode)
 {
     Harness h (Kind::plugin, 512, rate);
     auto& p = h.processor();
+    // Degree d of the mode from the tonic: in C major, D (degree 1) plays D minor; in A minor, the
+    // same key plays B diminished.
     h.set ("whiteChords", 1.0f);
-    h.set ("key", 9.0f);
-    h.set ("mode", 1.0f);   // A minor
     h.block (512, { noteOn (7, 1, 62, 127) });
     std::set<int> chordClasses;
     int bass = -1;
@@ -145,6 +145,16 @@ TEST (LiveInput, WhiteKeysPlayTheTriadsOfTheMode)
     h.block (512, { noteOff (600, 1, 62) });
     EXPECT_TRUE (playtest::sounding (h.events).empty());
     EXPECT_EQ (p.heldNotes.size(), 0);
+
+    h.set ("key", 9.0f);
+    h.set ("mode", 1.0f);
+    h.events.clear();
+    h.block (512, { noteOn (1030, 1, 50, 127) });
+    chordClasses.clear();
+    for (const auto& e : h.events)
+        if (e.channel() == 1)
+            chordClasses.insert (e.data1 % 12);
+    EXPECT_EQ (chordClasses, (std::set<int> { 11, 2, 5 }));
 }
 
 TEST (LiveInput, AllNotesOffEndsEverythingAndThePatternPlaysOn)

@@ -25,6 +25,9 @@ Harness::Harness (deliverable::Kind kind, int maxBlock, double sampleRate)
     // Nothing humanised: results must not depend on the random sources.
     set ("humanize", 0.0f);
     set ("humanizeVel", 0.0f);
+    // The application sends MIDI to its host only when asked to.
+    if (kind == deliverable::Kind::application)
+        set ("midiOut", 1.0f);
 }
 
 void Harness::set (const char* id, float value)

@@ -180,7 +180,7 @@ TEST (Playback, StraightStylesLandOnTheirStepGrid)
             for (const auto& e : noteOns (onChannel (h.events, channel)))
             {
                 const double steps = (double) e.sample / stepSamples;
-                EXPECT_LE (std::abs (steps - std::round (steps)) * stepSamples, 1.0)
+                EXPECT_LT (std::abs (steps - std::round (steps)) * stepSamples, 0.5)
                     << style.name << " channel " << channel << " at " << e.sample;
             }
         }
@@ -238,7 +238,7 @@ TEST (Playback, HostAndOwnTransportPlaceSlotsAlike)
             h.processor().ownPlaying.store (true);
         std::vector<std::pair<juce::int64, int>> changes;
         int last = -2;
-        for (int i = 0; i < 600; ++i)
+        for (int i = 0; i < 1300; ++i)
         {
             h.block (512);
             const int slot = h.processor().playingSlot.load();
@@ -383,7 +383,8 @@ TEST (Playback, ChordsOffStopsChordsAndBassAtOnce)
 {
     Harness h (Kind::plugin, 512, rate);
     h.hostPlays (0.0);
-    h.run ((juce::int64) (rate * 0.6));
+    for (int i = 0; i < 400 && playtest::sounding (h.events).empty(); ++i)
+        h.block (512);
     ASSERT_FALSE (playtest::sounding (h.events).empty());
     h.set ("chordsOn", 0.0f);
     const auto from = h.clock;

@@ -54,18 +54,25 @@ TEST_P (RealTime, DensePlaybackInEveryStyleAllocatesNothing)
         h.run ((juce::int64) (rate * 1.0), { 512, 4096, 17 });
     }
 
-    // A whole minute in every style, with blocks of every size, a jump and auditions on the way.
-    testsupport::AllocationCounter counter;
+    // A whole minute in every style, with blocks of every size (4096 is more than announced) and an
+    // audition on the way. Parameters are changed outside the counted spans: the framework's
+    // parameter objects may allocate when they tell their listeners.
+    const std::vector<int> sizes { 512, 4096, 1, 17, 333, 512, 512, 4096 };
+    const auto samples = (juce::int64) (rate * 60.0);
+    juce::int64 allocations = 0;
     for (int style = 0; style < styles; ++style)
     {
         h.set ("style", (float) style);
         theory::Slot audition;
         audition.degree = style % 7;
         p.pushAudition (audition);
-        h.run ((juce::int64) (rate * 60.0 / styles), { 512, 4096, 1, 17, 333 });
+
+        testsupport::AllocationCounter counter;
+        h.run (samples, sizes);
         EXPECT_EQ (counter.count(), 0) << theory::builtinStyles()[(size_t) style].name;
+        allocations += counter.count();
     }
-    EXPECT_EQ (counter.count(), 0);
+    EXPECT_EQ (allocations, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (BothDeliverables, RealTime, ::testing::Values (Kind::application, Kind::plugin),
