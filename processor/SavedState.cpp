@@ -114,7 +114,17 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes)
         return {};
     const auto declared = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     const auto available = (juce::uint32) (sizeInBytes - wrapperHeaderBytes);
-    const size_t textLength = std::min (declared, available);
+    // A block shorter than its own length field was cut off on the way.
+    if (declared == 0 || declared > available)
+        return {};
+    const size_t textLength = declared;
+    const char* text = static_cast<const char*> (data) + wrapperHeaderBytes;
+    // The framework's parser accepts a document cut off after an opening tag; a whole one ends with '>'.
+    size_t end = textLength;
+    while (end > 0 && (text[end - 1] == 0 || juce::CharacterFunctions::isWhitespace (text[end - 1])))
+        --end;
+    if (end == 0 || text[end - 1] != '>')
+        return {};
     if (! nestsWithin (static_cast<const char*> (data) + wrapperHeaderBytes, textLength, maxNesting))
         return {};
     return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);

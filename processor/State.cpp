@@ -226,6 +226,17 @@ void TonvexProcessor::setStateInformation (const void* data, int sizeInBytes)
         xml->deleteAllChildElementsWithTagName (hostedTag);
     }
 
+    // The framework gives a parameter without a value in the state its default; it keeps its
+    // current value instead.
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (findParamElement (*xml, ranged->paramID) == nullptr)
+            {
+                auto* e = xml->createNewChildElement (paramTag);
+                e->setAttribute ("id", ranged->paramID);
+                e->setAttribute ("value", (double) ranged->convertFrom0to1 (ranged->getValue()));
+            }
+
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
 
     // Undo steps and section switches never touch the hosted instrument.

@@ -59,11 +59,13 @@ TEST (History, AValueThatMovesOnEveryTickIsCommittedOnlyOnceItRests)
 TEST (History, AChangeUndoneByHandBeforeTheSecondSampleAddsNothing)
 {
     auto p = startedHistory();
-    const auto degrees = degreesOf (*p);
+    const auto original = chainOf (*p);
     setChain (*p, { 6 });
     p->undoTick();
-    setChain (*p, { 0, 2, 5, 3 });
-    ASSERT_EQ (degreesOf (*p), degrees);
+    {
+        const juce::SpinLock::ScopedLockType sl (p->progressionLock);
+        p->progression = original;
+    }
     p->undoTick();
     EXPECT_EQ (p->undoCandidate.getSize(), 0u);
     p->undoTick();

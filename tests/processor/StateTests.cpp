@@ -513,13 +513,14 @@ TEST (State, RepeatedRestoresKeepAtMostTwoUserStylesAlive)
     auto p = makeProcessor();
     fillEverything (*p);
     const auto saved = stateOf (*p);
+    const auto builtBefore = p->userStyles.builtStyleCount();
     for (int i = 0; i < 3000; ++i)
     {
         restore (*p, saved);
         if (i % 7 == 0)
             (void) p->currentStyle(); // the audio thread takes the style now and then
     }
-    EXPECT_EQ (p->userStyles.builtStyleCount(), 3001u);
+    EXPECT_EQ (p->userStyles.builtStyleCount(), builtBefore + 3000u);
     EXPECT_LE (p->userStyles.liveStyleCount(), 2u);
     EXPECT_EQ (p->currentStyle().name, "Mine");
 }

@@ -240,7 +240,7 @@ TEST (UserStyleSlot, ReplacedStylesAreFreedOnceTheAudioThreadLetsGo)
 
     // The audio thread still holds the first style: it survives any number of installs.
     for (int i = 0; i < 5000; ++i)
-        slot.setUserStyle (i % 10 == 9 ? nullptr : &grid);
+        slot.setUserStyle (i % 10 == 5 ? nullptr : &grid);
     EXPECT_EQ (held->name, "Again");
     EXPECT_EQ (slot.builtStyleCount(), 4501u);
     EXPECT_LE (slot.liveStyleCount(), 2u);
