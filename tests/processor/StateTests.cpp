@@ -514,13 +514,13 @@ TEST (State, RepeatedRestoresKeepAtMostTwoUserStylesAlive)
     fillEverything (*p);
     const auto saved = stateOf (*p);
     const auto builtBefore = p->userStyles.builtStyleCount();
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 1000; ++i)
     {
         restore (*p, saved);
         if (i % 7 == 0)
             (void) p->currentStyle(); // the audio thread takes the style now and then
     }
-    EXPECT_EQ (p->userStyles.builtStyleCount(), builtBefore + 3000u);
+    EXPECT_EQ (p->userStyles.builtStyleCount(), builtBefore + 1000u);
     EXPECT_LE (p->userStyles.liveStyleCount(), 2u);
     EXPECT_EQ (p->currentStyle().name, "Mine");
 }

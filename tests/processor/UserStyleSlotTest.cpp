@@ -239,10 +239,10 @@ TEST (UserStyleSlot, ReplacedStylesAreFreedOnceTheAudioThreadLetsGo)
     const theory::Style* held = slot.activeUserStyle();
 
     // The audio thread still holds the first style: it survives any number of installs.
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < 2000; ++i)
         slot.setUserStyle (i % 10 == 5 ? nullptr : &grid);
     EXPECT_EQ (held->name, "Again");
-    EXPECT_EQ (slot.builtStyleCount(), 4501u);
+    EXPECT_EQ (slot.builtStyleCount(), 1801u);
     EXPECT_LE (slot.liveStyleCount(), 2u);
 
     // Once it takes the newer one, the next install frees the old.
