@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -75,7 +76,7 @@ public:
     juce::uint32 selectedSlotsMask = 0;
     int page = 0;
     float uiScale = 0.8f;
-    struct ExploreState { int a = 0, b = 1, c = 0; bool flag = true; } exploreState;
+    struct ExploreState { int genre = 0, mood = 1, shift = 0; bool dynamic = true; } exploreState;
     int resultInstr = 0;
     int scoreView = 0;
     std::map<juce::String, int> guitarShapes;
@@ -162,6 +163,38 @@ public:
     double barBoundaryPpq = 0.0;
     bool snapshotting = false;
 
+    // Finishes a section switch that waits for the bar line; runs only while one waits.
+    class VariantTimer : public juce::Timer
+    {
+    public:
+        ~VariantTimer() override { stopTimer(); }
+        std::function<void()> callback;
+        void timerCallback() override { if (callback) callback(); }
+    };
+    VariantTimer variantTimer;
+
+    // The state reduced to its musical content (no interface-only attributes, no sections), as the
+    // undo history and the sections compare it. Empty when the block does not parse.
+    static juce::MemoryBlock historySnapshot (const void* data, int sizeInBytes);
+
+    // Undo history, message thread only: records a changed state once it has held for two calls; and
+    // one step back or forward (false when there is none), leaving the restored state as its entry.
+    void undoTick();
+    bool stepHistory (bool redo);
+
+    // Sections A, B and C (0-2), message thread only. Indices outside 0-2 are ignored.
+    void switchVariant (int index);
+    void requestVariant (int index);
+    juce::MemoryBlock variantState (int index);
+    bool variantKeyMode (int index, int& key, int& mode);
+    void copyVariant (int from, int to, bool chordsOnly);
+    void swapVariants (int a, int b);
+    void setVariantKey (int index, int key);
+    void transposeKey (int semitones);
+
+    // Recomposes the melody from the current inputs; message thread.
+    void regenerateMelody();
+
     // Takes: recorded MIDI and the writers' thread (started only by the recording command).
     bool recordingArmed = false;
     double takeStart = -1.0;
@@ -201,7 +234,8 @@ public:
     userstyle::UserStyleSlot userStyles;
 
     // The style that plays: the user's while one is in use, else the built-in row of `style`.
-    // Lock-free and allocation-free: the audio thread calls it once per block.
+    // Lock-free and allocation-free, for the audio thread only, once per block: the user style stays
+    // alive until the next call. Other threads take `userStyles.userStyleInUse()` instead.
     const theory::Style& currentStyle() const noexcept;
 
     // Installs the user's style grid (null: the built-in style plays again). Message thread, or a
@@ -267,6 +301,15 @@ private:
     void renderParts (juce::AudioBuffer<float>& audio);
 
     void timerCallback() override;
+
+    // Snapshots for the undo history and the sections, taken and applied with `snapshotting` set.
+    juce::MemoryBlock takeSnapshot();
+    void applySnapshot (const juce::MemoryBlock& snapshot);
+    void finishPendingVariant();
+
+    // The hosted instrument's saved element, kept as it came so that it is written back unchanged
+    // (application build only).
+    std::unique_ptr<juce::XmlElement> hostedState;
     void bindParameters();
     void addSoundProviders();
     static BusesProperties busesFor (deliverable::Kind k);

@@ -2,6 +2,8 @@
 
 #include "processor/Folders.h"
 
+#include <algorithm>
+
 namespace userstyle
 {
 
@@ -20,18 +22,53 @@ void UserStyleSlot::setUserStyle (const Grid* newGrid)
     if (newGrid == nullptr)
     {
         const std::lock_guard<std::mutex> hold (writerLock);
-        activeStyle.store (nullptr, std::memory_order_release);
+        publish (nullptr);
         return;
     }
 
     // Built before the lock: the grid is the caller's, and building is the slow part.
-    auto style = std::make_unique<theory::Style> (build (*newGrid));
+    auto style = std::make_shared<const theory::Style> (build (*newGrid));
 
     const std::lock_guard<std::mutex> hold (writerLock);
     installedGrid = *newGrid;
-    builtUserStyles.push_back (std::move (style));
-    // Complete before it is published; never freed while the slot lives.
-    activeStyle.exchange (builtUserStyles.back().get(), std::memory_order_acq_rel);
+    ++builtCount;
+    publish (std::move (style));
+}
+
+void UserStyleSlot::publish (std::shared_ptr<const theory::Style> next)
+{
+    // Complete before it is published. Sequentially consistent, with the audio thread's announce and
+    // re-check: once the new pointer is out, a style the audio thread still holds shows in `audioHeld`.
+    activeStyle.store (next.get(), std::memory_order_seq_cst);
+    if (inUse != nullptr)
+        retired.push_back (std::move (inUse));
+    inUse = std::move (next);
+
+    const auto* held = audioHeld.load (std::memory_order_seq_cst);
+    retired.erase (std::remove_if (retired.begin(), retired.end(), [held] (const auto& s) { return s.get() != held; }),
+                   retired.end());
+}
+
+const theory::Style* UserStyleSlot::activeUserStyle() const noexcept
+{
+    // Announce the pointer, then check it is still the published one: an installer that replaced it
+    // in between may not have seen the announcement, so take the newer one and announce again. Each
+    // retry means an installer finished meanwhile.
+    auto* style = activeStyle.load (std::memory_order_seq_cst);
+    for (;;)
+    {
+        audioHeld.store (style, std::memory_order_seq_cst);
+        auto* again = activeStyle.load (std::memory_order_seq_cst);
+        if (again == style)
+            return style;
+        style = again;
+    }
+}
+
+std::shared_ptr<const theory::Style> UserStyleSlot::userStyleInUse() const
+{
+    const std::lock_guard<std::mutex> hold (writerLock);
+    return inUse;
 }
 
 void UserStyleSlot::clearUserStyle()
@@ -48,7 +85,13 @@ Grid UserStyleSlot::userStyleGrid() const
 size_t UserStyleSlot::builtStyleCount() const
 {
     const std::lock_guard<std::mutex> hold (writerLock);
-    return builtUserStyles.size();
+    return builtCount;
+}
+
+size_t UserStyleSlot::liveStyleCount() const
+{
+    const std::lock_guard<std::mutex> hold (writerLock);
+    return retired.size() + (inUse != nullptr ? 1 : 0);
 }
 
 void UserStyleSlot::setMelodyRhythm (const MelodyRhythm& newRhythm)
@@ -80,7 +123,7 @@ std::optional<MelodyRhythm> UserStyleSlot::melodyRhythm() const
 std::optional<juce::String> UserStyleSlot::userStyleText() const
 {
     const std::lock_guard<std::mutex> hold (writerLock);
-    if (activeStyle.load (std::memory_order_acquire) == nullptr)
+    if (inUse == nullptr)
         return std::nullopt;
     return writeGrid (installedGrid);
 }

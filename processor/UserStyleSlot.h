@@ -3,11 +3,13 @@
 // The processor's user style and user melody rhythm, kept together so the processor only embeds one
 // member.
 //
-// The style: every grid installed is built into a Style that stays owned here until the slot is
-// destroyed, and the one in use is published through an atomic pointer. The audio thread only loads
-// that pointer, so a style it is still playing stays valid after a newer one replaces it. Installing
-// may happen on the message thread (the style editor, the style menu) and, when a host restores a
-// state off the message thread, on the host's thread: a mutex orders those writers.
+// The style: every grid installed is built into a Style and published through an atomic pointer. The
+// audio thread takes the pointer with `activeUserStyle`, which also announces which style it holds, so
+// a style it may still be playing is never freed. Styles that are neither in use nor held by the audio
+// thread are freed by the next install, on the installing thread, so repeated restores keep at most
+// two styles alive. Installing may happen on the message thread (the style editor, the style menu)
+// and, when a host restores a state off the message thread, on the host's thread: a mutex orders
+// those writers. Readers other than the audio thread hold a shared copy (`userStyleInUse`).
 //
 // The melody rhythm: a record and its in-use flag behind a spin lock, assigned and copied out whole.
 
@@ -48,9 +50,13 @@ public:
         call it on the audio thread. */
     void setUserStyle (const Grid* grid);
 
-    /** The user style in use, or null while the built-in style plays. One atomic load: safe on the
-        audio thread. */
-    const theory::Style* activeUserStyle() const noexcept { return activeStyle.load (std::memory_order_acquire); }
+    /** The user style in use, or null while the built-in style plays. For the audio thread only, once
+        per block: the style stays valid until its next call. Lock-free and allocation-free. */
+    const theory::Style* activeUserStyle() const noexcept;
+
+    /** The user style in use for readers off the audio thread (null while the built-in style plays);
+        the copy keeps it alive however long it is held. */
+    std::shared_ptr<const theory::Style> userStyleInUse() const;
 
     /** The user picked a built-in style or deleted the user style: no user style in use. */
     void clearUserStyle();
@@ -58,8 +64,9 @@ public:
     /** A copy of the grid last installed. */
     Grid userStyleGrid() const;
 
-    /** How many styles have been built so far (every one of them is still alive). */
+    /** How many styles have been built so far, and how many of them are still alive. */
     size_t builtStyleCount() const;
+    size_t liveStyleCount() const;
 
     /** Puts a rhythm into use (the menu's choice, the editor's change). */
     void setMelodyRhythm (const MelodyRhythm& rhythm);
@@ -82,11 +89,18 @@ public:
     void readState (juce::ValueTree& state);
 
 private:
-    // Style: `writerLock` orders installers; `activeStyle` is the audio thread's only access.
+    // Style: `writerLock` orders installers; `activeStyle` and `audioHeld` are the audio thread's only
+    // access. `retired` holds replaced styles until the audio thread no longer holds them.
     mutable std::mutex writerLock;
     Grid installedGrid;    // the processor's `userStyleGrid`
-    std::vector<std::unique_ptr<theory::Style>> builtUserStyles;
+    std::shared_ptr<const theory::Style> inUse;
+    std::vector<std::shared_ptr<const theory::Style>> retired;
+    size_t builtCount = 0;
     std::atomic<const theory::Style*> activeStyle { nullptr };
+    mutable std::atomic<const theory::Style*> audioHeld { nullptr };
+
+    // Publishes `next` and frees every replaced style the audio thread does not hold. Needs `writerLock`.
+    void publish (std::shared_ptr<const theory::Style> next);
 
     // Rhythm: held only for a swap or a copy.
     mutable juce::SpinLock userMelodyRhythmLock;

@@ -230,3 +230,32 @@ TEST (UserStyleSlot, InstallersOnTwoThreadsAndAnAudioReaderDoNotRace)
         EXPECT_EQ (style->name, slot.userStyleGrid().name);
     }
 }
+
+TEST (UserStyleSlot, ReplacedStylesAreFreedOnceTheAudioThreadLetsGo)
+{
+    UserStyleSlot slot;
+    const auto grid = gridNamed ("Again");
+    slot.setUserStyle (&grid);
+    const theory::Style* held = slot.activeUserStyle();
+
+    // The audio thread still holds the first style: it survives any number of installs.
+    for (int i = 0; i < 2000; ++i)
+        slot.setUserStyle (i % 10 == 5 ? nullptr : &grid);
+    EXPECT_EQ (held->name, "Again");
+    EXPECT_EQ (slot.builtStyleCount(), 1801u);
+    EXPECT_LE (slot.liveStyleCount(), 2u);
+
+    // Once it takes the newer one, the next install frees the old.
+    const theory::Style* newer = slot.activeUserStyle();
+    EXPECT_NE (newer, held);
+    slot.setUserStyle (&grid);
+    EXPECT_LE (slot.liveStyleCount(), 2u);
+    EXPECT_EQ (newer->name, "Again") << "the style taken last is still alive";
+
+    // Readers off the audio thread keep theirs alive through their own copy.
+    auto copy = slot.userStyleInUse();
+    slot.setUserStyle (nullptr);
+    slot.setUserStyle (&grid);
+    ASSERT_NE (copy, nullptr);
+    EXPECT_EQ (copy->name, "Again");
+}

@@ -1,0 +1,94 @@
+// The undo history: whole-state snapshots, recorded once a change has held still, stepped through by
+// the interface's undo and redo commands. Message thread only.
+
+#include "processor/TonvexProcessor.h"
+
+namespace
+{
+// Older entries are dropped beyond this many.
+constexpr size_t maxHistoryEntries = 100;
+
+// Puts the flag back however the scope ends, so nested users (a section switch inside an undo step)
+// leave it as they found it.
+struct ScopedFlag
+{
+    bool& flag;
+    bool saved;
+    explicit ScopedFlag (bool& f) : flag (f), saved (f) { flag = true; }
+    ~ScopedFlag() { flag = saved; }
+};
+
+bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a.getSize() == b.getSize() && a == b;
+}
+} // namespace
+
+juce::MemoryBlock TonvexProcessor::takeSnapshot()
+{
+    juce::MemoryBlock full;
+    {
+        const ScopedFlag flag (snapshotting);
+        getStateInformation (full);
+    }
+    return historySnapshot (full.getData(), (int) full.getSize());
+}
+
+void TonvexProcessor::applySnapshot (const juce::MemoryBlock& snapshot)
+{
+    {
+        const ScopedFlag flag (snapshotting);
+        setStateInformation (snapshot.getData(), (int) snapshot.getSize());
+    }
+    regenerateMelody();
+}
+
+void TonvexProcessor::undoTick()
+{
+    auto now = takeSnapshot();
+
+    if (undoIndex < 0 || undoHistory.empty())
+    {
+        undoHistory.clear();
+        undoHistory.push_back (std::move (now));
+        undoIndex = 0;
+        return;
+    }
+
+    undoIndex = juce::jlimit (0, (int) undoHistory.size() - 1, undoIndex);
+    if (sameBytes (now, undoHistory[(size_t) undoIndex]))
+    {
+        undoCandidate.reset();
+        return;
+    }
+    if (! sameBytes (now, undoCandidate))
+    {
+        undoCandidate = std::move (now);
+        return;
+    }
+
+    // The change held for two samples: it becomes the newest entry and the redo tail goes.
+    undoHistory.resize ((size_t) undoIndex + 1);
+    undoHistory.push_back (std::move (now));
+    if (undoHistory.size() > maxHistoryEntries)
+        undoHistory.erase (undoHistory.begin());
+    undoIndex = (int) undoHistory.size() - 1;
+    undoCandidate.reset();
+}
+
+bool TonvexProcessor::stepHistory (bool redo)
+{
+    undoTick();
+    const int target = undoIndex + (redo ? 1 : -1);
+    if (undoIndex < 0 || ! juce::isPositiveAndBelow (target, (int) undoHistory.size()))
+        return false;
+
+    undoIndex = target;
+    auto& entry = undoHistory[(size_t) target];
+    if (entry.getSize() > 0)
+        applySnapshot (entry);
+    // The entry becomes what the reader really restored, so it is not taken for a new change.
+    entry = takeSnapshot();
+    undoCandidate.reset();
+    return true;
+}
