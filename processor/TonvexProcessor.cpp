@@ -140,14 +140,13 @@ const juce::String TonvexProcessor::getName() const
     return deliverable::productName (kind);
 }
 
-void TonvexProcessor::prepareToPlay (double newSampleRate, int)
+void TonvexProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
     // Times are turned into samples with this rate; a host that reports nonsense gets the default.
     if (! (newSampleRate > 0.0 && std::isfinite (newSampleRate)))
         newSampleRate = 44100.0;
     sampleRate = newSampleRate;
-    for (auto* s : { &chordSynth, &melodySynth, &bassSynth, &bassAsChordsSynth })
-        s->setCurrentPlaybackSampleRate (newSampleRate);
+    prepareRendering (newSampleRate, maximumExpectedSamplesPerBlock);
 }
 
 bool TonvexProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -166,7 +165,7 @@ void TonvexProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 {
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
-    blockCounter.fetch_add (1, std::memory_order_relaxed);
+    renderParts (buffer);
     sampleClock += buffer.getNumSamples();
 }
 
