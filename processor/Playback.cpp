@@ -287,6 +287,14 @@ void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::
     // 23. The parts for the instruments and the host.
     splitParts();
     routeToHost (b, offset);
+
+    // Where the block lies in musical time, for the step-volume envelopes of the rendering.
+    renderClock.position = b.position;
+    renderClock.quartersPerSample = b.quartersPerSample;
+    renderClock.barLength = b.metre.barLen;
+    renderClock.beatLength = b.metre.beatLen;
+    barOriginPpq = b.barOriginPpq;
+    barOriginIndex = b.barOriginIndex;
     if (deliverable::hasAudioOutput (kind))
         renderParts (audio);
 }

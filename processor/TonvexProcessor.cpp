@@ -157,6 +157,7 @@ void TonvexProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSa
     for (auto* s : { &chordSynth, &melodySynth, &bassSynth, &bassAsChordsSynth })
         s->setCurrentPlaybackSampleRate (newSampleRate);
     preparePlayback (maximumExpectedSamplesPerBlock);
+    prepareRendering (newSampleRate, maximumExpectedSamplesPerBlock);
 }
 
 bool TonvexProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

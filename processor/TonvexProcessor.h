@@ -5,7 +5,9 @@
 #include "core/Theory.h"
 #include "core/Voicing.h"
 #include "processor/Deliverable.h"
+#include "processor/DrumVoices.h"
 #include "processor/HeldNotes.h"
+#include "processor/StepVolumes.h"
 #include "processor/Ring.h"
 #include "processor/UserStyleSlot.h"
 
@@ -192,8 +194,6 @@ public:
     void setVariantKey (int index, int key);
     void transposeKey (int semitones);
 
-    // Recomposes the melody from the current inputs; message thread.
-    void regenerateMelody();
 
     // Takes: recorded MIDI and the writers' thread (started only by the recording command).
     bool recordingArmed = false;
@@ -228,7 +228,8 @@ public:
     // The chord that sounds now and the key change in force there; the rhythm editor's preview note.
     theory::Slot shownSlot;
     int shownSlotKeyTo = -1, shownSlotKeyMode = 0;
-    int previewNote = -1, previewPlaying = -1, previewRemaining = 0;
+    std::atomic<int> previewNote { -1 }; // posted by the rhythm editor, taken by the audio thread
+    int previewPlaying = -1, previewRemaining = 0;
 
     // The user's own style and melody rhythm; the audio thread reads the style through one atomic load.
     userstyle::UserStyleSlot userStyles;
@@ -271,6 +272,49 @@ public:
 
     static constexpr int chordVoiceCount = 40, melodyVoiceCount = 16, bassVoiceCount = 12;
 
+    //==============================================================================
+    // Rendering and mixing (the application's own sound). Audio thread, after the MIDI stages.
+    //
+    // Part MIDI of one block. The sequencer leaves every generated part in `generatedMidi` (chords on
+    // channel 1, bass 2, composed melody 3, drums 10) and the user's corrected playing in
+    // `playedMidi`; renderParts splits `generatedMidi` into `chordsMidi`, `bassMidi` and `playedMidi`
+    // and starts the drum hits. `hostedMidi` is what a hosted instrument gets.
+
+    // Part buses of two channels. A bus's clear flag (hasBeenCleared) lets the mix skip silent parts.
+    juce::AudioBuffer<float> chordBus, bassBus, melodyBus, drumBus;
+
+    // Smoothed gains of the bass figure's and the chord pattern's step volumes.
+    float bassBusGain = 1.0f, chordPatternGain = 1.0f;
+
+    // The drum sampler: a fixed pool of voices over the loaded kit's sounds (stored at 44.1 kHz).
+    mixing::DrumVoices drumVoices {};
+    std::array<int, theory::drumSoundCount> drumRoundRobin {};
+    double drumSampleRate = 44100.0;
+
+    // Where the block lies in musical time, for the step-volume envelopes. The clock stage fills it
+    // in every block before rendering; the bar origin is `barOriginPpq` / `barOriginIndex` and the
+    // transport state `transportPlaying`.
+    struct RenderClock
+    {
+        double position = 0.0;          // the block's own position in quarter notes
+        double quartersPerSample = 0.0;
+        double barLength = 4.0, beatLength = 1.0;
+    } renderClock;
+
+    // Sizes the buses and resets voices, drum voices and reverb for a rate and block size.
+    // Called by prepareToPlay; the audio thread is not running.
+    void prepareRendering (double newSampleRate, int maximumBlockSize);
+
+    // Renders the block's part MIDI into `buffer`: voices, drums, part levels, envelopes, mix,
+    // reverb, soft clip and meter. The plug-in renders nothing.
+    void renderParts (juce::AudioBuffer<float>& buffer);
+
+    // Output mode of the block: 0 off, 1 MIDI and sound, 2 MIDI only (the plug-in always 2).
+    int outputMode() const noexcept;
+
+    // When set, renderParts adds the time it spends in each stage (benchmarks).
+    mixing::StageTimes* renderStageTimes = nullptr;
+
     // The missing-samples alert shows at most once per process, and only when no pack is mapped.
     // Returns true to the one caller that should show it.
     static bool claimMissingSamplesAlert (bool packMapped) noexcept;
@@ -297,8 +341,6 @@ private:
     void publishMasks();
     void splitParts();
     void routeToHost (const Block& block, int offset);
-    // Renders the part buffers with the instruments (application build).
-    void renderParts (juce::AudioBuffer<float>& audio);
 
     void timerCallback() override;
 
@@ -312,6 +354,23 @@ private:
     std::unique_ptr<juce::XmlElement> hostedState;
     void bindParameters();
     void addSoundProviders();
+    void splitGeneratedMidi (int mode, int numSamples);
+    void chooseBassSynthesiser();
+    void renderVoiceBuses (int numSamples);
+    void applyBassFigureVolume (int numSamples);
+    void applyPartLevels (int numSamples);
+    void applyChordPatternVolume (int numSamples);
+    void startOrEndPreview (int mode, int numSamples);
+    void renderMelodyBus (int numSamples);
+    mixing::BarGrid barGrid() const noexcept;
+    void mixBuses (juce::AudioBuffer<float>& out, int numSamples);
+    void applyReverb (juce::AudioBuffer<float>& out, int numSamples);
+    void renderDrums (juce::AudioBuffer<float>& out, int busLength, int numSamples);
+    void clipAndMeter (juce::AudioBuffer<float>& out, int numSamples);
+
+    juce::MidiBuffer noMidi;                 // what the bass synthesiser not in use renders
+    juce::AudioBuffer<float> envelopeRamp;   // per-sample gains of a step-volume envelope
+    int renderedOutputMode = 0;              // output mode of the previous rendered block
     static BusesProperties busesFor (deliverable::Kind k);
 
     const deliverable::Kind kind;
