@@ -75,6 +75,7 @@ TonvexProcessor::TonvexProcessor()
 TonvexProcessor::~TonvexProcessor()
 {
     stopTimer();
+    stopTakeWriters();
     // The writers' thread gets its 2000 ms and then as long as it needs: killing it could leave a
     // lock held or unwind through code that must not throw.
     takeThread.signalThreadShouldExit();
