@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 namespace offline
 {
@@ -39,15 +41,82 @@ float rawValue (const std::atomic<float>* value) noexcept
     return std::isfinite (v) ? v : 0.0f;
 }
 
-void addNote (juce::MidiMessageSequence& seq, int channel, int note, int velocity, double on, double off)
+// A note as the parts produce it, times in quarter notes.
+struct PendingNote
 {
-    seq.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity), on * ticksPerQuarter);
-    seq.addEvent (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0), off * ticksPerQuarter);
+    int channel = 1, pitch = 0, velocity = 0;
+    double on = 0.0, off = 0.0;
+    bool kept = true;
+};
+using NoteList = std::vector<PendingNote>;
+
+void addNote (NoteList& notes, int channel, int note, int velocity, double on, double off)
+{
+    notes.push_back ({ channel, note, velocity, on, off, true });
+}
+
+// One channel sounds a pitch once at a time. Where the parts overlap notes of one pitch (a chord held
+// to the slot's end and struck again, quick drum strokes), a note ends where the next one begins, and
+// of two notes that begin together the first is kept, to the later end. Otherwise a later note's
+// note-off would cut short the note struck after it, or a note-off would be left without its note.
+void fitToChannels (NoteList& notes)
+{
+    std::vector<size_t> order (notes.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort (order.begin(), order.end(), [&notes] (size_t a, size_t b)
+    {
+        const auto& x = notes[a];
+        const auto& y = notes[b];
+        return std::tie (x.channel, x.pitch, x.on) < std::tie (y.channel, y.pitch, y.on);
+    });
+
+    PendingNote* sounding = nullptr;
+    for (const auto i : order)
+    {
+        auto& n = notes[i];
+        if (sounding != nullptr && sounding->channel == n.channel && sounding->pitch == n.pitch)
+        {
+            if (juce::roundToInt (n.on * ticksPerQuarter) <= juce::roundToInt (sounding->on * ticksPerQuarter))
+            {
+                sounding->off = std::max (sounding->off, n.off);
+                n.kept = false;
+                continue;
+            }
+            sounding->off = std::min (sounding->off, n.on);
+        }
+        sounding = &n;
+    }
+}
+
+// The notes as events: in time order; at one tick note-offs come before note-ons, otherwise the
+// order in which the parts gave them.
+juce::MidiMessageSequence toSequence (NoteList& notes)
+{
+    fitToChannels (notes);
+
+    struct Event { int tick; bool on; size_t order; const PendingNote* note; };
+    std::vector<Event> events;
+    for (size_t i = 0; i < notes.size(); ++i)
+        if (notes[i].kept)
+        {
+            events.push_back ({ juce::roundToInt (notes[i].on * ticksPerQuarter), true, 2 * i, &notes[i] });
+            events.push_back ({ juce::roundToInt (notes[i].off * ticksPerQuarter), false, 2 * i + 1, &notes[i] });
+        }
+    std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b)
+                      { return std::tie (a.tick, a.on, a.order) < std::tie (b.tick, b.on, b.order); });
+
+    juce::MidiMessageSequence seq;
+    for (const auto& e : events)
+        seq.addEvent (e.on ? juce::MidiMessage::noteOn (e.note->channel, e.note->pitch, (juce::uint8) e.note->velocity)
+                           : juce::MidiMessage::noteOff (e.note->channel, e.note->pitch, (juce::uint8) 0),
+                      (double) e.tick);
+    return seq;
 }
 
 // The drum groove over the whole pass, as the sequencer's drum rules lay it. Its random source
 // starts from the same seed in every export, so two exports of one chain have the same drums.
-void addDrums (juce::MidiMessageSequence& seq, const TonvexProcessor& processor, const ChainCopy& chain)
+void addDrums (NoteList& seq, const TonvexProcessor& processor, const ChainCopy& chain)
 {
     const auto& param = processor.param;
     const int choice = (int) std::clamp (rawValue (param.drumStyle), 0.0f, 1000.0f);
@@ -70,7 +139,7 @@ void addDrums (juce::MidiMessageSequence& seq, const TonvexProcessor& processor,
                       });
 }
 
-void addMelody (juce::MidiMessageSequence& seq, const ChainCopy& chain)
+void addMelody (NoteList& seq, const ChainCopy& chain)
 {
     for (const auto& m : chain.melody)
     {
@@ -112,10 +181,10 @@ namespace
 {
 juce::MidiMessageSequence chainEvents (const TonvexProcessor& processor, const ChainCopy& chain, int onlyPart)
 {
-    juce::MidiMessageSequence seq;
+    NoteList seq;
 
     if (! (chain.total > 0.0) || ! std::isfinite (chain.total))
-        return seq;
+        return {};
 
     theory::PlayerState state;
     const double total = chain.total;
@@ -135,7 +204,7 @@ juce::MidiMessageSequence chainEvents (const TonvexProcessor& processor, const C
     if (chain.melodyOn && wanted (onlyPart, 2))
         addMelody (seq, chain);
 
-    return seq;
+    return toSequence (seq);
 }
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include <sys/stat.h>
 
@@ -24,7 +25,8 @@ juce::File exportOrFail (const TonvexProcessor& p, bool multiTrack, int onlyPart
     return file;
 }
 
-// The timeline's chord, bass and melody notes as they should stand in the file.
+// The timeline's chord, bass and melody notes as they should stand in the file, where a channel sounds
+// a pitch once at a time: a note struck again while it sounds ends there.
 std::vector<Note> timelineNotes (const TonvexProcessor& p)
 {
     const double barTicks = offline::currentMetre (p).barLen * offline::ticksPerQuarter;
@@ -32,7 +34,24 @@ std::vector<Note> timelineNotes (const TonvexProcessor& p)
     for (const auto& n : offline::renderArrangement (p, false, -1.0))
         notes.push_back ({ 0, n.melody ? 3 : n.part + 1, n.pitch, 0,
                            juce::roundToInt (n.start * barTicks), juce::roundToInt (n.end * barTicks) });
-    return notes;
+
+    std::sort (notes.begin(), notes.end(), [] (const Note& a, const Note& b)
+               { return std::tie (a.channel, a.pitch, a.onTick) < std::tie (b.channel, b.pitch, b.onTick); });
+    std::vector<Note> held;
+    for (const auto& n : notes)
+    {
+        if (! held.empty() && held.back().channel == n.channel && held.back().pitch == n.pitch)
+        {
+            if (held.back().onTick == n.onTick)
+            {
+                held.back().offTick = std::max (held.back().offTick, n.offTick);
+                continue;
+            }
+            held.back().offTick = std::min (held.back().offTick, n.onTick);
+        }
+        held.push_back (n);
+    }
+    return held;
 }
 
 std::vector<Note> withoutTrackAndVelocity (std::vector<Note> notes, std::initializer_list<int> channels)

@@ -57,6 +57,14 @@ private:
     juce::int64 position = 0;
 };
 
+// Blocks come far faster than in real time here; give the take thread time to keep up, as it has
+// while a device plays.
+void waitUntilWritten (TonvexProcessor& p, juce::int64 frames)
+{
+    for (int i = 0; i < 10000 && p.takeWriters.mixWriter != nullptr && p.takeWriters.mixWriter->framesWritten() < frames; ++i)
+        juce::Thread::sleep (1);
+}
+
 struct WavInfo
 {
     double rate = 0;
@@ -273,6 +281,7 @@ TEST (Takes, TakeOfAKnownChainSoundsWhereItPlaysAndIsSilentWhereItRests)
                     bus.setSample (ch, i, 0.3f * (float) std::sin (0.1 + i * 0.1));
         mix.makeCopyOf (bus);
         takes::writeTakeAudio (*p, mix, { &bus, nullptr, nullptr, nullptr }, block);
+        waitUntilWritten (*p, (b + 1) * block);
     }
     p->stopTakeWriters();
 
