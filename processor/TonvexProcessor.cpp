@@ -173,6 +173,8 @@ void TonvexProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
 void TonvexProcessor::timerCallback()
 {
+    // Notes recorded by the audio thread reach the take here, after the melody is recomposed.
+    drainRecordFifo();
 }
 
 bool TonvexProcessor::claimMissingSamplesAlert (bool packMapped) noexcept

@@ -155,6 +155,8 @@ TEST (Takes, NotesLeftSoundingEndWithTheLastEvent)
     takes::stopTake (*p);
     EXPECT_FALSE (p->recordingArmed.load());
     EXPECT_FALSE (p->ownPlaying.load());
+    takes::recordStage (*p, 4.0, 0.01, 4.0, true, bufferOf ({ { juce::MidiMessage::noteOn (1, 62, (juce::uint8) 90), 0 } }), {});
+    EXPECT_EQ (p->recordFifo.size(), 3) << "notes after the stop are not recorded";
     takes::collectTake (*p);
     int hanging = 0;
     for (const auto* e : p->recordedMidi)
