@@ -104,3 +104,17 @@ void BM_TenMinuteTake (benchmark::State& state)
 }
 BENCHMARK (BM_TenMinuteTake)->Arg (20)->ArgName ("timesRealTime")->Unit (benchmark::kSecond)->Iterations (1)->UseRealTime();
 } // namespace
+
+namespace
+{
+// The rendering alone, without the file: what the walk, the drums and the melody cost.
+void BM_RenderFullChainEvents (benchmark::State& state)
+{
+    auto p = makeFullChain();
+    int events = 0;
+    for (auto _ : state)
+        events = offline::renderChainEvents (*p, -1).getNumEvents();
+    state.counters["events"] = events;
+}
+BENCHMARK (BM_RenderFullChainEvents)->Unit (benchmark::kMillisecond);
+} // namespace
