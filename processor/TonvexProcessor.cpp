@@ -83,6 +83,7 @@ TonvexProcessor::TonvexProcessor()
 TonvexProcessor::~TonvexProcessor()
 {
     stopTimer();
+    stopTakeWriters();
     // The writers' thread gets its 2000 ms and then as long as it needs: killing it could leave a
     // lock held or unwind through code that must not throw.
     takeThread.signalThreadShouldExit();
@@ -175,6 +176,8 @@ bool TonvexProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void TonvexProcessor::timerCallback()
 {
     regenerateMelody();
+    // Notes recorded by the audio thread reach the take here, after the melody is recomposed.
+    drainRecordFifo();
 }
 
 bool TonvexProcessor::claimMissingSamplesAlert (bool packMapped) noexcept

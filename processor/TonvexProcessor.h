@@ -9,6 +9,7 @@
 #include "processor/HeldNotes.h"
 #include "processor/StepVolumes.h"
 #include "processor/Ring.h"
+#include "processor/Takes.h"
 #include "processor/UserStyleSlot.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -195,13 +196,21 @@ public:
     void transposeKey (int semitones);
 
 
-    // Takes: recorded MIDI and the writers' thread (started only by the recording command).
-    bool recordingArmed = false;
-    double takeStart = -1.0;
+    // Takes: recorded MIDI, the writers' thread (started only by the recording command) and the
+    // writers of the take's WAV files (processor/Takes.h).
+    std::atomic<bool> recordingArmed { false };
+    std::atomic<double> takeStart { -1.0 };
     juce::MidiMessageSequence recordedMidi;
     int recordedEventCount = 0;
     double recordedEnd = 0.0;
     juce::TimeSliceThread takeThread { "Quellory audio take" };
+    takes::TakeWriters takeWriters;
+
+    // Moves the recorded notes from recordFifo into recordedMidi. Message thread.
+    void drainRecordFifo();
+    // Takes the take writers out and closes their files; returns the take's log line (empty when
+    // no writer was open). Message thread.
+    juce::String stopTakeWriters();
 
     // MIDI routing: what was in force at the last block, the virtual port and up to four devices.
     int sentMidiOutMode = 0;

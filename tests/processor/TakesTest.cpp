@@ -1,0 +1,373 @@
+#include "processor/Folders.h"
+#include "processor/Takes.h"
+#include "processor/Timeline.h"
+#include "tests/processor/MidiFileReading.h"
+#include "tests/processor/OfflineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+using midireading::Note;
+
+namespace
+{
+juce::MidiBuffer bufferOf (std::initializer_list<std::pair<juce::MidiMessage, int>> events)
+{
+    juce::MidiBuffer b;
+    for (const auto& [m, pos] : events)
+        b.addEvent (m, pos);
+    return b;
+}
+
+std::vector<std::array<int, 4>> drained (TonvexProcessor& p)
+{
+    p.drainRecordFifo();
+    std::vector<std::array<int, 4>> out;   // status, data 1, data 2, time in thousandths of a quarter
+    for (const auto* e : p.recordedMidi)
+    {
+        const auto* d = e->message.getRawData();
+        out.push_back ({ d[0], d[1], d[2], juce::roundToInt (e->message.getTimeStamp() * 1000.0) });
+    }
+    return out;
+}
+
+// A stream that holds every write until released, like a disk that has stopped answering.
+class StalledStream final : public juce::OutputStream
+{
+public:
+    explicit StalledStream (juce::WaitableEvent& g) : gate (g) {}
+    void flush() override {}
+    bool setPosition (juce::int64 p) override { position = p; return true; }
+    juce::int64 getPosition() override { return position; }
+    bool write (const void*, size_t n) override
+    {
+        // The header goes through when the file is opened; the audio that follows waits.
+        if (position > headerBytes)
+            gate.wait (-1);
+        position += (juce::int64) n;
+        return true;
+    }
+
+private:
+    static constexpr juce::int64 headerBytes = 4096;
+    juce::WaitableEvent& gate;
+    juce::int64 position = 0;
+};
+
+// Blocks come far faster than in real time here; give the take thread time to keep up, as it has
+// while a device plays.
+void waitUntilWritten (TonvexProcessor& p, juce::int64 frames)
+{
+    for (int i = 0; i < 10000 && p.takeWriters.mixWriter != nullptr && p.takeWriters.mixWriter->framesWritten() < frames; ++i)
+        juce::Thread::sleep (1);
+}
+
+struct WavInfo
+{
+    double rate = 0;
+    int channels = 0, bits = 0;
+    juce::int64 length = -1;
+    juce::AudioBuffer<float> audio;
+};
+
+WavInfo readWav (const juce::File& f)
+{
+    WavInfo info;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (f.createInputStream().release(), true));
+    if (reader == nullptr)
+        return info;
+    info.rate = reader->sampleRate;
+    info.channels = (int) reader->numChannels;
+    info.bits = (int) reader->bitsPerSample;
+    info.length = reader->lengthInSamples;
+    info.audio.setSize (info.channels, (int) info.length);
+    reader->read (&info.audio, 0, (int) info.length, 0, true, true);
+    return info;
+}
+} // namespace
+
+TEST (Takes, StemFilesHaveStableDistinctNamesInThePrivateFolder)
+{
+    juce::StringArray names;
+    for (int stem = 0; stem < takes::stemCount; ++stem)
+    {
+        EXPECT_EQ (takes::takeWavFile (stem), takes::takeWavFile (stem));
+        EXPECT_EQ (takes::takeWavFile (stem).getParentDirectory(), folders::privateTemp());
+        EXPECT_FALSE (takes::takeWavFile (stem).exists()) << "naming creates nothing";
+        names.addIfNotAlreadyThere (takes::takeWavFile (stem).getFileName());
+    }
+    EXPECT_EQ (names, (juce::StringArray { "Quellory take 0.wav", "Quellory take 1.wav", "Quellory take 2.wav", "Quellory take 3.wav" }));
+    EXPECT_EQ (takes::takeWavFile (-1).getFileName(), "Quellory take -1.wav");
+    EXPECT_EQ (takes::takeMixFile().getFileName(), "Quellory take.wav");
+}
+
+TEST (Takes, RecordStageStartsAtTheBarLineAndStoresTimesFromIt)
+{
+    auto p = offlinetest::makeProcessor();
+    const auto generated = bufferOf ({ { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 500 },
+                                       { juce::MidiMessage::controllerEvent (1, 7, 100), 10 },
+                                       { juce::MidiMessage::pitchWheel (2, 9000), 20 },
+                                       { juce::MidiMessage::noteOn (3, 72, (juce::uint8) 0), 600 } });
+    const juce::MidiBuffer none;
+
+    // Not armed, or armed while the transport stands: nothing.
+    takes::recordStage (*p, 9.0, 0.001, 4.0, true, generated, none);
+    p->recordingArmed = true;
+    takes::recordStage (*p, 9.0, 0.001, 4.0, false, generated, none);
+    EXPECT_EQ (p->recordFifo.size(), 0);
+    EXPECT_DOUBLE_EQ (p->takeStart.load(), -1.0);
+
+    // Armed in the middle of bar 3 of 4/4: the take starts at quarter 8; 9.5 is stored at 1.5.
+    takes::recordStage (*p, 9.0, 0.001, 4.0, true, generated, none);
+    EXPECT_DOUBLE_EQ (p->takeStart.load(), 8.0);
+    const std::vector<std::array<int, 4>> expected { { 0x90, 60, 90, 1500 }, { 0x82, 72, 0, 1600 } };
+    EXPECT_EQ (drained (*p), expected) << "controllers and pitch bend never enter a take";
+    EXPECT_EQ (p->recordedEventCount, 2);
+    EXPECT_NEAR (p->recordedEnd, 1.6, 1e-9);
+}
+
+TEST (Takes, PlayedNotesGoOnChannelFourAndTheMelodyOnlyOnce)
+{
+    auto p = offlinetest::makeProcessor();
+    p->recordingArmed = true;
+    const auto generated = bufferOf ({ { juce::MidiMessage::noteOn (3, 76, (juce::uint8) 80), 0 } });
+    const auto played = bufferOf ({ { juce::MidiMessage::noteOn (1, 64, (juce::uint8) 70), 100 },
+                                    { juce::MidiMessage::noteOn (3, 76, (juce::uint8) 80), 0 },
+                                    { juce::MidiMessage::noteOff (5, 64), 200 },
+                                    { juce::MidiMessage::controllerEvent (1, 64, 127), 300 } });
+    takes::recordStage (*p, 0.0, 0.01, 4.0, true, generated, played);
+    const std::vector<std::array<int, 4>> expected { { 0x92, 76, 80, 0 }, { 0x93, 64, 70, 1000 }, { 0x83, 64, 0, 2000 } };
+    EXPECT_EQ (drained (*p), expected);
+}
+
+TEST (Takes, NotesLeftSoundingEndWithTheLastEvent)
+{
+    auto p = offlinetest::makeProcessor();
+    p->recordingArmed = true;
+    takes::recordStage (*p, 0.0, 0.01, 4.0, true,
+                        bufferOf ({ { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 0 },
+                                    { juce::MidiMessage::noteOn (2, 40, (juce::uint8) 90), 100 },
+                                    { juce::MidiMessage::noteOff (2, 40), 300 } }), {});
+    takes::stopTake (*p);
+    EXPECT_FALSE (p->recordingArmed.load());
+    EXPECT_FALSE (p->ownPlaying.load());
+    takes::recordStage (*p, 4.0, 0.01, 4.0, true, bufferOf ({ { juce::MidiMessage::noteOn (1, 62, (juce::uint8) 90), 0 } }), {});
+    EXPECT_EQ (p->recordFifo.size(), 3) << "notes after the stop are not recorded";
+    takes::collectTake (*p);
+    int hanging = 0;
+    for (const auto* e : p->recordedMidi)
+        if (e->message.isNoteOn() && e->noteOffObject == nullptr)
+            ++hanging;
+    EXPECT_EQ (hanging, 0);
+    EXPECT_DOUBLE_EQ (p->recordedMidi.getEndTime(), 3.0);
+}
+
+TEST (Takes, MidiFileHoldsTheTakeAtItsTicksWithTheMetreOfNow)
+{
+    auto p = offlinetest::makeProcessor();
+    const auto target = folders::privateTemp().getChildFile ("take.mid");
+    ASSERT_TRUE (target.replaceWithText ("the user's earlier file"));
+
+    juce::String error;
+    EXPECT_FALSE (takes::writeTakeMidi (*p, target, &error)) << "nothing was recorded";
+    EXPECT_EQ (target.loadFileAsString(), "the user's earlier file");
+
+    p->recordingArmed = true;
+    takes::recordStage (*p, 0.0, 0.01, 4.0, true,
+                        bufferOf ({ { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 150 },
+                                    { juce::MidiMessage::noteOff (1, 60), 250 } }), {});
+    p->drainRecordFifo();
+
+    // Tempo and metre changed after playing: the meta events change, the ticks do not.
+    p->currentBpm = 150.0;
+    offlinetest::set (p->param.timeSig, 5.0f);
+    ASSERT_TRUE (takes::writeTakeMidi (*p, target, &error)) << error;
+    const auto read = midireading::readWithJuce (target);
+    EXPECT_EQ (read.format, 1);
+    EXPECT_EQ (read.trackCount, 1);
+    EXPECT_EQ (read.tempo, 400000);
+    EXPECT_EQ (read.numerator, 6);
+    EXPECT_EQ (read.denominator, 8);
+    EXPECT_EQ (read.notes, (std::vector<Note> { { 0, 1, 60, 90, 1440, 2400 } }));
+
+    const auto mido = midireading::readWithMido (target);
+    ASSERT_TRUE (mido.ok) << mido.error;
+    EXPECT_EQ (mido.notes, read.notes);
+    EXPECT_EQ (mido.tempo, 400000);
+}
+
+TEST (Takes, FailingTakeMidiWriteIsReportedAndKeepsTheFile)
+{
+    auto p = offlinetest::makeProcessor();
+    p->recordingArmed = true;
+    takes::recordStage (*p, 0.0, 0.01, 4.0, true, bufferOf ({ { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 0 } }), {});
+    p->drainRecordFifo();
+    const auto target = folders::privateTemp().getChildFile ("take.mid");
+    ASSERT_TRUE (target.replaceWithText ("keep me"));
+    juce::String error;
+    EXPECT_FALSE (takes::writeTakeMidi (*p, target, &error, midireading::failingAfter (30)));
+    EXPECT_TRUE (error.isNotEmpty());
+    EXPECT_EQ (target.loadFileAsString(), "keep me");
+    EXPECT_FALSE (takes::writeTakeMidi (*p, midireading::readOnlyFolder().getChildFile ("take.mid"), &error));
+}
+
+TEST (Takes, WavFilesHaveTheLengthRateAndChannelsOfTheTake)
+{
+    auto p = offlinetest::makeProcessor();
+    p->prepareToPlay (48000.0, 512);
+    juce::String error;
+    ASSERT_TRUE (takes::startTake (*p, error)) << error;
+    EXPECT_TRUE (p->recordingArmed.load());
+    EXPECT_TRUE (p->ownPlaying.load());
+    EXPECT_TRUE (p->takeThread.isThreadRunning());
+
+    juce::AudioBuffer<float> out (2, 512), chords (2, 512), silent (2, 512);
+    for (int i = 0; i < 512; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            out.setSample (ch, i, 0.25f);
+            chords.setSample (ch, i, 0.5f);
+        }
+    silent.clear();
+    for (int block = 0; block < 100; ++block)
+        takes::writeTakeAudio (*p, out, { &chords, nullptr, &silent, nullptr }, 512);
+
+    EXPECT_EQ (p->takeWriters.mixFramesWritten.load(), 51200);
+    EXPECT_FLOAT_EQ (p->takeWriters.stemPeaks[0].load(), 0.5f);
+    EXPECT_FLOAT_EQ (p->takeWriters.stemPeaks[2].load(), 0.0f) << "a clear bus keeps a peak of 0";
+
+    const auto line = p->stopTakeWriters();
+    EXPECT_TRUE (line.contains ("mix 51200 frames")) << line;
+    EXPECT_FALSE (line.contains ("dropped")) << line;
+    EXPECT_TRUE (folders::logs().getChildFile ("Quellory audio.log").loadFileAsString().contains (line));
+
+    for (const auto& file : { takes::takeMixFile(), takes::takeWavFile (0), takes::takeWavFile (1) })
+    {
+        const auto wav = readWav (file);
+        EXPECT_EQ (wav.rate, 48000.0) << file.getFileName();
+        EXPECT_EQ (wav.channels, 2);
+        EXPECT_EQ (wav.bits, 24);
+        EXPECT_EQ (wav.length, file == takes::takeWavFile (1) ? 0 : 51200) << file.getFileName();
+    }
+}
+
+TEST (Takes, TakeOfAKnownChainSoundsWhereItPlaysAndIsSilentWhereItRests)
+{
+    // The default chain with its third slot a rest, rendered as a tone wherever the timeline has a
+    // chord note and silence elsewhere, bar by bar at 120 beats per minute.
+    auto p = offlinetest::makeSettledProcessor();
+    p->progression.slots[2].rest = true;
+    p->prepareToPlay (44100.0, 441);
+    const auto notes = offline::renderArrangement (*p, true, -1.0);
+
+    juce::String error;
+    ASSERT_TRUE (takes::startTake (*p, error)) << error;
+    constexpr int block = 441;              // 10 ms, 0.02 quarter notes at 120 bpm
+    constexpr double quartersPerBlock = 0.02;
+    juce::AudioBuffer<float> bus (2, block), mix (2, block);
+    std::vector<bool> sounded;
+    for (int b = 0; b < 800; ++b)          // 16 quarter notes: the whole chain
+    {
+        const double bar = (b + 0.5) * quartersPerBlock / 4.0;
+        const bool sounds = std::any_of (notes.begin(), notes.end(), [bar] (const offline::ArrangementNote& n)
+                                         { return ! n.melody && n.part == 0 && n.start <= bar && bar < n.end; });
+        sounded.push_back (sounds);
+        bus.clear();
+        if (sounds)
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < block; ++i)
+                    bus.setSample (ch, i, 0.3f * (float) std::sin (0.1 + i * 0.1));
+        mix.makeCopyOf (bus);
+        takes::writeTakeAudio (*p, mix, { &bus, nullptr, nullptr, nullptr }, block);
+        waitUntilWritten (*p, (b + 1) * block);
+    }
+    p->stopTakeWriters();
+
+    for (const auto& file : { takes::takeWavFile (0), takes::takeMixFile() })
+    {
+        const auto wav = readWav (file);
+        ASSERT_EQ (wav.length, 800 * block);
+        int soundingBlocks = 0;
+        for (int b = 0; b < 800; ++b)
+        {
+            const bool heard = wav.audio.getMagnitude (b * block, block) > 0.01f;
+            EXPECT_EQ (heard, (bool) sounded[(size_t) b]) << file.getFileName() << " block " << b;
+            soundingBlocks += heard ? 1 : 0;
+        }
+        EXPECT_GT (soundingBlocks, 100);
+    }
+    // The rest (bar 2, blocks 400..599) is silent at least until its last beat, where a chord of the
+    // next slot may be anticipated.
+    EXPECT_TRUE (std::none_of (sounded.begin() + 400, sounded.begin() + 550, [] (bool s) { return s; }));
+}
+
+TEST (Takes, RecordingDoesNotStartWhenAFileCannotBeOpened)
+{
+    auto p = offlinetest::makeProcessor();
+    int opened = 0;
+    const takes::StreamOpener failsOnTheThirdStem = [&opened] (const juce::File& f) -> std::unique_ptr<juce::OutputStream>
+    {
+        if (++opened == 4)
+            return nullptr;
+        return std::make_unique<juce::FileOutputStream> (f);
+    };
+    juce::String error;
+    EXPECT_FALSE (takes::startTake (*p, error, failsOnTheThirdStem));
+    EXPECT_TRUE (error.contains ("Quellory take 2.wav")) << error;
+    EXPECT_FALSE (p->recordingArmed.load());
+    EXPECT_FALSE (p->ownPlaying.load());
+    EXPECT_EQ (p->takeWriters.mixWriter, nullptr);
+    EXPECT_TRUE (p->stopTakeWriters().isEmpty()) << "no writer was left installed";
+
+    auto plugin = offlinetest::makeProcessor (juce::AudioProcessor::wrapperType_VST3);
+    EXPECT_FALSE (takes::startTake (*plugin, error));
+    EXPECT_FALSE (plugin->recordingArmed.load());
+}
+
+TEST (Takes, StalledDiskDropsTakeAudioWithoutEverBlockingTheAudioThread)
+{
+    auto p = offlinetest::makeProcessor();
+    juce::WaitableEvent gate (true);
+    const takes::StreamOpener stalled = [&gate] (const juce::File&) { return std::make_unique<StalledStream> (gate); };
+    juce::String error;
+    ASSERT_TRUE (takes::startTake (*p, error, stalled)) << error;
+
+    // The disk takes nothing while 200 blocks of 1024 frames (more than the ring holds) arrive. Were
+    // the audio side to wait for the disk, this loop would never end.
+    juce::AudioBuffer<float> out (2, 1024);
+    out.clear();
+    int accepted = 0;
+    for (int b = 0; b < 200; ++b)
+    {
+        const auto before = p->takeWriters.mixFramesWritten.load();
+        takes::writeTakeAudio (*p, out, { &out, &out, &out, &out }, 1024);
+        accepted += p->takeWriters.mixFramesWritten.load() > before ? 1 : 0;
+    }
+    EXPECT_LT (accepted, 200);
+    EXPECT_GT (accepted, 0);
+
+    gate.signal();
+    const auto line = p->stopTakeWriters();
+    EXPECT_TRUE (line.contains ("blocks dropped")) << line;
+}
+
+TEST (Takes, BusyWritersLockSkipsTheBlock)
+{
+    auto p = offlinetest::makeProcessor();
+    juce::String error;
+    ASSERT_TRUE (takes::startTake (*p, error)) << error;
+    juce::AudioBuffer<float> out (2, 256);
+    out.clear();
+    {
+        const juce::SpinLock::ScopedLockType held (p->takeWriters.takeLock);
+        takes::writeTakeAudio (*p, out, {}, 256);
+    }
+    EXPECT_EQ (p->takeWriters.mixFramesWritten.load(), 0);
+    EXPECT_EQ (p->takeWriters.busyBlocks.load(), 1);
+    takes::writeTakeAudio (*p, out, {}, 256);
+    EXPECT_EQ (p->takeWriters.mixFramesWritten.load(), 256);
+}
