@@ -56,7 +56,7 @@ theory::KeyInEffect keyInEffect (const theory::Progression& progression, int ind
         const auto& slot = progression.slots[(size_t) j];
 
         if (slot.keyTo >= 0)
-            return { theory::pitchClass (homeTonic + slot.keyTo), limitedMode (slot.keyMode) };
+            return { theory::pitchClass (key.key + theory::pitchClass (slot.keyTo)), limitedMode (slot.keyMode) };
     }
 
     return key;

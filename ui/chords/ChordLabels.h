@@ -27,6 +27,22 @@ inline constexpr std::array<const char*, 12> chromaticNumerals {
 };
 inline constexpr std::array<const char*, 7> degreeNumerals { "I", "II", "III", "IV", "V", "VI", "VII" };
 
+// Rows of the chord-quality table that the edits and routes name.
+enum QualityRow : int
+{
+    majorRow = 0,
+    minorRow = 1,
+    diminishedRow = 2,
+    augmentedRow = 3,
+    majorSeventhRow = 6,
+    dominantSeventhRow = 7,
+    minorSeventhRow = 8,
+    halfDiminishedRow = 9,
+    diminishedSeventhRow = 10,
+    dominantFlatNinthRow = 13
+};
+inline constexpr int lastQualityRow = theory::numChordQualities - 1;
+
 // The four chord categories, each with its colour among the skin's part colours.
 enum ChordCategory : int
 {

@@ -11,9 +11,6 @@ namespace chords
 {
 namespace
 {
-constexpr int lastQualityRow = theory::numChordQualities - 1;
-constexpr int minorRow = 1, diminishedRow = 2, dominantSeventhRow = 7, minorSeventhRow = 8,
-              halfDiminishedRow = 9, diminishedSeventhRow = 10;
 constexpr int fifthAbove = 7, wholeToneAbove = 2, leadingNote = 11, semitoneAbove = 1;
 
 uint16_t triadMask (int tonic, int mode, int degree) noexcept
@@ -47,7 +44,7 @@ juce::String chordLabelInKey (const theory::Progression& progression, int i, int
     if (slot.chromatic)
     {
         const auto& row = theory::chordQualityTable[(size_t) std::clamp (slot.quality, 0, lastQualityRow)];
-        chord.root = theory::pitchClass (slot.rootSemi + key.key);
+        chord.root = theory::pitchClass (theory::pitchClass (slot.rootSemi) + key.key);
         chord.count = row.count;
         chord.intervals = row.intervals;
         chord.quality = slot.quality;
@@ -59,7 +56,7 @@ juce::String chordLabelInKey (const theory::Progression& progression, int i, int
 
     if (slot.bassSemi >= 0)
     {
-        const int bass = theory::pitchClass (slot.bassSemi + key.key);
+        const int bass = theory::pitchClass (theory::pitchClass (slot.bassSemi) + key.key);
         chord.bass = bass == chord.root ? -1 : bass;
     }
 
@@ -151,21 +148,22 @@ int insertRoute (theory::Progression& p, const RouteInsertion& in)
         return -1;
     p.count = count;
 
-    const int pos = std::clamp (in.afterSlot + 1, 0, count);
+    const int pos = in.afterSlot < 0 ? 0 : std::min (in.afterSlot, count - 1) + 1;
+    const int homeKey = theory::pitchClass (in.homeKey);
     const int homeMode = limitedMode (in.homeMode);
     const int targetTonic = theory::pitchClass (in.targetTonic);
     const int targetMode = limitedMode (in.targetMode);
     const double bars = std::isfinite (in.chordBars) ? std::clamp (in.chordBars, 0.125, 8.0) : 1.0;
 
-    const auto before = pos == 0 ? theory::KeyInEffect { theory::pitchClass (in.homeKey), homeMode }
-                                 : keyInEffect (p, std::min (pos - 1, count - 1), in.homeKey, homeMode);
+    const auto before = pos == 0 ? theory::KeyInEffect { homeKey, homeMode }
+                                 : keyInEffect (p, std::min (pos - 1, count - 1), homeKey, homeMode);
 
     for (int j = 0; j < n; ++j)
     {
         theory::Slot slot;
         slot.bars = bars;
         slot.chromatic = true;
-        slot.rootSemi = theory::pitchClass (in.chords[(size_t) j].root - before.key);
+        slot.rootSemi = theory::pitchClass (theory::pitchClass (in.chords[(size_t) j].root) - before.key);
         slot.quality = std::clamp ((int) in.chords[(size_t) j].quality, 0, lastQualityRow);
         slot.bassSemi = -1;
         slot.keyTo = -1;
@@ -181,13 +179,13 @@ int insertRoute (theory::Progression& p, const RouteInsertion& in)
     const int last = pos + n - 1;
     if (! in.carry)
     {
-        setKeyChange (p, last, in.homeKey, homeMode, targetTonic, targetMode);
+        setKeyChange (p, last, homeKey, homeMode, targetTonic, targetMode);
     }
     else
     {
         auto& tonicSlot = p.slots[(size_t) last];
         tonicSlot = respellSlot (tonicSlot, before.key, before.mode, targetTonic, targetMode);
-        tonicSlot.keyTo = theory::pitchClass (targetTonic - in.homeKey);
+        tonicSlot.keyTo = theory::pitchClass (targetTonic - homeKey);
         tonicSlot.keyMode = targetMode;
     }
 
@@ -195,8 +193,7 @@ int insertRoute (theory::Progression& p, const RouteInsertion& in)
     if (pos + n >= 2)
     {
         const int previous = std::min (p.count - 1, last - 1);
-        const auto held = previous >= 0 ? keyInEffect (p, previous, in.homeKey, homeMode)
-                                        : theory::KeyInEffect { theory::pitchClass (in.homeKey), homeMode };
+        const auto held = keyInEffect (p, previous, homeKey, homeMode);
         if (held.key == targetTonic && held.mode == targetMode)
             p.slots[(size_t) last].keyTo = -1;
     }

@@ -13,13 +13,8 @@ using theory::Chord;
 using theory::Progression;
 using theory::Slot;
 
-constexpr int lastQualityRow = theory::numChordQualities - 1;
 constexpr int sus2Type = 1, sus4Type = 2;
 constexpr int sus2Fifth = 7, sus2Second = 2, sus4Fourth = 5;
-// Rows used when a chord has no exact row of its own.
-constexpr int majorRow = 0, minorRow = 1, diminishedRow = 2, augmentedRow = 3,
-              majorSeventhRow = 6, dominantSeventhRow = 7, minorSeventhRow = 8, halfDiminishedRow = 9,
-              diminishedSeventhRow = 10, dominantFlatNinthRow = 13;
 // A previous slot this long or longer gives up its second half to a lead-in.
 constexpr double halvableBars = 0.499999999;
 
@@ -143,7 +138,11 @@ Slot respellSlot (const Slot& slot, int fromTonic, int fromMode, int toTonic, in
     if (slot.rest)
         return slot;
 
-    const Chord chord = slot.chromatic ? chordOfQuality (fromTonic + slot.rootSemi, slot.quality)
+    // Every sum below stays small whatever a damaged slot or a caller hands in.
+    fromTonic = theory::pitchClass (fromTonic);
+    toTonic = theory::pitchClass (toTonic);
+
+    const Chord chord = slot.chromatic ? chordOfQuality (fromTonic + theory::pitchClass (slot.rootSemi), slot.quality)
                                        : theory::diatonicChord (fromTonic, limitedMode (fromMode), slot.degree, slot.type);
     Slot result = slot;
     bool found = false;
@@ -179,7 +178,7 @@ Slot respellSlot (const Slot& slot, int fromTonic, int fromMode, int toTonic, in
     }
 
     if (slot.bassSemi >= 0)
-        result.bassSemi = theory::pitchClass (slot.bassSemi + fromTonic - toTonic);
+        result.bassSemi = theory::pitchClass (theory::pitchClass (slot.bassSemi) + fromTonic - toTonic);
 
     return result;
 }
@@ -190,9 +189,10 @@ void setKeyChange (Progression& p, int i, int homeKey, int homeMode, int newToni
     if (i < 0 || i >= count)
         return;
 
+    homeKey = theory::pitchClass (homeKey);
     const auto from = keyInEffect (p, i, homeKey, homeMode);
     auto& first = p.slots[(size_t) i];
-    first.keyTo = theory::pitchClass (newTonic - homeKey);
+    first.keyTo = theory::pitchClass (theory::pitchClass (newTonic) - homeKey);
     first.keyMode = limitedMode (newMode);
     const int toTonic = theory::pitchClass (homeKey + first.keyTo);
     const int toMode = first.keyMode;
@@ -235,6 +235,7 @@ int insertLeadIn (Progression& p, int i, int homeKey, int homeMode, const LeadIn
     if (n == 0 || i < 0 || i >= count || count + n > theory::maxSlots)
         return -1;
     p.count = count;
+    homeKey = theory::pitchClass (homeKey);
 
     double length = 1.0;
     int position = 0;
@@ -268,7 +269,7 @@ int insertLeadIn (Progression& p, int i, int homeKey, int homeMode, const LeadIn
         Slot slot;
         slot.bars = length / n;
         slot.chromatic = true;
-        slot.rootSemi = theory::pitchClass (chords[(size_t) j].root - written.key);
+        slot.rootSemi = theory::pitchClass (theory::pitchClass (chords[(size_t) j].root) - written.key);
         slot.quality = qualityRow (chords[(size_t) j].quality);
         slot.bassSemi = -1;
         slot.keyTo = -1;

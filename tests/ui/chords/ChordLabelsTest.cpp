@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P (ChordLabels, KeyInEffectTest, ::testing::Values (
     KeyCase { "StoredKeyAboveElevenWraps",             wildKeyChange(), 0, 2, 0, 6, 8 },
     KeyCase { "CountAbove32ReadsOnly32Slots",          damagedCount (99), 40, 0, 0, 3, 1 },
     KeyCase { "NegativeCountIsAnEmptyChain",           damagedCount (-4), 3, 4, 2, 4, 2 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (ChordLabels, PaletteKeyFollowsTheSelectionOrTheLastSlot)
 {
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P (ChordLabels, KeyNameTest, ::testing::Values (
     KeyNameCase { 11, 6, "B loc" }, KeyNameCase { 6, 4, "Gb lyd" }, KeyNameCase { 0, 3, "C phr" },
     KeyNameCase { 0, 7, "C harm" }, KeyNameCase { 3, 8, "D# mel" }, KeyNameCase { 5, 1, "Fm" },
     KeyNameCase { 2, -3, "D" }, KeyNameCase { 5, 30, "F mel" }),
-    [] (const auto& info) { return "Tonic" + std::to_string (info.param.tonic + 12) + "Mode" + std::to_string (info.param.mode + 3); });
+    [] (const auto& testInfo) { return "Tonic" + std::to_string (testInfo.param.tonic + 12) + "Mode" + std::to_string (testInfo.param.mode + 3); });
 
 TEST (ChordLabels, TonicNamesAgreeWithTheChordSymbolSpelling)
 {

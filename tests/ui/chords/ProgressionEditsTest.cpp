@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P (ProgressionEdits, RespellTest, ::testing::Values (
     RespellCase { "ScaleChordWithoutARowFallsBackToTheNearestRow", degreeSlot (2, 4), 0, major, 7, major,
                   chromaticFrom (degreeSlot (2, 4), 9, 8) },
     RespellCase { "ModesOutsideTheTableAreLimited", degreeSlot (0), 0, -5, 0, 30, chromaticFrom (degreeSlot (0), 0, 0) }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================
 TEST (ProgressionEdits, KeyChangeRewritesTheSlotsItGovernsWithoutChangingTheirSound)
