@@ -45,6 +45,10 @@ std::map<std::string, std::set<std::string>> textsPassedToTranslate()
     }
     return texts;
 }
+
+// Chord marks that go through translate so that a language could write them its own way, but that no
+// table translates: every language shows them as they are.
+const std::set<std::string> marksShownAsWritten { "ø", "°" };
 } // namespace
 
 TEST (SourceTextScanner, FindsLiteralsPassedToTranslate)
@@ -79,6 +83,15 @@ TEST (SourceTexts, EveryTranslatedLiteralHasAnEntryInEveryTable)
             where += " " + file;
 
         const char* english = i18n::lookup (i18n::englishTable(), text.c_str());
+        if (english == nullptr && marksShownAsWritten.count (text) != 0)
+        {
+            for (int language = i18n::russian; language <= i18n::chinese; ++language)
+            {
+                const i18n::ScopedLanguageOverride shown (language);
+                EXPECT_EQ (i18n::translate (text.c_str()).toStdString(), text) << language;
+            }
+            continue;
+        }
         if (english == nullptr)
         {
             ADD_FAILURE() << "no English for \"" << text << "\" (used in" << where << ")";

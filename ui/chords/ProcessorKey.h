@@ -1,0 +1,18 @@
+#pragma once
+
+// The key a palette shows, read from the processor: the chain is copied under its lock and the
+// key in effect is taken at the selected slot (the last slot when none is selected).
+
+#include "core/Theory.h"
+
+class TonvexProcessor;
+
+namespace chords
+{
+/** Message thread: copies the chain whole under `progressionLock`, then reads `selectedSlot` and
+    the `key` and `mode` parameters. */
+theory::KeyInEffect paletteKey (TonvexProcessor& processor);
+
+/** The chain, copied whole under the processor's lock. */
+theory::Progression copyOfChain (TonvexProcessor& processor);
+} // namespace chords
