@@ -132,7 +132,7 @@ juce::String toUpperText (const juce::String& text)
             c -= 0x20;
         else if (c >= 0x450 && c <= 0x45f)
             c -= 0x50;
-        else if ((c >= 0x100 && c <= 0x137) || (c >= 0x14a && c <= 0x177))
+        else if (((c >= 0x100 && c <= 0x137) || (c >= 0x14a && c <= 0x177)) && c != 0x131)
         {
             if ((c & 1) != 0)
                 c -= 1;

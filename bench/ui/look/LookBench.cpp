@@ -37,7 +37,8 @@ void BM_RefilterPickerWhileTyping (benchmark::State& state)
     int k = 0;
     for (auto _ : state)
     {
-        picker.searchBox().setText (texts[k++ % 6], juce::sendNotificationSync);
+        picker.searchBox().setText (texts[k++ % 6], false);
+        picker.refilter();
         benchmark::DoNotOptimize (picker.visibleRows().size());
     }
 }

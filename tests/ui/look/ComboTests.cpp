@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P (Zones, StepComboPress,
                           ::testing::Values (PressCase { "NextAtWidthMinus22", 178, 3 }, PressCase { "NextAtTheRightEdge", 199, 3 },
                                              PressCase { "PreviousAtWidthMinus23", 177, 1 }, PressCase { "PreviousAtWidthMinus44", 156, 1 },
                                              PressCase { "OpensAtWidthMinus45", 155, 0 }, PressCase { "OpensOnTheText", 20, 0 }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& row) { return std::string (row.param.name); });
 
 TEST_P (StepComboPress, StepsOrOpens)
 {

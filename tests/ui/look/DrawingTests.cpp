@@ -30,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P (Letters, ToUpperText,
                                              UpperCase { "UkrainianAndSerbian", "їђџ", "ЇЂЏ" },
                                              UpperCase { "ExtendedAOddEven", "āĳĺžıĸŉſ", "ĀĲĹŽıĸŉſ" },
                                              UpperCase { "OtherScriptsStay", "ß ✎ 和音 Ωω", "ß ✎ 和音 Ωω" }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& row) { return std::string (row.param.name); });
 
 TEST_P (ToUpperText, ChangesOnlyItsLetters)
 {
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, FittedLabelSize,
                                              FitCase { "StopsAtTheMinimum", 200, 100, 13.5f, 8, 8 },
                                              FitCase { "FitsAlready", 80, 100, 13.5f, 5, 13.5f },
                                              FitCase { "ExactFit", 100, 100, 13.5f, 5, 13.5f }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& row) { return std::string (row.param.name); });
 
 TEST_P (FittedLabelSize, AsksForTheSizeThatFits)
 {
@@ -107,9 +107,13 @@ TEST (SketchPath, SameBoxSameWobble)
 
 TEST (SketchPath, AStraightSideOfTwentyPixelsBecomesFourPieces)
 {
-    // A square without corners: four sides of 20 px, four points each.
-    EXPECT_EQ (countPathPoints (sketchPath ({ 0, 0, 20, 20 }, 0, 0)), 16);
-    EXPECT_EQ (countPathPoints (sketchPath ({ 0, 0, 3, 3 }, 0, 0)), 4); // short sides still get one
+    // Square boxes without rounding: the corners add the same points whatever the size, so the sides
+    // show in the differences. A 3 px side is one piece, a 20 px side four, a 40 px side eight.
+    const int three = countPathPoints (sketchPath ({ 0, 0, 3, 3 }, 0, 0));
+    const int twenty = countPathPoints (sketchPath ({ 0, 0, 20, 20 }, 0, 0));
+    const int forty = countPathPoints (sketchPath ({ 0, 0, 40, 40 }, 0, 0));
+    EXPECT_EQ (twenty - three, 4 * (4 - 1));
+    EXPECT_EQ (forty - twenty, 4 * (8 - 4));
 }
 
 juce::Image drawBox (juce::Colour fill, juce::Colour outline, juce::Rectangle<float> area, int w = 60, int h = 60)

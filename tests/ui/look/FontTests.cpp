@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P (
                        SizeCase { "ChineseRegular", 7, 0, 14.5f, false, 14.88f, "Noto Sans CJK SC" },
                        SizeCase { "HandDrawn", 0, 1, 14.5f, false, 17.92f, "Klee One" },
                        SizeCase { "HandDrawnJapaneseKeepsItsFont", 6, 1, 14.5f, false, 14.88f, "IPAGothic" }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& row) { return std::string (row.param.name); });
 
 TEST_P (SkinFontSize, HeightAndFamily)
 {
@@ -92,7 +92,9 @@ TEST (SkinFont, MissingGlyphsAreDetected)
     // DejaVu Sans alone has no full-width plus; the interface font takes it from another typeface.
     const juce::Font plainSans (juce::Font::getDefaultSansSerifFontName(), 14, 0);
     if (plainSans.getTypefacePtr()->getName() == "DejaVu Sans")
+    {
         EXPECT_FALSE (fontHasGlyph (plainSans, 0xff0b));
+    }
     EXPECT_TRUE (fontHasGlyph (skinFont (14, false), 0xff0b));
 }
 
@@ -160,7 +162,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P (AllLanguages, EveryCharacterHasAGlyph, ::testing::Range (0, i18n::languageCount),
-                          [] (const auto& info) { return std::string (i18n::languageCode (info.param)); });
+                          [] (const auto& row) { return std::string (i18n::languageCode (row.param)); });
 
 TEST_P (EveryCharacterHasAGlyph, InTheFontOfEverySkinStyle)
 {

@@ -17,7 +17,6 @@ struct Canvas : juce::Component
 {
     Canvas()
     {
-        setLookAndFeel (&lookAndFeel);
         auto button = [this] (juce::TextButton& b, const char* text, juce::Rectangle<int> r, const juce::Identifier* property, bool on) {
             b.setButtonText (testsupport::utf8 (text));
             if (property != nullptr)
@@ -60,6 +59,7 @@ struct Canvas : juce::Component
         slider.setBounds (10, 178, 300, 30);
         addAndMakeVisible (slider);
         setSize (540, 220);
+        setLookAndFeel (&lookAndFeel);
     }
 
     ~Canvas() override { setLookAndFeel (nullptr); }
@@ -84,7 +84,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P (AllSkins, EveryControlInEverySkin, ::testing::Range (0, skinCount),
-                          [] (const auto& info) { return testsupport::skinTestName (info.param); });
+                          [] (const auto& row) { return testsupport::skinTestName (row.param); });
 
 TEST_P (EveryControlInEverySkin, PaintsWithTheSkinColours)
 {
@@ -141,8 +141,11 @@ TEST_P (EveryControlInEverySkin, PaintsWithTheSkinColours)
         case 4: EXPECT_LT (std::abs (thumb.getRed() - thumb.getBlue()), 40) << "steel ball"; EXPECT_GT (thumb.getBrightness(), 0.7f); break;
         default: EXPECT_TRUE (testsupport::coloursNear (thumb, over (s.sliderThumb))) << "thumb"; break;
     }
+    const int valueX = (int) (canvas.slider.getPositionOfValue (0.0) + 10) + 4;
     if (s.controlStyle != 2) // the fader draws no value part
-        EXPECT_TRUE (testsupport::coloursNear (at (24, cy), over (s.sliderFill), s.controlStyle == 1 ? 90 : 4)) << "value part";
+    {
+        EXPECT_TRUE (testsupport::coloursNear (at (valueX, cy), over (s.sliderFill))) << "value part";
+    }
 }
 
 TEST (LookAndFeelColours, TableFollowsTheSkin)
@@ -195,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P (
                        TextColourCase { "SolidWaiting", 0, &bp::solid, &bp::waiting, false, true, 0xff141518 },
                        TextColourCase { "SolidOn", 2, &bp::solid, nullptr, true, true, 0xffffffff },
                        TextColourCase { "PrimaryLight", 4, &bp::primary, nullptr, false, true, 0xffffffff }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& row) { return std::string (row.param.name); });
 
 TEST_P (ButtonTextColour, FollowsTheProperties)
 {

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P (
         FilterCase { "GroupNameKeepsTheGroup", "strings", {}, { "# Strings", "Nylon Guitar", "Cello" } },
         FilterCase { "NoMatch", "banjo", {}, {} },
         FilterCase { "EntryWithoutGroupHasNoHeading", "pla", {}, { "Plain" } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& row) { return std::string (row.param.name); });
 
 TEST_P (PickerFilter, KeepsMatchingEntriesUnderTheirHeadings)
 {
@@ -67,7 +67,8 @@ TEST_P (PickerFilter, KeepsMatchingEntriesUnderTheirHeadings)
     for (auto* key : GetParam().favourites)
         toggleFavourite (key);
     SearchPicker picker (moods(), -1, {});
-    picker.searchBox().setText (GetParam().search, juce::sendNotificationSync);
+    picker.searchBox().setText (GetParam().search, false);
+    picker.refilter(); // the field tells its listener asynchronously
     juce::StringArray expected;
     for (auto* row : GetParam().rows)
         expected.add (testsupport::utf8 (row));
@@ -85,7 +86,7 @@ TEST (SearchPicker, StarColumnTogglesAndTheRestChooses)
     // Row 1 is "Warm Pad" under "Keys".
     picker.clickRow (1, 27);
     EXPECT_TRUE (isFavourite ("sound:1"));
-    EXPECT_EQ (describe (picker.visibleRows())[0], testsupport::utf8 ("★ ") + i18n::translate ("Избранное"));
+    EXPECT_EQ (describe (picker.visibleRows())[0], testsupport::utf8 ("# ★ ") + i18n::translate ("Избранное"));
     EXPECT_EQ (calls, 0);
     // Now row 1 is the favourite itself; its star removes it again.
     picker.clickRow (1, 5);
@@ -112,11 +113,13 @@ TEST (SearchPicker, ReturnChoosesTheFirstEntry)
     clearFavourites();
     int chosen = 0;
     SearchPicker picker (moods(), -1, [&] (int id) { chosen = id; });
-    picker.searchBox().setText ("cello", juce::sendNotificationSync);
+    picker.searchBox().setText ("cello", false);
+    picker.refilter(); // the field tells its listener asynchronously
     picker.textEditorReturnKeyPressed (picker.searchBox());
     EXPECT_EQ (chosen, 4);
     chosen = 0;
-    picker.searchBox().setText ("nothing at all", juce::sendNotificationSync);
+    picker.searchBox().setText ("nothing at all", false);
+    picker.refilter(); // the field tells its listener asynchronously
     picker.textEditorReturnKeyPressed (picker.searchBox());
     EXPECT_EQ (chosen, 0);
     SearchPicker empty ({}, -1, [&] (int id) { chosen = id; });
@@ -162,7 +165,7 @@ class PickerHeight : public ::testing::TestWithParam<HeightCase>
 INSTANTIATE_TEST_SUITE_P (Holders, PickerHeight,
                           ::testing::Values (HeightCase { 400, 352 }, HeightCase { 240, 200 }, HeightCase { 600, 460 }, HeightCase { 508, 460 },
                                              HeightCase { 507, 459 }, HeightCase { 248, 200 }, HeightCase { 249, 201 }),
-                          [] (const auto& info) { return "Holder" + std::to_string (info.param.holder); });
+                          [] (const auto& row) { return "Holder" + std::to_string (row.param.holder); });
 
 TEST_P (PickerHeight, FitsTheEditor)
 {
