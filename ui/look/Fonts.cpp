@@ -9,7 +9,7 @@
 
 namespace look
 {
-const char* const japaneseFamily = "IPAGothic";
+const char* const japaneseFamily = "IPAPGothic"; // the proportional cut: Latin names read naturally
 const char* const chineseFamily = "Noto Sans CJK SC";
 const char* const handFamily = "Klee One";
 

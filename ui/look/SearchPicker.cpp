@@ -65,6 +65,7 @@ SearchPicker::SearchPicker (std::vector<PickerEntry> entriesToShow, int current,
 {
     const auto& c = SkinColours;
     searchField.setFont (skinFont (15.0f, false));
+    searchField.setJustification (juce::Justification::centredLeft);
     searchField.setTextToShowWhenEmpty (i18n::translate ("Поиск…"), c.textDim);
     searchField.setColour (juce::TextEditor::backgroundColourId, c.card);
     searchField.setColour (juce::TextEditor::textColourId, c.text);

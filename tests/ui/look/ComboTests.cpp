@@ -49,6 +49,8 @@ TEST_P (StepComboPress, StepsOrOpens)
     EXPECT_EQ (changes, GetParam().selectedAfter != 0 ? 1 : 0);
     combo.mouseUp (testsupport::mouseAt (combo, (float) GetParam().x, 15, false));
     testsupport::runMessageLoop (50);
+    // The framework's press started its drag auto-repeat; no real button is down to end it.
+    juce::Desktop::getInstance().beginDragAutoRepeat (0);
 
     if (GetParam().selectedAfter != 0)
     {
@@ -121,6 +123,7 @@ TEST (StepCombo, DisabledNeitherStepsNorOpens)
         combo.mouseUp (testsupport::mouseAt (combo, (float) x, 15, false));
     }
     testsupport::runMessageLoop (30);
+    juce::Desktop::getInstance().beginDragAutoRepeat (0);
     EXPECT_EQ (combo.getSelectedId(), 1);
     EXPECT_EQ (combo.popups, 0);
 }
@@ -169,8 +172,9 @@ TEST (SearchableCombo, OpensAPickerWithTheComboSections)
     combo.setSelectedId (2, juce::dontSendNotification);
     combo.favouriteKeyFor = [] (int id) { return id == 4 ? juce::String() : "sound:" + juce::String (id); };
 
+    // The call-out box is there at once; it is not waited for, because a box whose process has no
+    // focused window (as in a test) closes itself after 200 ms.
     combo.showPopup();
-    testsupport::runMessageLoop (100);
     auto* picker = pickerIn (findCallout (holder));
     ASSERT_NE (picker, nullptr);
     EXPECT_EQ (describe (picker->visibleRows()), juce::StringArray ({ "Loose", "# Piano", "Grand", "Upright", "# Organ", "Drawbar" }));
@@ -197,7 +201,6 @@ TEST (SearchableCombo, ChoiceAfterTheComboWentDoesNothing)
     combo->addItem ("A", 1);
     combo->addItem ("B", 2);
     combo->showPopup();
-    testsupport::runMessageLoop (100);
     auto* picker = pickerIn (findCallout (holder));
     ASSERT_NE (picker, nullptr);
     combo.reset();

@@ -40,10 +40,10 @@ INSTANTIATE_TEST_SUITE_P (
     Cases, SkinFontSize,
     ::testing::Values (SizeCase { "Small12", 1, 0, 12, false, 14, nullptr }, SizeCase { "Size16", 1, 0, 16, false, 17.2f, nullptr },
                        SizeCase { "Large17Bold", 1, 0, 17, true, 17, nullptr }, SizeCase { "Large20", 0, 0, 20, false, 20, nullptr },
-                       SizeCase { "JapaneseBold", 6, 0, 14.5f, true, 14.88f, "IPAGothic" },
+                       SizeCase { "JapaneseBold", 6, 0, 14.5f, true, 14.88f, "IPAPGothic" },
                        SizeCase { "ChineseRegular", 7, 0, 14.5f, false, 14.88f, "Noto Sans CJK SC" },
                        SizeCase { "HandDrawn", 0, 1, 14.5f, false, 17.92f, "Klee One" },
-                       SizeCase { "HandDrawnJapaneseKeepsItsFont", 6, 1, 14.5f, false, 14.88f, "IPAGothic" }),
+                       SizeCase { "HandDrawnJapaneseKeepsItsFont", 6, 1, 14.5f, false, 14.88f, "IPAPGothic" }),
     [] (const auto& row) { return std::string (row.param.name); });
 
 TEST_P (SkinFontSize, HeightAndFamily)

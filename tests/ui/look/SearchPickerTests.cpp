@@ -180,7 +180,6 @@ TEST (ShowPickerCallout, PicksTheHolderAndLimitsTheHeight)
     holder.addAndMakeVisible (target);
     target.setBounds (20, 20, 100, 30);
     showPickerCallout (std::make_unique<SearchPicker> (moods(), -1, nullptr), target);
-    testsupport::runMessageLoop (100);
     juce::CallOutBox* box = nullptr;
     for (auto* child : holder.getChildren())
         if (auto* b = dynamic_cast<juce::CallOutBox*> (child))
