@@ -293,8 +293,6 @@ void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::
     renderClock.quartersPerSample = b.quartersPerSample;
     renderClock.barLength = b.metre.barLen;
     renderClock.beatLength = b.metre.beatLen;
-    barOriginPpq = b.barOriginPpq;
-    barOriginIndex = b.barOriginIndex;
     if (deliverable::hasAudioOutput (kind))
         renderParts (audio);
 }

@@ -38,7 +38,7 @@ std::vector<ArrangementNote> renderArrangement (const TonvexProcessor& processor
 
         // Bring the voicing state to where the real-time player has it at the start of the pass.
         const double earliest = std::max (0.0, passStart - warmUpPasses * chain.total);
-        const double warmFrom = std::clamp (processor.restartPosition, std::min (earliest, passStart), passStart);
+        const double warmFrom = std::clamp (processor.restartPosition.load(), std::min (earliest, passStart), passStart);
         if (warmFrom < passStart - 1e-9)
         {
             auto silent = makeTimedSink ([] (int, int, int, double, double) {});

@@ -1,0 +1,61 @@
+#include "ui/look/SearchPicker.h"
+#include "ui/look/Skin.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+// What every main panel does while it is built: each skin in turn for the picker's swatches, then
+// the current one again (the custom skin reads the preferences file).
+void BM_ApplyAllSkinsAndBack (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        for (int i = 0; i < look::skinCount; ++i)
+            look::skinPalette (i);
+        look::skinPalette (0);
+        benchmark::DoNotOptimize (look::SkinColours.accent);
+    }
+}
+BENCHMARK (BM_ApplyAllSkinsAndBack)->Unit (benchmark::kMicrosecond);
+
+std::vector<look::PickerEntry> manyEntries()
+{
+    std::vector<look::PickerEntry> entries;
+    const char* groups[] = { "Pop", "Jazz", "Cinematic", "Folk", "Rock" };
+    for (int i = 0; i < 500; ++i)
+        entries.push_back ({ i + 1, "Progression " + juce::String (i) + (i % 3 == 0 ? " piano" : " strings"),
+                             groups[i % 5], "mood:" + juce::String (i % 5) + ":" + juce::String (i) });
+    return entries;
+}
+
+// One keystroke in the search field of a 500-entry picker.
+void BM_RefilterPickerWhileTyping (benchmark::State& state)
+{
+    look::SearchPicker picker (manyEntries(), -1, {});
+    const juce::String texts[] = { "p", "pi", "pia", "pian", "piano", "piano j" };
+    int k = 0;
+    for (auto _ : state)
+    {
+        picker.searchBox().setText (texts[k++ % 6], false);
+        picker.refilter();
+        benchmark::DoNotOptimize (picker.visibleRows().size());
+    }
+}
+BENCHMARK (BM_RefilterPickerWhileTyping)->Unit (benchmark::kMicrosecond);
+
+// The empty search tests every entry against the favourites file.
+void BM_RefilterPickerEmptyWithFavourites (benchmark::State& state)
+{
+    for (int i = 0; i < 20; ++i)
+        if (! look::isFavourite ("mood:" + juce::String (i % 5) + ":" + juce::String (i * 7)))
+            look::toggleFavourite ("mood:" + juce::String (i % 5) + ":" + juce::String (i * 7));
+    look::SearchPicker picker (manyEntries(), -1, {});
+    for (auto _ : state)
+    {
+        picker.refilter();
+        benchmark::DoNotOptimize (picker.visibleRows().size());
+    }
+}
+BENCHMARK (BM_RefilterPickerEmptyWithFavourites)->Unit (benchmark::kMicrosecond);
+} // namespace

@@ -1,0 +1,186 @@
+#include "tests/support/Snapshot.h"
+#include "tests/ui/look/LookTestSupport.h"
+#include "ui/look/Drawing.h"
+#include "ui/look/Fonts.h"
+#include "ui/look/Skin.h"
+
+#include <gtest/gtest.h>
+
+using namespace look;
+
+namespace
+{
+struct UpperCase
+{
+    const char* name;
+    const char* text;
+    const char* upper;
+};
+
+std::ostream& operator<< (std::ostream& os, const UpperCase& c) { return os << c.name; }
+
+class ToUpperText : public ::testing::TestWithParam<UpperCase>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (Letters, ToUpperText,
+                          ::testing::Values (UpperCase { "Russian", "щётка", "ЩЁТКА" }, UpperCase { "Polish", "łódź", "ŁÓDŹ" },
+                                             UpperCase { "YDiaeresisAndDivisionStay", "ÿ÷", "ÿ÷" },
+                                             UpperCase { "AlreadyUpper", "ГРАФИТ ABC 12", "ГРАФИТ ABC 12" },
+                                             UpperCase { "UkrainianAndSerbian", "їђџ", "ЇЂЏ" },
+                                             UpperCase { "ExtendedAOddEven", "āĳĺžıĸŉſ", "ĀĲĹŽıĸŉſ" },
+                                             UpperCase { "OtherScriptsStay", "ß ✎ 和音 Ωω", "ß ✎ 和音 Ωω" }),
+                          [] (const auto& row) { return std::string (row.param.name); });
+
+TEST_P (ToUpperText, ChangesOnlyItsLetters)
+{
+    EXPECT_EQ (toUpperText (testsupport::utf8 (GetParam().text)), testsupport::utf8 (GetParam().upper));
+}
+
+struct FitCase
+{
+    const char* name;
+    float need, width, size, minimum, expected;
+};
+
+std::ostream& operator<< (std::ostream& os, const FitCase& c) { return os << c.name; }
+
+class FittedLabelSize : public ::testing::TestWithParam<FitCase>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (Cases, FittedLabelSize,
+                          ::testing::Values (FitCase { "ShrinksToFit", 200, 100, 13.5f, 5, 6.75f },
+                                             FitCase { "StopsAtTheMinimum", 200, 100, 13.5f, 8, 8 },
+                                             FitCase { "FitsAlready", 80, 100, 13.5f, 5, 13.5f },
+                                             FitCase { "ExactFit", 100, 100, 13.5f, 5, 13.5f }),
+                          [] (const auto& row) { return std::string (row.param.name); });
+
+TEST_P (FittedLabelSize, AsksForTheSizeThatFits)
+{
+    const auto& c = GetParam();
+    EXPECT_FLOAT_EQ (fittedLabelSize (c.need, c.width, c.size, c.minimum), c.expected);
+}
+
+TEST (DrawFittedLabel, LongTextStaysInsideItsArea)
+{
+    testsupport::SkinGuard guard;
+    skinPalette (0);
+    juce::Image image (juce::Image::ARGB, 200, 30, true);
+    {
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::black);
+        drawFittedLabel (g, "A rather long caption for a narrow place", { 0, 0, 100, 30 }, false, 13.5f, 10);
+    }
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 0)
+                ++(x < 100 ? inside : outside);
+    EXPECT_GT (inside, 30);
+    EXPECT_EQ (outside, 0);
+    // The need is measured the way the shrinking rule says.
+    const auto font = skinFont (13.5f, false);
+    EXPECT_FLOAT_EQ (fittedLabelNeed (font, "abc"), (textWidth (font, "abc") * 1.06f + 2.0f) * 0.8f);
+}
+
+int countPathPoints (const juce::Path& path)
+{
+    int points = 0;
+    for (juce::Path::Iterator it (path); it.next();)
+        if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
+            ++points;
+    return points;
+}
+
+TEST (SketchPath, SameBoxSameWobble)
+{
+    const juce::Rectangle<float> box (10, 10, 100, 40);
+    EXPECT_TRUE (sketchPath (box, 9, 2) == sketchPath (box, 9, 2));
+    EXPECT_FALSE (sketchPath (box, 9, 2) == sketchPath (box.translated (30, 0), 9, 2));
+    EXPECT_FALSE (sketchPath (box, 9, 2) == sketchPath (box.withWidth (120), 9, 2));
+    // It stays close to the box: the wobble is at most 1.3 px.
+    const auto bounds = sketchPath (box, 9, 2).getBounds();
+    EXPECT_TRUE (box.expanded (1.5f).contains (bounds));
+    EXPECT_GT (bounds.getWidth(), 94.0f);
+}
+
+TEST (SketchPath, AStraightSideOfTwentyPixelsBecomesFourPieces)
+{
+    // Square boxes without rounding: the corners add the same points whatever the size, so the sides
+    // show in the differences. A 3 px side is one piece, a 20 px side four, a 40 px side eight.
+    const int three = countPathPoints (sketchPath ({ 0, 0, 3, 3 }, 0, 0));
+    const int twenty = countPathPoints (sketchPath ({ 0, 0, 20, 20 }, 0, 0));
+    const int forty = countPathPoints (sketchPath ({ 0, 0, 40, 40 }, 0, 0));
+    EXPECT_EQ (twenty - three, 4 * (4 - 1));
+    EXPECT_EQ (forty - twenty, 4 * (8 - 4));
+}
+
+juce::Image drawBox (juce::Colour fill, juce::Colour outline, juce::Rectangle<float> area, int w = 60, int h = 60)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    juce::Graphics g (image);
+    drawSketchBox (g, fill, outline, area, 6, 2);
+    return image;
+}
+
+TEST (DrawSketchBox, TransparentBoxDrawsNothingButTheGlassRim)
+{
+    testsupport::SkinGuard guard;
+    const auto none = juce::Colours::transparentBlack;
+    skinPalette (0);
+    EXPECT_EQ (testsupport::countPixelsDifferentFrom (drawBox (none, none, { 5, 5, 40, 40 }), none), 0);
+    skinPalette (11); // glass background style
+    EXPECT_GT (testsupport::countPixelsDifferentFrom (drawBox (none, none, { 5, 5, 15, 15 }), none), 0);
+    EXPECT_EQ (testsupport::countPixelsDifferentFrom (drawBox (none, none, { 5, 5, 14, 40 }), none), 0);
+}
+
+TEST (DrawSketchBox, FillAndOutlineInBothStyles)
+{
+    testsupport::SkinGuard guard;
+    const juce::Colour fill (0xff2060a0), outline (0xffff0000);
+    skinPalette (2);
+    auto plain = drawBox (fill, outline, { 5, 5, 50, 50 });
+    EXPECT_EQ (plain.getPixelAt (30, 30), fill);
+    EXPECT_TRUE (testsupport::coloursNear (plain.getPixelAt (30, 5), outline, 40));
+    skinPalette (1); // hand-drawn
+    auto sketched = drawBox (fill, outline, { 5, 5, 50, 50 });
+    EXPECT_EQ (sketched.getPixelAt (30, 30), fill);
+    EXPECT_EQ (testsupport::countPixelsDifferentFrom (sketched, juce::Colours::transparentBlack) > 0, true);
+    int differing = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            differing += plain.getPixelAt (x, y) != sketched.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (differing, 20); // the wobble shows
+}
+
+TEST (ShowMessage, OptionsNameTheProgramAndOneButton)
+{
+    for (auto* text : { "Готово.", "" })
+    {
+        const auto options = messageOptions (testsupport::utf8 (text));
+        EXPECT_EQ (options.getTitle(), "Quellory");
+        EXPECT_EQ (options.getMessage(), testsupport::utf8 (text));
+        EXPECT_EQ (options.getNumButtons(), 1);
+        EXPECT_EQ (options.getButtonText (0), "OK");
+        EXPECT_EQ (options.getIconType(), juce::MessageBoxIconType::InfoIcon);
+    }
+}
+
+TEST (ShowMessage, ShowsAnAlertWindowAndReturnsAtOnce)
+{
+    if (! testsupport::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    showMessage ("");
+    testsupport::runMessageLoop (200);
+    juce::AlertWindow* shown = nullptr;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
+            shown = alert;
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (shown->getName(), "Quellory");
+    EXPECT_EQ (shown->getNumButtons(), 1);
+    shown->exitModalState (0);
+    testsupport::runMessageLoop (100);
+}
+} // namespace

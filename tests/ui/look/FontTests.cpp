@@ -1,0 +1,188 @@
+#include "i18n/Tables.h"
+#include "i18n/Translate.h"
+#include "tests/i18n/SourceTexts.h"
+#include "tests/support/Snapshot.h"
+#include "tests/ui/look/LookTestSupport.h"
+#include "ui/look/Fonts.h"
+#include "ui/look/Skin.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+using namespace look;
+
+namespace
+{
+struct SizeCase
+{
+    const char* name;
+    int language;
+    int skin;
+    float size;
+    bool bold;
+    float height;
+    const char* family; // nullptr: the default sans
+};
+
+std::ostream& operator<< (std::ostream& os, const SizeCase& c) { return os << c.name; }
+
+class SkinFontSize : public ::testing::TestWithParam<SizeCase>
+{
+protected:
+    testsupport::SkinGuard skinGuard;
+    testsupport::LanguageGuard languageGuard;
+};
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, SkinFontSize,
+    ::testing::Values (SizeCase { "Small12", 1, 0, 12, false, 14, nullptr }, SizeCase { "Size16", 1, 0, 16, false, 17.2f, nullptr },
+                       SizeCase { "Large17Bold", 1, 0, 17, true, 17, nullptr }, SizeCase { "Large20", 0, 0, 20, false, 20, nullptr },
+                       SizeCase { "JapaneseBold", 6, 0, 14.5f, true, 14.88f, "IPAPGothic" },
+                       SizeCase { "ChineseRegular", 7, 0, 14.5f, false, 14.88f, "Noto Sans CJK SC" },
+                       SizeCase { "HandDrawn", 0, 1, 14.5f, false, 17.92f, "Klee One" },
+                       SizeCase { "HandDrawnJapaneseKeepsItsFont", 6, 1, 14.5f, false, 14.88f, "IPAPGothic" }),
+    [] (const auto& row) { return std::string (row.param.name); });
+
+TEST_P (SkinFontSize, HeightAndFamily)
+{
+    const auto& c = GetParam();
+    skinPalette (c.skin);
+    i18n::languageOverride = c.language;
+    const auto font = skinFont (c.size, c.bold);
+    EXPECT_FLOAT_EQ (font.getHeight(), c.height);
+    if (c.family != nullptr)
+        EXPECT_EQ (font.getTypefaceName(), c.family);
+    else
+        EXPECT_EQ (font.getTypefaceName(), juce::Font (juce::Font::getDefaultSansSerifFontName(), 10, 0).getTypefacePtr()->getName());
+}
+
+TEST (SkinFont, WeightFollowsTheRequestOutsideTheHandDrawnSkin)
+{
+    testsupport::SkinGuard skinGuard;
+    testsupport::LanguageGuard languageGuard;
+    i18n::languageOverride = 1;
+    skinPalette (0);
+    EXPECT_TRUE (skinFont (14, true).isBold());
+    EXPECT_FALSE (skinFont (14, false).isBold());
+    i18n::languageOverride = 7;
+    EXPECT_EQ (skinFont (14, true).getTypefaceStyle(), "Bold");
+    EXPECT_EQ (skinFont (14, false).getTypefaceStyle(), "Regular");
+    // The hand-drawn skin takes its boldest cut whatever was asked.
+    i18n::languageOverride = 0;
+    skinPalette (1);
+    EXPECT_EQ (skinFont (14, false).getTypefaceStyle(), "SemiBold");
+    EXPECT_TRUE (handFontAvailable());
+}
+
+TEST (SkinFont, TextWidthGrowsWithTheText)
+{
+    const auto font = skinFont (14, false);
+    EXPECT_GT (textWidth (font, "Graphite notebook"), textWidth (font, "Graphite"));
+    EXPECT_FLOAT_EQ (textWidth (font, "Studio"), font.getStringWidthFloat ("Studio"));
+    EXPECT_EQ (textWidth (font, ""), 0.0f);
+}
+
+TEST (SkinFont, MissingGlyphsAreDetected)
+{
+    // U+0378 is unassigned: no font has it, so the check can fail.
+    EXPECT_FALSE (fontHasGlyph (skinFont (14, false), 0x378));
+    // DejaVu Sans alone has no full-width plus; the interface font takes it from another typeface.
+    const juce::Font plainSans (juce::Font::getDefaultSansSerifFontName(), 14, 0);
+    if (plainSans.getTypefacePtr()->getName() == "DejaVu Sans")
+    {
+        EXPECT_FALSE (fontHasGlyph (plainSans, 0xff0b));
+    }
+    EXPECT_TRUE (fontHasGlyph (skinFont (14, false), 0xff0b));
+}
+
+TEST (SkinFont, FallbackGlyphIsDrawn)
+{
+    // "＋" drawn in the interface font leaves ink that differs from the missing-glyph box.
+    auto draw = [] (juce::juce_wchar c) {
+        juce::Image image (juce::Image::ARGB, 40, 40, true);
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::black);
+        g.setFont (skinFont (20, false));
+        g.drawText (juce::String::charToString (c), 0, 0, 40, 40, juce::Justification::centred, false);
+        return image;
+    };
+    const auto plus = draw (0xff0b);
+    const auto missing = draw (0x378);
+    EXPECT_GT (testsupport::countPixelsDifferentFrom (plus, juce::Colours::transparentBlack), 10);
+    int differing = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            differing += plus.getPixelAt (x, y) != missing.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (differing, 10);
+}
+
+// Every text the interface can show, in one language: the translation of every source text, the
+// literals the sources pass to translate, and the names and marks drawn as they are.
+std::set<juce::juce_wchar> charactersShownIn (int language)
+{
+    i18n::ScopedLanguageOverride scoped (language);
+    juce::StringArray texts;
+    for (std::size_t i = 0; i < i18n::englishPairCount; ++i)
+        texts.add (i18n::translate (i18n::englishPairs[i].key));
+
+    juce::Array<juce::File> sources;
+    for (auto* folder : { "core", "i18n", "instruments", "processor", "ui", "analysis", "standalone" })
+        juce::File (QL_SOURCE_DIR).getChildFile (folder).findChildFiles (sources, juce::File::findFiles, true, "*.cpp;*.h");
+    for (const auto& file : sources)
+    {
+        std::ifstream in (file.getFullPathName().toStdString());
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        for (const auto& literal : testsupport::translatedLiterals (buffer.str()))
+            texts.add (i18n::translate (literal.c_str()));
+    }
+    for (const auto& row : skinTable)
+        texts.add (i18n::translate (row.name));
+    texts.add (testsupport::utf8 ("★ ☆"));
+
+    std::set<juce::juce_wchar> characters;
+    for (const auto& text : texts)
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            if (c != '\n' && c != '\r' && c != '\t')
+                characters.insert (c);
+        }
+    return characters;
+}
+
+class EveryCharacterHasAGlyph : public ::testing::TestWithParam<int>
+{
+protected:
+    testsupport::SkinGuard skinGuard;
+    testsupport::LanguageGuard languageGuard;
+};
+
+INSTANTIATE_TEST_SUITE_P (AllLanguages, EveryCharacterHasAGlyph, ::testing::Range (0, i18n::languageCount),
+                          [] (const auto& row) { return std::string (i18n::languageCode (row.param)); });
+
+TEST_P (EveryCharacterHasAGlyph, InTheFontOfEverySkinStyle)
+{
+    const int language = GetParam();
+    const auto characters = charactersShownIn (language);
+    ASSERT_GT (characters.size(), 50u);
+    i18n::languageOverride = language;
+    for (int skin : { 0, 1 }) // the plain fonts and the hand-drawn one
+    {
+        skinPalette (skin);
+        for (bool bold : { false, true })
+        {
+            const auto font = skinFont (14, bold);
+            juce::String missing;
+            for (auto c : characters)
+                if (! fontHasGlyph (font, c))
+                    missing << juce::String::charToString (c) << " (U+" << juce::String::toHexString ((int) c).toUpperCase() << ") ";
+            EXPECT_TRUE (missing.isEmpty()) << "skin " << skin << (bold ? " bold " : " plain ") << font.getTypefaceName() << ": "
+                                            << missing.toStdString();
+        }
+    }
+}
+} // namespace

@@ -1,0 +1,171 @@
+#include "ui/look/Drawing.h"
+
+#include "ui/look/Fonts.h"
+#include "ui/look/Skin.h"
+
+#include <cmath>
+#include <vector>
+
+namespace look
+{
+namespace
+{
+constexpr float glassRimMinimumSide = 14.0f;
+constexpr float sketchPieceLength = 5.0f;
+constexpr float flatteningTolerance = 0.5f;
+
+bool isNone (juce::Colour c) { return c.getAlpha() == 0; }
+
+void drawGlassRim (juce::Graphics& g, juce::Rectangle<float> a, float corner)
+{
+    const float fadeEnd = a.getY() + juce::jmin (0.6f * a.getHeight(), 60.0f);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xb2ffffff), a.getX(), a.getY(), juce::Colour (0x00ffffff), a.getX(), fadeEnd, false));
+    g.drawRoundedRectangle (a.getX() + 0.9f, a.getY() + 0.9f, juce::jmax (a.getWidth() - 1.8f, 0.0f),
+                            juce::jmax (a.getHeight() - 1.8f, 0.0f), corner, 1.3f);
+}
+} // namespace
+
+juce::Path sketchPath (juce::Rectangle<float> area, float corner, float stroke)
+{
+    const float x = area.getX() + stroke / 2, y = area.getY() + stroke / 2;
+    const float w = juce::jmax (area.getWidth() - stroke, 0.0f), h = juce::jmax (area.getHeight() - stroke, 0.0f);
+
+    juce::Path box;
+    box.addRoundedRectangle (x, y, w, h, corner);
+
+    // The wobble is a function of the box's place and size only, so it is the same on every paint.
+    const double p = 0.13 * w + 0.37 * x + 0.71 * y;
+    const double q = 1.7 * p;
+    const juce::Point<double> centre (x + w / 2.0, y + h / 2.0);
+    double t = 0;
+
+    juce::Path wobbly;
+    bool started = false;
+    for (juce::PathFlatteningIterator it (box, juce::AffineTransform(), flatteningTolerance); it.next();)
+    {
+        const juce::Point<double> a (it.x1, it.y1), b (it.x2, it.y2);
+        const double length = a.getDistanceFrom (b);
+        const int pieces = juce::jmax (1, (int) (length / sketchPieceLength));
+        const double step = length / pieces;
+        for (int k = 0; k < pieces; ++k)
+        {
+            t += step;
+            const auto point = a + (b - a) * ((double) k / pieces);
+            const double d = 1.3 * (0.6 * std::sin (0.045 * t + p) + 0.4 * std::sin (0.11 * t + q));
+            const auto fromCentre = point - centre;
+            const auto moved = point + fromCentre * (d / juce::jmax (fromCentre.getDistanceFromOrigin(), 1.0));
+            if (! started)
+                wobbly.startNewSubPath (moved.toFloat());
+            else
+                wobbly.lineTo (moved.toFloat());
+            started = true;
+        }
+    }
+    if (started)
+        wobbly.closeSubPath();
+    return wobbly;
+}
+
+void drawSketchBox (juce::Graphics& g, juce::Colour fill, juce::Colour outline, juce::Rectangle<float> area, float corner, float stroke)
+{
+    if (currentSkin.handDrawn)
+    {
+        const auto path = sketchPath (area, corner, stroke);
+        if (! isNone (fill))
+        {
+            g.setColour (fill);
+            g.fillPath (path);
+        }
+        if (stroke > 0 && ! isNone (outline))
+        {
+            g.setColour (outline);
+            g.strokePath (path, juce::PathStrokeType (stroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        }
+        return;
+    }
+
+    if (! isNone (fill))
+    {
+        g.setColour (fill);
+        g.fillRoundedRectangle (area, corner);
+    }
+    if (stroke > 0 && ! isNone (outline))
+    {
+        g.setColour (outline);
+        g.drawRoundedRectangle (area.getX() + stroke / 2, area.getY() + stroke / 2, juce::jmax (area.getWidth() - stroke, 0.0f),
+                                juce::jmax (area.getHeight() - stroke, 0.0f), corner, stroke);
+    }
+    if (currentSkin.backgroundStyle == 3 && area.getWidth() > glassRimMinimumSide && area.getHeight() > glassRimMinimumSide)
+        drawGlassRim (g, area, corner);
+}
+
+float fittedLabelNeed (const juce::Font& font, const juce::String& text)
+{
+    return (textWidth (font, text) * 1.06f + 2.0f) * 0.8f;
+}
+
+float fittedLabelSize (float neededWidth, float areaWidth, float size, float minimumSize) noexcept
+{
+    if (neededWidth <= areaWidth || neededWidth <= 0)
+        return size;
+    return juce::jmax (areaWidth * size / neededWidth, minimumSize);
+}
+
+void drawFittedLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, bool bold, float size, float minimumSize)
+{
+    auto font = skinFont (size, bold);
+    const float need = fittedLabelNeed (font, text);
+    if (need > (float) area.getWidth())
+        font = skinFont (fittedLabelSize (need, (float) area.getWidth(), size, minimumSize), bold);
+    g.setFont (font);
+    g.drawFittedText (text, area, juce::Justification::centredLeft, 1, 0.8f);
+}
+
+juce::String toUpperText (const juce::String& text)
+{
+    std::vector<juce::juce_wchar> result;
+    result.reserve ((size_t) text.length() + 1);
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        auto c = p.getAndAdvance();
+        if ((c >= 0x61 && c <= 0x7a) || (c >= 0xe0 && c <= 0xfe && c != 0xf7) || (c >= 0x430 && c <= 0x44f))
+            c -= 0x20;
+        else if (c >= 0x450 && c <= 0x45f)
+            c -= 0x50;
+        else if (((c >= 0x100 && c <= 0x137) || (c >= 0x14a && c <= 0x177)) && c != 0x131)
+        {
+            if ((c & 1) != 0)
+                c -= 1;
+        }
+        else if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17e))
+        {
+            if ((c & 1) == 0)
+                c -= 1;
+        }
+        result.push_back (c);
+    }
+    result.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<juce::CharPointer_UTF32::CharType*> (result.data())));
+}
+
+juce::MessageBoxOptions messageOptions (const juce::String& text)
+{
+    return juce::MessageBoxOptions()
+        .withIconType (juce::MessageBoxIconType::InfoIcon)
+        .withTitle ("Quellory")
+        .withMessage (text)
+        .withButton ("OK");
+}
+
+void showMessage (const juce::String& text)
+{
+    // JUCE 7 crashes when it shows an alert with no display at all; there the message goes to the
+    // log instead of being lost silently.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        juce::Logger::writeToLog ("Quellory: " + text);
+        return;
+    }
+    juce::AlertWindow::showAsync (messageOptions (text), nullptr);
+}
+} // namespace look

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Small painting and text helpers that every painter shares.
+namespace look
+{
+// A filled and outlined rounded box: a wobbly hand-drawn outline on the hand-drawn skin, a glass rim
+// on background style 3. A colour with alpha 0 counts as none.
+void drawSketchBox (juce::Graphics& g, juce::Colour fill, juce::Colour outline, juce::Rectangle<float> area, float corner, float stroke);
+
+// The wobbly outline of the hand-drawn style for a box inset by half the stroke. It depends only on
+// the box's place and size, so a box keeps its shape from paint to paint.
+juce::Path sketchPath (juce::Rectangle<float> area, float corner, float stroke);
+
+// One line of text, left-aligned and vertically centred, whose font shrinks until it fits.
+void drawFittedLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, bool bold, float size, float minimumSize);
+
+// The nominal size drawFittedLabel asks for, given how wide the text needs to be at the nominal size.
+float fittedLabelSize (float neededWidth, float areaWidth, float size, float minimumSize) noexcept;
+// How wide drawFittedLabel counts a text in a font.
+float fittedLabelNeed (const juce::Font& font, const juce::String& text);
+
+// Upper-cases Latin, Latin-1, Latin Extended-A and Cyrillic letters; everything else is copied.
+juce::String toUpperText (const juce::String& text);
+
+// The program's information box titled "Quellory" with one "OK" button; returns at once. The text
+// is shown as given (callers translate it).
+void showMessage (const juce::String& text);
+// The options showMessage shows.
+juce::MessageBoxOptions messageOptions (const juce::String& text);
+} // namespace look

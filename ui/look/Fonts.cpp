@@ -1,0 +1,164 @@
+#include "ui/look/Fonts.h"
+
+#include "i18n/Translate.h"
+#include "processor/Folders.h"
+#include "ui/look/MergedTypeface.h"
+#include "ui/look/Skin.h"
+
+#include <map>
+
+namespace look
+{
+const char* const japaneseFamily = "IPAPGothic"; // the proportional cut: Latin names read naturally
+const char* const chineseFamily = "Noto Sans CJK SC";
+const char* const handFamily = "Klee One";
+
+namespace
+{
+constexpr float largeSize = 17.0f;
+constexpr float cjkHeightFactor = 0.93f;
+constexpr float handHeightFactor = 1.12f;
+const char* const handStyle = "SemiBold"; // the boldest cut of the handwriting font
+const char* const cjkCollectionNames[] = { "NotoSansCJK-Regular", "NotoSansCJK-Bold" };
+
+juce::File findCollection (const juce::String& baseName)
+{
+    const auto fileName = baseName + ".ttc";
+    const juce::File debianPlace ("/usr/share/fonts/opentype/noto/" + fileName);
+    if (debianPlace.existsAsFile())
+        return debianPlace;
+    for (auto root : { juce::File ("/usr/share/fonts"), juce::File ("/usr/local/share/fonts"),
+                       juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share/fonts") })
+        if (root.isDirectory())
+            for (const auto& entry : juce::RangedDirectoryIterator (root, true, fileName, juce::File::findFiles))
+                return entry.getFile();
+    return {};
+}
+
+// JUCE 7 scans only .ttf and .otf files, but the Chinese sans comes as a font collection (.ttc).
+// Presented under an .otf name it is scanned like any font, every face of the collection included.
+void registerFontCollections()
+{
+    static const bool registered = [] {
+        auto folder = folders::privateTemp().getChildFile ("fonts");
+        folder.createDirectory();
+        bool any = false;
+        for (auto* name : cjkCollectionNames)
+        {
+            const auto collection = findCollection (name);
+            if (! collection.existsAsFile())
+                continue;
+            const auto link = folder.getChildFile (juce::String (name) + ".otf");
+            if (link.getLinkedTarget() != collection)
+                collection.createSymbolicLink (link, true);
+            any = true;
+        }
+        if (any)
+            juce::Typeface::scanFolderForFonts (folder);
+        return any;
+    }();
+    juce::ignoreUnused (registered);
+}
+
+juce::Typeface::Ptr systemTypeface (const juce::String& family, const juce::String& style)
+{
+    auto typeface = juce::Typeface::createSystemTypefaceFor (juce::Font (family, style, 10.0f));
+    // A family that is not installed gives a typeface without a name and without glyphs.
+    return typeface != nullptr && typeface->getName().isNotEmpty() ? typeface : nullptr;
+}
+
+juce::Typeface::Ptr defaultSans (bool bold)
+{
+    return juce::Font (juce::Font::getDefaultSansSerifFontName(), 10.0f, bold ? juce::Font::bold : juce::Font::plain).getTypefacePtr();
+}
+
+// The main typeface followed by the ones that supply what it lacks, built once per face.
+juce::Typeface::Ptr mergedTypeface (juce::Typeface::Ptr primary, bool bold)
+{
+    static juce::CriticalSection lock;
+    static std::map<juce::String, juce::Typeface::Ptr> made;
+    const juce::ScopedLock sl (lock);
+
+    const auto key = (primary != nullptr ? primary->getName() + "|" + primary->getStyle() : juce::String()) + (bold ? "|b" : "|r");
+    if (auto found = made.find (key); found != made.end())
+        return found->second;
+
+    registerFontCollections();
+    const juce::String weight = bold ? "Bold" : "Regular";
+    std::vector<juce::Typeface::Ptr> chain { primary, defaultSans (bold), systemTypeface (chineseFamily, weight),
+                                             systemTypeface (japaneseFamily, "Regular") };
+    juce::Typeface::Ptr merged (new MergedTypeface (std::move (chain)));
+    made.emplace (key, merged);
+    return merged;
+}
+
+juce::Typeface::Ptr typefaceFor (const juce::String& family, const juce::String& style, bool bold)
+{
+    static juce::CriticalSection lock;
+    static std::map<juce::String, juce::Typeface::Ptr> made;
+    {
+        const juce::ScopedLock sl (lock);
+        if (auto found = made.find (family + "|" + style); found != made.end())
+            return found->second;
+    }
+    registerFontCollections();
+    auto primary = systemTypeface (family, style);
+    auto merged = mergedTypeface (primary != nullptr ? primary : defaultSans (bold), bold);
+    const juce::ScopedLock sl (lock);
+    made.emplace (family + "|" + style, merged);
+    return merged;
+}
+
+juce::Typeface::Ptr defaultTypeface (bool bold)
+{
+    static juce::Typeface::Ptr faces[2];
+    static juce::CriticalSection lock;
+    const juce::ScopedLock sl (lock);
+    auto& face = faces[bold ? 1 : 0];
+    if (face == nullptr)
+        face = mergedTypeface (defaultSans (bold), bold);
+    return face;
+}
+} // namespace
+
+float effectiveFontSize (float size) noexcept
+{
+    return size < largeSize ? size + 1.0f + 0.2f * (largeSize - size) : size;
+}
+
+bool handFontAvailable()
+{
+    static const bool available = juce::Font::findAllTypefaceNames().contains (handFamily, false);
+    return available;
+}
+
+juce::Font skinFont (float size, bool bold)
+{
+    const float height = effectiveFontSize (size);
+    const int language = i18n::currentLanguage();
+
+    // The language comes first: on the hand-drawn skin Japanese and Chinese keep their own fonts.
+    if (language == i18n::japanese)
+        return juce::Font (typefaceFor (japaneseFamily, "Regular", bold)).withHeight (height * cjkHeightFactor);
+    if (language == i18n::chinese)
+        return juce::Font (typefaceFor (chineseFamily, bold ? "Bold" : "Regular", bold)).withHeight (height * cjkHeightFactor);
+    if (currentSkin.handDrawn)
+    {
+        auto face = handFontAvailable() ? typefaceFor (handFamily, handStyle, true) : defaultTypeface (true);
+        return juce::Font (face).withHeight (height * handHeightFactor);
+    }
+    return juce::Font (defaultTypeface (bold)).withHeight (height);
+}
+
+float textWidth (const juce::Font& font, const juce::String& text) { return font.getStringWidthFloat (text); }
+
+bool fontHasGlyph (const juce::Font& font, juce::juce_wchar character)
+{
+    auto typeface = font.getTypefacePtr();
+    if (typeface == nullptr)
+        return false;
+    if (auto* merged = dynamic_cast<MergedTypeface*> (typeface.get()))
+        return merged->hasGlyph (character);
+    return MergedTypeface::typefaceHasGlyph (*typeface, character);
+}
+} // namespace look

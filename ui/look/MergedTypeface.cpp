@@ -1,0 +1,139 @@
+#include "ui/look/MergedTypeface.h"
+
+namespace look
+{
+namespace
+{
+// Above every Unicode code point, so merged glyph numbers never equal a plain typeface's.
+constexpr int glyphNumberBase = 0x200000;
+// A code point of the last private-use plane that no interface font maps.
+constexpr juce::juce_wchar unmappedCodePoint = 0x10fffd;
+
+juce::Path outlineOf (juce::Typeface& typeface, juce::juce_wchar character, float* advance = nullptr)
+{
+    juce::Array<int> glyphNumbers;
+    juce::Array<float> offsets;
+    typeface.getGlyphPositions (juce::String::charToString (character), glyphNumbers, offsets);
+    juce::Path path;
+    if (! glyphNumbers.isEmpty())
+        typeface.getOutlineForGlyph (glyphNumbers.getFirst(), path);
+    if (advance != nullptr)
+        *advance = offsets.size() > 1 ? offsets[1] : 0.0f;
+    return path;
+}
+} // namespace
+
+MergedTypeface::MergedTypeface (std::vector<juce::Typeface::Ptr> typefacesInOrder)
+    : juce::Typeface (typefacesInOrder.empty() || typefacesInOrder.front() == nullptr ? juce::String ("Sans") : typefacesInOrder.front()->getName(),
+                      typefacesInOrder.empty() || typefacesInOrder.front() == nullptr ? juce::String ("Regular") : typefacesInOrder.front()->getStyle())
+{
+    for (auto& t : typefacesInOrder)
+        if (t != nullptr)
+            typefaces.push_back (t);
+}
+
+bool MergedTypeface::typefaceHasGlyph (juce::Typeface& typeface, juce::juce_wchar character)
+{
+    if (juce::CharacterFunctions::isWhitespace (character))
+        return true;
+    const auto path = outlineOf (typeface, character);
+    return ! path.isEmpty() && ! (path == outlineOf (typeface, unmappedCodePoint));
+}
+
+const MergedTypeface::Glyph& MergedTypeface::glyphFor (juce::juce_wchar character)
+{
+    const juce::ScopedLock sl (lock);
+    if (auto found = glyphs.find (character); found != glyphs.end())
+        return found->second;
+
+    Glyph glyph;
+    bool placed = false;
+    for (size_t i = 0; i < typefaces.size() && ! placed; ++i)
+        if (typefaceHasGlyph (*typefaces[i], character))
+        {
+            glyph.path = outlineOf (*typefaces[i], character, &glyph.advance);
+            glyph.real = true;
+            glyph.source = (int) i;
+            placed = true;
+        }
+    // No typeface has it: the first one's missing-glyph box, as any font would draw.
+    if (! placed && ! typefaces.empty())
+        glyph.path = outlineOf (*typefaces.front(), character, &glyph.advance);
+
+    return glyphs.emplace (character, std::move (glyph)).first->second;
+}
+
+float MergedTypeface::kerning (juce::juce_wchar first, juce::juce_wchar second)
+{
+    const auto& a = glyphFor (first);
+    const auto& b = glyphFor (second);
+    if (a.source != b.source || typefaces.empty())
+        return 0.0f;
+
+    const juce::ScopedLock sl (lock);
+    const auto key = std::make_pair (first, second);
+    if (auto found = kerningPairs.find (key); found != kerningPairs.end())
+        return found->second;
+
+    juce::Array<int> glyphNumbers;
+    juce::Array<float> offsets;
+    typefaces[(size_t) a.source]->getGlyphPositions (juce::String::charToString (first) + juce::String::charToString (second),
+                                                     glyphNumbers, offsets);
+    const float amount = offsets.size() > 1 ? offsets[1] - a.advance : 0.0f;
+    kerningPairs.emplace (key, amount);
+    return amount;
+}
+
+bool MergedTypeface::hasGlyph (juce::juce_wchar character) { return glyphFor (character).real; }
+
+float MergedTypeface::getAscent() const { return typefaces.empty() ? 0.8f : typefaces.front()->getAscent(); }
+float MergedTypeface::getDescent() const { return typefaces.empty() ? 0.2f : typefaces.front()->getDescent(); }
+float MergedTypeface::getHeightToPointsFactor() const
+{
+    return typefaces.empty() ? 1.0f : typefaces.front()->getHeightToPointsFactor();
+}
+
+float MergedTypeface::getStringWidth (const juce::String& text)
+{
+    float x = 0;
+    for (auto t = text.getCharPointer(); ! t.isEmpty();)
+    {
+        const auto c = t.getAndAdvance();
+        x += glyphFor (c).advance;
+        if (! t.isEmpty())
+            x += kerning (c, *t);
+    }
+    return x;
+}
+
+void MergedTypeface::getGlyphPositions (const juce::String& text, juce::Array<int>& resultGlyphs, juce::Array<float>& xOffsets)
+{
+    float x = 0;
+    xOffsets.add (0);
+    for (auto t = text.getCharPointer(); ! t.isEmpty();)
+    {
+        const auto c = t.getAndAdvance();
+        x += glyphFor (c).advance;
+        if (! t.isEmpty())
+            x += kerning (c, *t);
+        resultGlyphs.add (glyphNumberBase + (int) c);
+        xOffsets.add (x);
+    }
+}
+
+bool MergedTypeface::getOutlineForGlyph (int glyphNumber, juce::Path& path)
+{
+    if (glyphNumber < glyphNumberBase)
+        return false;
+    path = glyphFor ((juce::juce_wchar) (glyphNumber - glyphNumberBase)).path;
+    return true;
+}
+
+juce::EdgeTable* MergedTypeface::getEdgeTableForGlyph (int glyphNumber, const juce::AffineTransform& transform, float)
+{
+    juce::Path path;
+    if (! getOutlineForGlyph (glyphNumber, path) || path.isEmpty())
+        return nullptr;
+    return new juce::EdgeTable (path.getBoundsTransformed (transform).getSmallestIntegerContainer().expanded (1, 0), path, transform);
+}
+} // namespace look

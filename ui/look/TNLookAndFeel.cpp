@@ -1,0 +1,414 @@
+#include "ui/look/TNLookAndFeel.h"
+
+#include "ui/look/Drawing.h"
+#include "ui/look/Fonts.h"
+#include "ui/look/Skin.h"
+#include "ui/look/StepCombo.h"
+
+namespace look
+{
+namespace
+{
+const juce::Colour recordRed (0xffe5484d);
+const juce::Colour recordText (0xffff6b6f);
+const juce::Colour transparent (0x00000000);
+constexpr float lightSkinRecordTextFactor = 0.7407407f;
+
+bool flag (const juce::Component& c, const juce::Identifier& name) { return (bool) c.getProperties().getWithDefault (name, false); }
+
+juce::Colour alpha (juce::Colour c, int a) { return c.withAlpha ((juce::uint8) a); }
+
+// The plain face of a control, flat or raised by the skin.
+void drawControlFace (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour face, juce::Colour top, juce::Colour bottom)
+{
+    const auto& s = currentSkin;
+    if (s.raisedControls())
+    {
+        g.setGradientFill (juce::ColourGradient (top, 0, area.getY(), bottom, 0, area.getBottom(), false));
+        g.fillRoundedRectangle (area, s.controlRadius);
+        drawSketchBox (g, transparent, s.controlOutline, area, s.controlRadius, s.strokeWidth);
+    }
+    else
+        drawSketchBox (g, face, s.controlOutline, area, s.controlRadius, s.controlOutline.getAlpha() != 0 ? s.strokeWidth : 0.0f);
+}
+
+void strokeChevron (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, juce::Point<float> c)
+{
+    juce::Path p;
+    p.startNewSubPath (a);
+    p.lineTo (b);
+    p.lineTo (c);
+    g.strokePath (p, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+} // namespace
+
+juce::Colour scaledChannels (juce::Colour c, float factor) noexcept
+{
+    return juce::Colour ((juce::uint8) (c.getRed() * factor), (juce::uint8) (c.getGreen() * factor), (juce::uint8) (c.getBlue() * factor),
+                         c.getAlpha());
+}
+
+TNLookAndFeel::TNLookAndFeel()
+{
+    const auto& c = SkinColours;
+    const auto& s = currentSkin;
+    const auto textOn = s.darkText && perceivedBrightness (s.controlText) < 0.5 ? scaledChannels (c.accent, 0.8f) : c.accent;
+
+    setColour (juce::ResizableWindow::backgroundColourId, c.background);
+    setColour (juce::ComboBox::backgroundColourId, s.controlFill);
+    setColour (juce::ComboBox::outlineColourId, transparent);
+    setColour (juce::ComboBox::textColourId, s.controlText);
+    setColour (juce::ComboBox::arrowColourId, alpha (s.controlText, 0x8c));
+    setColour (juce::PopupMenu::backgroundColourId, c.panel.withAlpha ((juce::uint8) 0xff));
+    setColour (juce::PopupMenu::textColourId, c.text);
+    setColour (juce::PopupMenu::headerTextColourId, c.accent);
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, alpha (c.accent, 0x38));
+    setColour (juce::PopupMenu::highlightedTextColourId, s.darkText ? c.text : juce::Colours::white);
+    setColour (juce::TextButton::buttonColourId, s.controlFill);
+    setColour (juce::TextButton::buttonOnColourId, c.accent);
+    setColour (juce::TextButton::textColourOffId, s.controlText);
+    setColour (juce::TextButton::textColourOnId, textOn);
+    setColour (juce::ToggleButton::textColourId, c.text);
+    setColour (juce::Slider::textBoxTextColourId, c.accent);
+    setColour (juce::Slider::textBoxOutlineColourId, transparent);
+    setColour (juce::Slider::textBoxBackgroundColourId, transparent);
+    setColour (juce::Slider::textBoxHighlightColourId, alpha (c.accent, 0x4c));
+    setColour (juce::Label::textColourId, c.textDim);
+    setColour (juce::TooltipWindow::backgroundColourId, c.cardHover.withAlpha ((juce::uint8) 0xff));
+    setColour (juce::TooltipWindow::textColourId, c.text);
+    setColour (juce::TextEditor::backgroundColourId, s.controlFill);
+    setColour (juce::TextEditor::textColourId, s.controlText);
+    setColour (juce::TextEditor::outlineColourId, c.border);
+    setColour (juce::TextEditor::focusedOutlineColourId, c.accent);
+    setColour (juce::ListBox::backgroundColourId, c.panel.withAlpha ((juce::uint8) 0xff));
+    setColour (juce::ScrollBar::thumbColourId, alpha (c.textDim, 0x80));
+}
+
+TNLookAndFeel::~TNLookAndFeel() = default;
+
+void TNLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool highlighted, bool down)
+{
+    const auto& c = SkinColours;
+    const auto& s = currentSkin;
+    const float W = (float) button.getWidth(), H = (float) button.getHeight();
+    const juce::Rectangle<float> whole (0, 0, W, H);
+    const bool on = button.getToggleState();
+    const float solidStroke = s.handDrawn ? s.strokeWidth : 0.0f;
+
+    if (flag (button, buttonProperty::tab))
+    {
+        if (s.tabStyle == 1)
+        {
+            const juce::Rectangle<float> box (2, 3, juce::jmax (W - 4, 0.0f), juce::jmax (H - 6, 0.0f));
+            if (on)
+                drawSketchBox (g, s.solidFill, s.solidFill, box, s.controlRadius, 1);
+            else
+                drawSketchBox (g, highlighted ? s.controlHover : transparent, c.border, box, s.controlRadius, 1);
+        }
+        else if (on)
+        {
+            const float bar = juce::jmin (H, s.handDrawn ? 4.0f : 3.0f);
+            const float inset = W * (s.handDrawn ? 0.08f : 0.2f);
+            g.setColour (s.handDrawn ? c.highlight : c.accent);
+            g.fillRoundedRectangle (inset, H - bar, juce::jmax (W - 2 * inset, 0.0f), bar, 1.5f);
+        }
+        return;
+    }
+    if (flag (button, buttonProperty::waiting))
+        return drawSketchBox (g, c.highlight, s.controlOutline, whole, s.controlRadius, s.strokeWidth);
+    if (flag (button, buttonProperty::solid) && on)
+        return drawSketchBox (g, s.solidFill, s.controlOutline, whole, s.controlRadius, solidStroke);
+    if (flag (button, buttonProperty::record) && on)
+        return drawSketchBox (g, recordRed, s.controlOutline, whole, s.controlRadius, solidStroke);
+    if (flag (button, buttonProperty::primary))
+    {
+        const int a = down ? 0xd9 : highlighted ? 0xf2 : 0xff;
+        return drawSketchBox (g, alpha (s.solidFill, a), s.controlOutline, whole, s.controlRadius, solidStroke);
+    }
+    if (on)
+        return drawSketchBox (g, alpha (c.accent, 0x29), alpha (c.accent, 0xcc), whole, s.controlRadius, juce::jmax (s.strokeWidth, 1.2f));
+
+    const auto face = down ? s.controlHover.darker (0.08f) : highlighted ? s.controlHover : s.controlFill;
+    if (flag (button, buttonProperty::quiet) && ! highlighted && ! down)
+        return; // a quiet button shows its face only under the mouse
+
+    if (s.raisedControls())
+    {
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x2e));
+        g.fillRoundedRectangle (0, 1, W, H, s.controlRadius);
+    }
+    drawControlFace (g, whole, face, face.brighter (0.06f), face.darker (0.07f));
+}
+
+juce::Font TNLookAndFeel::getTextButtonFont (juce::TextButton& button, int)
+{
+    const bool tab = flag (button, buttonProperty::tab);
+    if (currentSkin.capsButtons && ! flag (button, buttonProperty::keepCase))
+        return skinFont (tab ? 13.0f : 12.8f, true);
+    return tab ? skinFont (15.0f, true) : skinFont (14.0f, false);
+}
+
+juce::Colour TNLookAndFeel::buttonTextColour (juce::TextButton& button, bool highlighted) const
+{
+    const auto& c = SkinColours;
+    const auto& s = currentSkin;
+    const bool on = button.getToggleState();
+    const bool tab = flag (button, buttonProperty::tab);
+    juce::Colour colour;
+
+    if (on)
+    {
+        colour = button.findColour (juce::TextButton::textColourOnId);
+        if (tab)
+            colour = s.tabStyle == 1 ? c.onAccent : s.tabStyle == 2 ? c.accent : (s.darkText ? c.text : c.accent);
+    }
+    else if (tab)
+    {
+        colour = s.tabStyle == 2 ? s.barText : c.text;
+        if (! highlighted)
+            colour = alpha (colour, s.tabStyle != 2 && s.darkText ? 0x9e : 0x99);
+    }
+    else
+        colour = button.findColour (juce::TextButton::textColourOffId);
+
+    if (flag (button, buttonProperty::record))
+        colour = on ? juce::Colours::white : (s.darkText ? scaledChannels (recordText, lightSkinRecordTextFactor) : recordText);
+    if (flag (button, buttonProperty::solid))
+        colour = on || flag (button, buttonProperty::waiting) ? c.onAccent : button.findColour (juce::TextButton::textColourOffId);
+    if (flag (button, buttonProperty::primary))
+        colour = c.onAccent;
+    if (flag (button, buttonProperty::quiet) && ! on && ! highlighted)
+        colour = c.textDim;
+
+    if (! button.isEnabled())
+        colour = colour.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (colour.getAlpha() * 0.5f)));
+    return colour;
+}
+
+juce::String TNLookAndFeel::buttonText (const juce::Button& button)
+{
+    if (currentSkin.capsButtons && ! flag (button, buttonProperty::keepCase))
+        return toUpperText (button.getButtonText());
+    return button.getButtonText();
+}
+
+void TNLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool)
+{
+    const auto& s = currentSkin;
+    g.setColour (buttonTextColour (button, highlighted));
+
+    auto font = getTextButtonFont (button, button.getHeight());
+    if (s.capsButtons && ! flag (button, buttonProperty::keepCase))
+        font = font.withExtraKerningFactor (0.05f);
+    g.setFont (font);
+
+    const int W = button.getWidth(), H = button.getHeight();
+    const bool barBelow = flag (button, buttonProperty::tab) && s.tabStyle != 1;
+    const int h = barBelow ? juce::jmax (H - 3, 0) : H;
+    g.drawFittedText (buttonText (button), juce::Rectangle<int> (4, 0, juce::jmax (W - 8, 0), h), juce::Justification::centred, 1, 0.75f);
+}
+
+void TNLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool)
+{
+    const auto& c = SkinColours;
+    const auto& s = currentSkin;
+    const float W = (float) button.getWidth(), H = (float) button.getHeight();
+    const bool on = button.getToggleState();
+    const juce::Rectangle<float> track (1, H / 2 - 8.5f, 30, 17);
+
+    if (s.handDrawn)
+        drawSketchBox (g, on ? s.toggleOn : juce::Colours::white.withAlpha ((juce::uint8) 0x99), c.text, track, 8.5f, 2);
+    else
+    {
+        juce::Colour off;
+        if (s.darkText)
+            off = alpha (c.border, highlighted ? 0xbf : 0x8c);
+        else
+            off = highlighted ? c.border.brighter (0.15f) : c.cardHover;
+        g.setColour (on ? s.toggleOn : off);
+        g.fillRoundedRectangle (track, 8.5f);
+    }
+
+    const juce::Rectangle<float> knob (on ? 16.0f : 3.0f, H / 2 - 6.5f, 13, 13);
+    g.setColour (on || s.darkText ? juce::Colours::white : c.textDim.brighter (0.3f));
+    g.fillEllipse (knob);
+    if (! on && s.darkText)
+    {
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x2e));
+        g.drawEllipse (knob, 1);
+    }
+
+    auto textColour = button.findColour (juce::ToggleButton::textColourId);
+    if (! button.isEnabled())
+        textColour = textColour.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (textColour.getAlpha() * 0.5f)));
+    g.setColour (textColour);
+    drawFittedLabel (g, button.getButtonText(), juce::Rectangle<int> (39, 0, juce::roundToInt (juce::jmax (W - 39, 0.0f)), juce::roundToInt (H)),
+                     false, 13.5f, 10.0f);
+}
+
+void TNLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
+{
+    g.fillAll (SkinColours.panel.withAlpha ((juce::uint8) 0xff));
+    g.setColour (SkinColours.border);
+    g.drawRect (0, 0, width, height, 1);
+}
+
+juce::Font TNLookAndFeel::getPopupMenuFont() { return skinFont (14.5f, false); }
+juce::Font TNLookAndFeel::getComboBoxFont (juce::ComboBox&) { return skinFont (14.5f, false); }
+
+void TNLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    const int arrows = dynamic_cast<StepCombo*> (&box) != nullptr ? StepCombo::arrowsWidth : 30;
+    label.setBounds (8, 1, box.getWidth() - 8 - arrows, box.getHeight() - 2);
+    const auto font = getComboBoxFont (box);
+    if (label.getFont() != font)
+        label.setFont (font);
+}
+
+void TNLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
+{
+    const auto& s = currentSkin;
+    const bool hover = box.isMouseOver (true);
+    const float W = (float) width, H = (float) height, cy = H / 2;
+    const juce::Rectangle<float> whole (0, 0, W, H);
+
+    drawControlFace (g, whole, hover ? s.controlHover : s.controlFill, s.controlFill.brighter (hover ? 0.08f : 0.04f), s.controlFill.darker (0.06f));
+
+    if (dynamic_cast<StepCombo*> (&box) != nullptr)
+    {
+        if (height - 5 > 5)
+        {
+            g.setColour (alpha (s.controlText, 0x2e));
+            g.fillRect (W - 44, 5.0f, 1.0f, H - 10);
+        }
+        g.setColour (alpha (s.controlText, box.isEnabled() ? 0xbf : 0x59));
+        strokeChevron (g, { W - 31, cy - 4.5f }, { W - 35, cy }, { W - 31, cy + 4.5f });
+        strokeChevron (g, { W - 13, cy - 4.5f }, { W - 9, cy }, { W - 13, cy + 4.5f });
+    }
+    else
+    {
+        g.setColour (alpha (s.controlText, 0x8c));
+        strokeChevron (g, { W - 19, cy - 2 }, { W - 15, cy + 2 }, { W - 11, cy - 2 });
+    }
+}
+
+namespace
+{
+struct BallLook
+{
+    float diameter, shadowOffset;
+    int shadowAlpha;
+    juce::uint32 centre, edge, rim;
+};
+
+constexpr BallLook goldenBall { 18, 2, 0x59, 0xffffd079, 0xffe0900b, 0xff8a5a07 };
+constexpr BallLook steelBall { 15, 1.5f, 0x4c, 0xffffffff, 0xffd6dde8, 0xff6a778a };
+
+void drawTrackAndValue (juce::Graphics& g, float x0, float width, float cy, float pos)
+{
+    g.setColour (currentSkin.sliderTrack);
+    g.fillRoundedRectangle (x0, cy - 2, width, 4, 2);
+    g.setColour (currentSkin.sliderFill);
+    g.fillRoundedRectangle (juce::jmin (pos, x0), cy - 2, juce::jmax (pos - x0, 0.0f), 4, 2);
+}
+
+void drawDashedSlider (juce::Graphics& g, float x0, float x1, float cy, float pos)
+{
+    g.setColour (currentSkin.sliderTrack);
+    for (float u = x0; u < x1; u += 7)
+        g.fillRect (u, cy + 1.5f, juce::jmin (x1 - u, 4.0f), 1.6f);
+    g.setColour (currentSkin.sliderFill);
+    for (float u = x0; u < pos - 2; u += 12)
+        g.fillRoundedRectangle (u, cy - 2.5f, juce::jmin (pos - 2 - u, 9.0f), 5, 1.5f);
+    drawSketchBox (g, juce::Colours::white, SkinColours.text, { pos - 7, cy - 7, 14, 14 }, 7, 2);
+}
+
+void drawFaderSlider (juce::Graphics& g, float x0, float x1, float width, float cy, float pos)
+{
+    const auto track = currentSkin.sliderTrack;
+    g.setColour (track);
+    g.fillRoundedRectangle (x0, cy - 6, width, 12, 2);
+    g.setColour (track.brighter (0.25f));
+    for (float u = x0 + 2; u < x1 - 1; u += 5)
+        g.fillRect (u, cy - 5, 2.0f, 10.0f);
+    g.setColour (juce::Colours::black);
+    g.drawRoundedRectangle (x0, cy - 6, width, 12, 2, 1);
+
+    const float tx = pos - 6, ty = cy - 10;
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x59));
+    g.fillRoundedRectangle (tx, ty + 1.5f, 12, 20, 2);
+    g.setColour (juce::Colour (0xffe8e3d3));
+    g.fillRoundedRectangle (tx, ty, 12, 20, 2);
+    g.setColour (juce::Colour (0xff8f8977));
+    for (float u = tx + 2.5f; u < tx + 10.5f; u += 3)
+        g.fillRect (u, ty + 3, 1.0f, 14.0f);
+    g.setColour (juce::Colours::black);
+    g.drawRoundedRectangle (tx, ty, 12, 20, 2, 1);
+}
+
+void drawBallSlider (juce::Graphics& g, const BallLook& ball, float x0, float width, float cy, float pos)
+{
+    drawTrackAndValue (g, x0, width, cy, pos);
+    const float d = ball.diameter, tx = pos - d / 2, ty = cy - d / 2;
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) ball.shadowAlpha));
+    g.fillEllipse (tx, ty + ball.shadowOffset, d, d);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (ball.centre), tx + 0.35f * d, ty + 0.3f * d, juce::Colour (ball.edge), tx + d, ty + d, true));
+    g.fillEllipse (tx, ty, d, d);
+    g.setColour (juce::Colour (ball.rim));
+    g.drawEllipse (tx + 0.5f, ty + 0.5f, d - 1, d - 1, 1);
+}
+
+void drawPlainSlider (juce::Graphics& g, float x0, float width, float cy, float pos)
+{
+    drawTrackAndValue (g, x0, width, cy, pos);
+    const auto& s = currentSkin;
+    const bool whiteThumb = s.sliderThumb == juce::Colours::white;
+    const float d = whiteThumb ? 14.0f : 12.0f, tx = pos - d / 2, ty = cy - d / 2;
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) (s.darkText ? 0x2e : 0x59)));
+    if (whiteThumb)
+        g.fillEllipse (tx - 1, ty + 1, 16, 14);
+    else
+        g.fillEllipse (tx, ty + 1, 12, 12);
+    g.setColour (s.sliderThumb);
+    g.fillEllipse (tx, ty, d, d);
+    if (whiteThumb && s.darkText)
+    {
+        g.setColour (SkinColours.border);
+        g.drawEllipse (tx + 0.5f, ty + 0.5f, d - 1, d - 1, 1);
+    }
+}
+} // namespace
+
+void TNLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float pos, float minPos, float maxPos,
+                                      juce::Slider::SliderStyle style, juce::Slider& slider)
+{
+    if (style != juce::Slider::LinearHorizontal)
+        return juce::LookAndFeel_V4::drawLinearSlider (g, x, y, width, height, pos, minPos, maxPos, style, slider);
+
+    const float x0 = (float) x, x1 = (float) (x + width), w = (float) width, cy = (float) y + (float) height / 2;
+    switch (currentSkin.controlStyle)
+    {
+        case 1: drawDashedSlider (g, x0, x1, cy, pos); break;
+        case 2: drawFaderSlider (g, x0, x1, w, cy, pos); break;
+        case 3: drawBallSlider (g, goldenBall, x0, w, cy, pos); break;
+        case 4: drawBallSlider (g, steelBall, x0, w, cy, pos); break;
+        default: drawPlainSlider (g, x0, w, cy, pos); break;
+    }
+}
+
+juce::Label* TNLookAndFeel::createSliderTextBox (juce::Slider& slider)
+{
+    auto* label = juce::LookAndFeel_V4::createSliderTextBox (slider);
+    const auto& c = SkinColours;
+    label->setFont (skinFont (14.5f, true));
+    label->setJustificationType (juce::Justification::centredRight);
+    const bool tooBright = currentSkin.darkText && perceivedBrightness (c.accent) > 0.6;
+    label->setColour (juce::Label::textColourId, tooBright ? scaledChannels (c.accent, 0.7407407f) : c.accent);
+    label->setColour (juce::Label::outlineColourId, transparent);
+    label->setColour (juce::Label::backgroundColourId, transparent);
+    label->setColour (juce::TextEditor::outlineColourId, transparent);
+    label->setColour (juce::TextEditor::focusedOutlineColourId, c.accent);
+    label->setColour (juce::TextEditor::backgroundColourId, c.card);
+    return label;
+}
+} // namespace look

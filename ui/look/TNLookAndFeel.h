@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace look
+{
+// Names of the text-button properties (juce::Component::getProperties) that choose a button's look.
+// An absent property reads as false.
+namespace buttonProperty
+{
+inline const juce::Identifier tab { "tab" };           // a page tab, drawn by the skin's tab style
+inline const juce::Identifier waiting { "waiting" };   // blinks in the highlight colour while set
+inline const juce::Identifier solid { "solid" };       // filled with the solid colour when on
+inline const juce::Identifier record { "record" };     // red when on, red text when off
+inline const juce::Identifier primary { "primary" };   // always filled with the solid colour
+inline const juce::Identifier quiet { "quiet" };       // subdued: no face until hovered, dim text
+inline const juce::Identifier keepCase { "keepCase" }; // never upper-cased, whatever the skin does
+} // namespace buttonProperty
+
+// The program's look-and-feel: a colour table from the skin current at construction, and its own
+// drawing of buttons, tabs, toggles, popup menus, combo boxes and linear sliders, which reads the
+// skin afresh at every paint. A skin change takes effect by building a new one.
+class TNLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    TNLookAndFeel();
+    ~TNLookAndFeel() override;
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour, bool highlighted, bool down) override;
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
+    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    juce::Font getPopupMenuFont() override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool down, int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos, float maxSliderPos,
+                           juce::Slider::SliderStyle, juce::Slider&) override;
+    juce::Label* createSliderTextBox (juce::Slider&) override;
+
+    // The colour a text button's text is drawn in (exposed for tests).
+    juce::Colour buttonTextColour (juce::TextButton&, bool highlighted) const;
+    // Its text as drawn (upper-cased on skins with capital buttons).
+    static juce::String buttonText (const juce::Button&);
+
+    JUCE_DECLARE_NON_COPYABLE (TNLookAndFeel)
+};
+
+// Each colour channel multiplied by a factor and truncated; alpha kept.
+juce::Colour scaledChannels (juce::Colour c, float factor) noexcept;
+} // namespace look
