@@ -32,8 +32,19 @@ float staffSpaceInFontUnits()
 
 juce::Typeface::Ptr musicTypeface()
 {
-    static const juce::Typeface::Ptr typeface =
-        juce::Typeface::createSystemTypefaceFor (BinaryData::Bravura_otf, (size_t) BinaryData::Bravura_otfSize);
+    static const juce::Typeface::Ptr typeface = [] {
+        auto made = juce::Typeface::createSystemTypefaceFor (BinaryData::Bravura_otf, (size_t) BinaryData::Bravura_otfSize);
+        // The typeface caches glyphs for the life of the process. One glyph is laid out before this
+        // static is complete, so JUCE's leak counters for glyphs and paths come into being first and
+        // are gone only after the typeface: the process ends without false leak reports.
+        juce::GlyphArrangement warmUp;
+        warmUp.addLineOfText (juce::Font (made).withHeight (outlineFontHeight),
+                              juce::String::charToString ((juce::juce_wchar) smufl::noteheadBlack), 0.0f, 0.0f);
+        juce::Path outline;
+        for (int i = 0; i < warmUp.getNumGlyphs(); ++i)
+            warmUp.getGlyph (i).createPath (outline);
+        return made;
+    }();
     return typeface;
 }
 
@@ -49,8 +60,9 @@ juce::Path glyphOutline (const juce::Font& font, int codePoint)
 
 const juce::Path& musicGlyph (int codePoint)
 {
-    static std::map<int, juce::Path> cache;
+    // The unit comes first: its outlines create JUCE's path leak counter before the cache exists.
     const float unit = staffSpaceInFontUnits();
+    static std::map<int, juce::Path> cache;
     auto found = cache.find (codePoint);
     if (found != cache.end())
         return found->second;

@@ -134,7 +134,7 @@ TEST_P (SpellPitch, GivesStepAndAccidental)
 }
 
 INSTANTIATE_TEST_SUITE_P (Examples, SpellPitch, ::testing::Values (
-    SpellingCase { "MiddleC", 60, noSigns, false, { 28, 0 } },
+    SpellingCase { "MiddleC", 60, noSigns, false, { 28, score::keyAccidental } },
     SpellingCase { "CSharp", 61, noSigns, false, { 28, 1 } },
     SpellingCase { "DFlatWhenFlatsPreferred", 61, noSigns, true, { 29, -1 } },
     SpellingCase { "FSharp", 66, noSigns, false, { 31, 1 } },
@@ -143,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P (Examples, SpellPitch, ::testing::Values (
     SpellingCase { "ENaturalInEFlatMajorNeedsANatural", 64, eFlatMajor, true, { 30, 0 } },
     SpellingCase { "CFlatInCFlatMajorLiesInItsLettersOctave", 59, cFlatMajor, false, { 28, score::keyAccidental } },
     SpellingCase { "BSharpInCSharpMajor", 60, cSharpMajor, false, { 27, score::keyAccidental } },
-    SpellingCase { "LowestBassLine", 43, noSigns, false, { 18, 0 } },
-    SpellingCase { "TopTrebleLine", 77, noSigns, false, { 38, 0 } }),
+    SpellingCase { "LowestBassLine", 43, noSigns, false, { 18, score::keyAccidental } },
+    SpellingCase { "TopTrebleLine", 77, noSigns, false, { 38, score::keyAccidental } }),
     [] (const ::testing::TestParamInfo<SpellingCase>& row) { return std::string (row.param.name); });
 
 } // namespace

@@ -37,7 +37,12 @@ void expectNoteheadsInked (const juce::Image& image, const Layout& layout, const
                 EXPECT_TRUE (inked (image, head.centreX, head.y)) << "event " << i << " step " << head.step;
                 continue;
             }
-            EXPECT_FALSE (inked (image, head.centreX, head.y)) << "hollow event " << i << " step " << head.step;
+            // A hollow notehead is empty inside, unless a staff or ledger line (on an even step, in both
+            // clefs) runs through it.
+            if (score::floorMod (head.step, 2) != 0)
+            {
+                EXPECT_FALSE (inked (image, head.centreX, head.y)) << "hollow event " << i << " step " << head.step;
+            }
             EXPECT_TRUE (inked (image, head.x + 0.08f * w, head.y) || inked (image, head.x + 0.15f * w, head.y))
                 << "rim of event " << i << " step " << head.step;
         }
@@ -82,6 +87,7 @@ TEST (StaffImage, TrebleSystemOfChordsAndMelody)
     spans[1].chord.root = 10;
     spans[1].rootLetter = 6;
     layout.context.chordSpans = &spans;
+    testsupport::savePng (engrave (layout, events, true, 0, 0.0f, 2.0f), "staff-treble-chords-and-melody-zoomed");
     const auto image = engrave (layout, events);
     testsupport::savePng (image, "staff-treble-chords-and-melody");
     expectNoteheadsInked (image, layout, events);
@@ -110,6 +116,7 @@ TEST (StaffImage, BassSystemWithRestsAndLedgerLines)
     auto layout = layOut (events, 3);
     layout.context.bassTopY = layout.context.trebleTopY;
     layout.context.bassBottomY = layout.context.trebleBottomY;
+    testsupport::savePng (engrave (layout, events, false, 0, 0.0f, 2.0f), "staff-bass-rests-and-ledgers-zoomed");
     const auto image = engrave (layout, events, false);
     testsupport::savePng (image, "staff-bass-rests-and-ledgers");
     expectNoteheadsInked (image, layout, events);

@@ -32,7 +32,7 @@ inline Layout layOut (const std::vector<score::ScoreEvent>& events, int bars, in
     system.firstBar = firstBar;
     system.endBar = firstBar + bars;
     system.startX = 6.0f * sp;
-    const float minimumGap = 2.2f * sp, pixelsPerTick = 0.55f * sp / 6.0f * 1.6f;
+    const float minimumGap = 2.6f * sp, pixelsPerTick = 0.55f * sp / 6.0f * 1.6f;
     std::vector<int32_t> ticks;
     for (int b = 0; b <= bars; ++b)
         ticks.push_back ((firstBar + b) * ticksPerBar);
@@ -81,12 +81,14 @@ inline Layout layOut (const std::vector<score::ScoreEvent>& events, int bars, in
 
 /** Paper with five staff lines, a clef and bar lines; then the voice's events engraved on it. */
 inline juce::Image engrave (Layout& layout, const std::vector<score::ScoreEvent>& events, bool treble = true,
-                            int stemDirection = 0, float restOffset = 0.0f)
+                            int stemDirection = 0, float restOffset = 0.0f, float zoom = 1.0f)
 {
     layout.context.system = &layout.system;
     layout.context.geometry = &layout.geometry;
-    juce::Image image (juce::Image::RGB, layout.width, layout.height, true);
+    juce::Image image (juce::Image::RGB, juce::roundToInt ((float) layout.width * zoom),
+                       juce::roundToInt ((float) layout.height * zoom), true);
     juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (zoom));
     g.fillAll (paper);
     const auto& c = layout.context;
     g.setColour (lines);
@@ -107,7 +109,7 @@ inline juce::Image engrave (Layout& layout, const std::vector<score::ScoreEvent>
 /** Whether the pixel at (x, y) is clearly darker than the paper. */
 inline bool inked (const juce::Image& image, float x, float y)
 {
-    const int px = juce::roundToInt (x), py = juce::roundToInt (y);
+    const int px = (int) std::floor (x), py = (int) std::floor (y);   // the pixel that holds the point
     if (px < 0 || py < 0 || px >= image.getWidth() || py >= image.getHeight())
         return false;
     return image.getPixelAt (px, py).getBrightness() < 0.75f;
