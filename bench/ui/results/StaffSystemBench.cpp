@@ -37,33 +37,58 @@ std::vector<ScoreChord> denseMelody()
     return melody;
 }
 
-// Measure and draw, as the score does for every system and voice in a repaint.
+struct DenseSystem
+{
+    std::vector<score::ScoreEvent> chords = score::buildVoiceEvents (denseChords(), fourFour, 100);
+    std::vector<score::ScoreEvent> melody = score::buildVoiceEvents (denseMelody(), fourFour, 100);
+    stafftest::Layout layout;
+
+    DenseSystem()
+    {
+        auto all = chords;
+        all.insert (all.end(), melody.begin(), melody.end());
+        layout = stafftest::layOut (all, bars);
+        stafftest::engrave (layout, all);   // warms the glyph cache
+        layout.context.system = &layout.system;
+        layout.context.geometry = nullptr;
+    }
+
+    void engraveInto (juce::Image& target)
+    {
+        juce::Graphics g (target);
+        score::drawStaffSystem (layout.context, g, chords, true, 0, 0.0f);
+        score::drawStaffSystem (layout.context, g, melody, true, 0, 0.0f);
+    }
+};
+
+// One system of both voices drawn into an image of its size.
 void engraveDenseSystem (benchmark::State& state)
 {
-    const auto chords = score::buildVoiceEvents (denseChords(), fourFour, 100);
-    const auto melody = score::buildVoiceEvents (denseMelody(), fourFour, 100);
-    auto all = chords;
-    all.insert (all.end(), melody.begin(), melody.end());
-    auto layout = stafftest::layOut (all, bars);
-    layout.context.geometry = nullptr;
-    juce::Image measure (juce::Image::ARGB, 1, 1, true);
-    juce::Image image (juce::Image::ARGB, layout.width, layout.height, true);
-    stafftest::engrave (layout, melody);   // warms the glyph cache
-    layout.context.geometry = nullptr;
-
+    DenseSystem dense;
+    juce::Image image (juce::Image::ARGB, dense.layout.width, dense.layout.height, true);
     for (auto _ : state)
     {
-        for (auto* target : { &measure, &image })
-        {
-            juce::Graphics g (*target);
-            score::drawStaffSystem (layout.context, g, chords, true, 0, 0.0f);
-            score::drawStaffSystem (layout.context, g, melody, true, 0, 0.0f);
-        }
-        benchmark::DoNotOptimize (layout.context.extentMin);
+        dense.engraveInto (image);
+        benchmark::DoNotOptimize (dense.layout.context.extentMin);
     }
-    state.counters["events"] = (double) (chords.size() + melody.size());
+    state.counters["events"] = (double) (dense.chords.size() + dense.melody.size());
 }
 BENCHMARK (engraveDenseSystem)->Unit (benchmark::kMicrosecond);
+
+// The same system measured on a 1 x 1 image and then drawn, as the score does in a repaint.
+void measureAndEngraveDenseSystem (benchmark::State& state)
+{
+    DenseSystem dense;
+    juce::Image measure (juce::Image::ARGB, 1, 1, true);
+    juce::Image image (juce::Image::ARGB, dense.layout.width, dense.layout.height, true);
+    for (auto _ : state)
+    {
+        dense.engraveInto (measure);
+        dense.engraveInto (image);
+        benchmark::DoNotOptimize (dense.layout.context.extentMin);
+    }
+}
+BENCHMARK (measureAndEngraveDenseSystem)->Unit (benchmark::kMicrosecond);
 
 // Writing the same two voices as note values, which the score also does in every repaint.
 void writeDenseVoices (benchmark::State& state)
