@@ -140,7 +140,9 @@ TonvexProcessor::HostPosition TonvexProcessor::readHostPosition()
 void TonvexProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
-    blockCounter.fetch_add (1, std::memory_order_relaxed);
+    // The rendering counts the blocks it meters; a processor without audio counts them here.
+    if (! deliverable::hasAudioOutput (kind))
+        blockCounter.fetch_add (1, std::memory_order_relaxed);
 
     const HostPosition host = readHostPosition();
     hostMidiOut.clear();
