@@ -46,11 +46,18 @@ void HeldNotes::playNote (juce::MidiBuffer& buffer, int channel, int note, int v
     {
         if (entries[(size_t) i].channel == ch && entries[(size_t) i].note == note)
         {
+            // A timed note whose release came before this start ends at its release.
+            const auto& held = entries[(size_t) i];
+            int offSample = sample;
+            if (held.tag < 0 && held.release - blockStart < (int64_t) sample)
+                offSample = (int) std::max ((int64_t) 0, held.release - blockStart);
+
             // Humanised timing can start a note earlier in the block than the same note that it
             // replaces. Its note-off must not come before that note's note-on (which would leave
             // it sounding for ever), so the restart waits for it.
-            sample = std::max (sample, latestNoteOn (buffer, ch, note));
-            sendOff (buffer, i, sample);
+            const int latestOn = latestNoteOn (buffer, ch, note);
+            sample = std::max (sample, latestOn);
+            sendOff (buffer, i, std::max (offSample, latestOn));
             remove (i);
             break;
         }

@@ -36,6 +36,11 @@ public:
     void playNote (juce::MidiBuffer& buffer, int channel, int note, int velocity, int sample,
                    int64_t release, int tag);
 
+    /** The running sample at which the block being filled starts: a timed note whose release falls
+        before a new start of the same note then ends at its release, as it would have in shorter
+        blocks. */
+    void beginBlock (int64_t blockStartSample) noexcept { blockStart = blockStartSample; }
+
     /** Note-offs for the entries with a negative tag whose release lies before the end of the
         block that starts at `sampleClock` and lasts `numSamples`; they are removed. */
     void expire (juce::MidiBuffer& buffer, int64_t sampleClock, int numSamples);
@@ -66,6 +71,7 @@ private:
     std::array<uint64_t, capacity> started {};   // order of arrival, to find the oldest entry
     int count = 0;
     uint64_t arrivals = 0;
+    int64_t blockStart = 0;
 };
 
 /** The held-note table bound to one block's MIDI buffer: the players' note sink in the audio

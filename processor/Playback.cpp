@@ -242,6 +242,7 @@ void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::
 
     generatedMidi.clear();
     playedMidi.clear();
+    heldNotes.beginBlock (sampleClock);
 
     // 5, 7. Tempo, metre, transport and window; a later section continues where the first one ends.
     HostPosition sectionHost = host;
@@ -367,8 +368,11 @@ void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
 
     // Consecutive blocks play consecutive spans: a step on the line between two blocks sounds once,
     // even when the host's position and the previous block's end differ in the last digit.
+    // The span ends a millionth of a sample early, so that a time on the line between two blocks
+    // belongs to the later one whatever the rounding of the positions.
+    const double blockEnd = b.position + (b.numSamples - playback::sampleRounding) * b.quartersPerSample;
     b.windowStart = b.jump ? b.position : lastWindowEnd;
-    b.windowEnd = std::max (b.windowStart, b.position + b.lengthQuarters);
+    b.windowEnd = std::max (b.windowStart, blockEnd);
 
     // A start or jump close to a bar line plays from the line.
     if (b.jump && b.followsHost)
@@ -379,7 +383,7 @@ void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
         if (d > 1e-9 && d <= nearBarLine)
         {
             b.windowStart = line;
-            b.windowEnd = std::max (line, b.position + b.lengthQuarters);
+            b.windowEnd = std::max (line, blockEnd);
         }
     }
 
@@ -408,8 +412,9 @@ void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
         }
     }
 
+    // The own transport moves on by the whole block unless the window stopped at a bar line.
     if (b.ownPlays)
-        ownPosition = b.windowEnd;
+        ownPosition = b.windowEnd < blockEnd ? b.windowEnd : b.position + b.lengthQuarters;
     lastWindowEnd = b.windowEnd;
 
     transportPlaying.store (true);

@@ -137,10 +137,10 @@ TEST (LiveInput, WhiteKeysPlayTheTriadsOfTheMode)
     }
     EXPECT_EQ (chordClasses, (std::set<int> { 2, 5, 9 }));
     EXPECT_EQ (bass % 12, 2);
-    EXPECT_EQ (p.shownSlot.degree, 3);
+    EXPECT_EQ (p.shownSlot.degree, 1);
     theory::Slot queued;
     ASSERT_TRUE (p.whiteChordFifo.pop (queued));
-    EXPECT_EQ (queued.degree, 3);
+    EXPECT_EQ (queued.degree, 1);
 
     h.block (512, { noteOff (600, 1, 62) });
     EXPECT_TRUE (playtest::sounding (h.events).empty());

@@ -46,7 +46,7 @@ std::vector<Event> noteOns (const std::vector<Event>& events)
 // Every event of `a` has one of `b` with the same bytes within a sample, and the other way round.
 void expectSameEvents (const std::vector<Event>& a, const std::vector<Event>& b, const std::string& what)
 {
-    ASSERT_EQ (a.size(), b.size()) << what;
+    EXPECT_EQ (a.size(), b.size()) << what;
     std::multimap<std::tuple<int, int, int>, juce::int64> pool;
     for (const auto& e : b)
         pool.emplace (std::make_tuple (e.status, e.data1, e.data2), e.sample);
@@ -69,6 +69,10 @@ void expectSameEvents (const std::vector<Event>& a, const std::vector<Event>& b,
         }
     }
     EXPECT_EQ (unmatched, 0) << what;
+    int left = 0;
+    for (const auto& [bytes, sample] : pool)
+        if (++left < 5)
+            ADD_FAILURE() << what << ": extra status " << std::get<0> (bytes) << " note " << std::get<1> (bytes) << " at " << sample;
 }
 
 void denseSettings (Harness& h)
@@ -88,7 +92,7 @@ class PlaybackBlockSizes : public ::testing::TestWithParam<Kind> {};
 
 TEST_P (PlaybackBlockSizes, BlockSizeDoesNotChangeTheEvents)
 {
-    // The same four seconds of the default chain with melody and drums, host-followed, in blocks of
+    // The same three seconds of the default chain with melody and drums, host-followed, in blocks of
     // 1, 17, 512 and 4096 samples (the last larger than the 512 announced): the same events at the
     // same absolute samples.
     std::vector<std::vector<Event>> results;
@@ -98,21 +102,12 @@ TEST_P (PlaybackBlockSizes, BlockSizeDoesNotChangeTheEvents)
         denseSettings (h);
         h.processor().regenerateMelody();
         h.hostPlays (0.0);
-        h.run ((juce::int64) (rate * (size == 1 ? 2.0 : 4.0)), { size });
+        h.run ((juce::int64) (rate * 3.0), { size });
         h.hostStops();
-        h.run (1024);
+        h.run (4096, { size });
         playtest::expectWellFormed (h.events);
         EXPECT_TRUE (playtest::sounding (h.events).empty()) << size;
-        auto notes = playtest::notesOnly (h.events);
-        if (size == 1)
-        {
-            // Compare the first two seconds of the others with the one-sample run.
-            const auto cut = (juce::int64) (rate * 2.0);
-            for (auto& other : results)
-                other.erase (std::remove_if (other.begin(), other.end(), [cut] (const Event& e) { return e.sample >= cut; }), other.end());
-            notes.erase (std::remove_if (notes.begin(), notes.end(), [cut] (const Event& e) { return e.sample >= cut; }), notes.end());
-        }
-        results.push_back (notes);
+        results.push_back (playtest::notesOnly (h.events));
     }
     ASSERT_GT (results[0].size(), 40u);
     expectSameEvents (results[1], results[0], "1 against 512");
