@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -73,13 +74,22 @@ struct Figures
     mixing::StageTimes stages;
 };
 
+// The machine running the benchmarks is shared, so time is counted as this thread's CPU time:
+// what the rendering costs, not how long it waited for a core.
+juce::int64 threadNanoseconds() noexcept
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (juce::int64) t.tv_sec * 1000000000 + t.tv_nsec;
+}
+
 Figures renderSpan (TonvexProcessor& p, const std::vector<Event>& events, size_t& next, juce::int64& position, double audioSeconds)
 {
     Figures f;
+    f.stages.clock = threadNanoseconds;
     p.renderStageTimes = &f.stages;
     juce::AudioBuffer<float> block (2, blockSize);
     const auto end = position + (juce::int64) (audioSeconds * rate);
-    const double ticksPerSecond = (double) juce::Time::getHighResolutionTicksPerSecond();
 
     for (; position < end; position += blockSize)
     {
@@ -89,10 +99,10 @@ Figures renderSpan (TonvexProcessor& p, const std::vector<Event>& events, size_t
             p.generatedMidi.addEvent (events[next].message, (int) std::max<juce::int64> (0, events[next].sample - position));
             ++next;
         }
-        const auto start = juce::Time::getHighResolutionTicks();
+        const auto start = threadNanoseconds();
         block.clear();
         p.renderParts (block);
-        const double spent = (double) (juce::Time::getHighResolutionTicks() - start) / ticksPerSecond;
+        const double spent = (double) (threadNanoseconds() - start) * 1.0e-9;
         f.seconds += spent;
         f.worstBlock = std::max (f.worstBlock, spent);
     }
@@ -154,7 +164,7 @@ void BM_RenderDenseMinute (benchmark::State& state)
     state.counters["worst_block_percent"] = 100.0 * loud.worstBlock / blockSeconds;
     state.counters["tail_cpu_percent"] = 100.0 * quiet.seconds / tail;
     std::printf ("\nRendering one dense minute at 48 kHz, 512-sample blocks (%s):\n"
-                 "  real-time factor %.2f %% of one core (goal < 3 %%), worst block %.1f %% of its duration (goal < 25 %%)\n"
+                 "  (thread CPU time)\n  real-time factor %.2f %% of one core (goal < 3 %%), worst block %.1f %% of its duration (goal < 25 %%)\n"
                  "  stages: voices %.1f %%, drums %.1f %%, levels/envelopes/mix %.1f %%, reverb %.1f %%, clip and meter %.1f %%\n"
                  "  quiet reverb tail afterwards: %.2f %% of one core (%.2f x the dense minute per second)\n",
                  sampled ? "samples pack" : "synthesis only", 100.0 * loud.seconds / minute, 100.0 * loud.worstBlock / blockSeconds,
