@@ -53,6 +53,7 @@ struct StageTimes
 {
     enum Stage { voices, drums, mix, reverb, clipAndMeter, count };
     std::array<juce::int64, count> ticks {};
+    juce::int64 (*clock)() noexcept = nullptr; // null: the high-resolution tick counter
 };
 
 } // namespace mixing

@@ -79,18 +79,23 @@ class StageTimer
 {
 public:
     explicit StageTimer (mixing::StageTimes* t) noexcept
-        : times (t), last (t != nullptr ? juce::Time::getHighResolutionTicks() : 0) {}
+        : times (t), last (t != nullptr ? now() : 0) {}
 
     void endOf (mixing::StageTimes::Stage stage) noexcept
     {
         if (times == nullptr)
             return;
-        const auto now = juce::Time::getHighResolutionTicks();
+        const auto now = this->now();
         times->ticks[(size_t) stage] += now - last;
         last = now;
     }
 
 private:
+    juce::int64 now() const noexcept
+    {
+        return times->clock != nullptr ? times->clock() : juce::Time::getHighResolutionTicks();
+    }
+
     mixing::StageTimes* times;
     juce::int64 last;
 };

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -73,26 +74,37 @@ struct Figures
     mixing::StageTimes stages;
 };
 
+// The machine running the benchmarks is shared, so time is counted as this thread's CPU time:
+// what the rendering costs, not how long it waited for a core.
+juce::int64 threadNanoseconds() noexcept
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (juce::int64) t.tv_sec * 1000000000 + t.tv_nsec;
+}
+
 Figures renderSpan (TonvexProcessor& p, const std::vector<Event>& events, size_t& next, juce::int64& position, double audioSeconds)
 {
     Figures f;
+    f.stages.clock = threadNanoseconds;
     p.renderStageTimes = &f.stages;
     juce::AudioBuffer<float> block (2, blockSize);
     const auto end = position + (juce::int64) (audioSeconds * rate);
-    const double ticksPerSecond = (double) juce::Time::getHighResolutionTicksPerSecond();
 
     for (; position < end; position += blockSize)
     {
+        // As the sequencer does at the start of every block.
         p.generatedMidi.clear();
+        p.playedMidi.clear();
         while (next < events.size() && events[next].sample < position + blockSize)
         {
             p.generatedMidi.addEvent (events[next].message, (int) std::max<juce::int64> (0, events[next].sample - position));
             ++next;
         }
-        const auto start = juce::Time::getHighResolutionTicks();
+        const auto start = threadNanoseconds();
         block.clear();
         p.renderParts (block);
-        const double spent = (double) (juce::Time::getHighResolutionTicks() - start) / ticksPerSecond;
+        const double spent = (double) (threadNanoseconds() - start) * 1.0e-9;
         f.seconds += spent;
         f.worstBlock = std::max (f.worstBlock, spent);
     }
@@ -146,6 +158,15 @@ void BM_RenderDenseMinute (benchmark::State& state)
         quiet = renderSpan (*p, events, next, position, tail);
     }
 
+    auto activeVoices = [] (juce::Synthesiser& synth)
+    {
+        int n = 0;
+        for (int i = 0; i < synth.getNumVoices(); ++i)
+            n += synth.getVoice (i)->isVoiceActive() ? 1 : 0;
+        return n;
+    };
+    std::printf ("\nvoices still active after the tail: chords %d, bass %d, melody %d\n", activeVoices (p->chordSynth),
+                 activeVoices (p->bassSynth), activeVoices (p->melodySynth));
     const double blockSeconds = blockSize / rate;
     const double total = (double) std::max<juce::int64> (1, [&] { juce::int64 t = 0; for (auto x : loud.stages.ticks) t += x; return t; }());
     auto share = [&] (mixing::StageTimes::Stage s) { return 100.0 * (double) loud.stages.ticks[(size_t) s] / total; };
@@ -153,14 +174,19 @@ void BM_RenderDenseMinute (benchmark::State& state)
     state.counters["cpu_percent"] = 100.0 * loud.seconds / minute;
     state.counters["worst_block_percent"] = 100.0 * loud.worstBlock / blockSeconds;
     state.counters["tail_cpu_percent"] = 100.0 * quiet.seconds / tail;
+    const double tailTotal = (double) std::max<juce::int64> (1, [&] { juce::int64 t = 0; for (auto x : quiet.stages.ticks) t += x; return t; }());
+    auto tailShare = [&] (mixing::StageTimes::Stage s) { return 100.0 * (double) quiet.stages.ticks[(size_t) s] / tailTotal; };
     std::printf ("\nRendering one dense minute at 48 kHz, 512-sample blocks (%s):\n"
-                 "  real-time factor %.2f %% of one core (goal < 3 %%), worst block %.1f %% of its duration (goal < 25 %%)\n"
+                 "  (thread CPU time)\n  real-time factor %.2f %% of one core (goal < 3 %%), worst block %.1f %% of its duration (goal < 25 %%)\n"
                  "  stages: voices %.1f %%, drums %.1f %%, levels/envelopes/mix %.1f %%, reverb %.1f %%, clip and meter %.1f %%\n"
                  "  quiet reverb tail afterwards: %.2f %% of one core (%.2f x the dense minute per second)\n",
                  sampled ? "samples pack" : "synthesis only", 100.0 * loud.seconds / minute, 100.0 * loud.worstBlock / blockSeconds,
                  share (mixing::StageTimes::voices), share (mixing::StageTimes::drums), share (mixing::StageTimes::mix),
                  share (mixing::StageTimes::reverb), share (mixing::StageTimes::clipAndMeter),
                  100.0 * quiet.seconds / tail, (quiet.seconds / tail) / (loud.seconds / minute));
+    std::printf ("  tail stages: voices %.1f %%, drums %.1f %%, levels/envelopes/mix %.1f %%, reverb %.1f %%, clip and meter %.1f %%\n",
+                 tailShare (mixing::StageTimes::voices), tailShare (mixing::StageTimes::drums), tailShare (mixing::StageTimes::mix),
+                 tailShare (mixing::StageTimes::reverb), tailShare (mixing::StageTimes::clipAndMeter));
 }
 BENCHMARK (BM_RenderDenseMinute)->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace
