@@ -60,6 +60,19 @@ void registerFontCollections()
     juce::ignoreUnused (registered);
 }
 
+// The typefaces made so far. Freed with JUCE's other shutdown objects, before JUCE counts what leaked.
+struct FontCache : juce::DeletedAtShutdown
+{
+    ~FontCache() override { clearSingletonInstance(); }
+
+    juce::CriticalSection lock;
+    std::map<juce::String, juce::Typeface::Ptr> merged, byFamily;
+    juce::Typeface::Ptr defaults[2];
+
+    JUCE_DECLARE_SINGLETON (FontCache, true)
+};
+JUCE_IMPLEMENT_SINGLETON (FontCache)
+
 juce::Typeface::Ptr systemTypeface (const juce::String& family, const juce::String& style)
 {
     auto typeface = juce::Typeface::createSystemTypefaceFor (juce::Font (family, style, 10.0f));
@@ -75,9 +88,11 @@ juce::Typeface::Ptr defaultSans (bool bold)
 // The main typeface followed by the ones that supply what it lacks, built once per face.
 juce::Typeface::Ptr mergedTypeface (juce::Typeface::Ptr primary, bool bold)
 {
-    static juce::CriticalSection lock;
-    static std::map<juce::String, juce::Typeface::Ptr> made;
-    const juce::ScopedLock sl (lock);
+    auto* cache = FontCache::getInstance();
+    if (cache == nullptr)
+        return primary;
+    auto& made = cache->merged;
+    const juce::ScopedLock sl (cache->lock);
 
     const auto key = (primary != nullptr ? primary->getName() + "|" + primary->getStyle() : juce::String()) + (bold ? "|b" : "|r");
     if (auto found = made.find (key); found != made.end())
@@ -94,8 +109,11 @@ juce::Typeface::Ptr mergedTypeface (juce::Typeface::Ptr primary, bool bold)
 
 juce::Typeface::Ptr typefaceFor (const juce::String& family, const juce::String& style, bool bold)
 {
-    static juce::CriticalSection lock;
-    static std::map<juce::String, juce::Typeface::Ptr> made;
+    auto* cache = FontCache::getInstance();
+    if (cache == nullptr)
+        return systemTypeface (family, style);
+    auto& made = cache->byFamily;
+    auto& lock = cache->lock;
     {
         const juce::ScopedLock sl (lock);
         if (auto found = made.find (family + "|" + style); found != made.end())
@@ -111,10 +129,11 @@ juce::Typeface::Ptr typefaceFor (const juce::String& family, const juce::String&
 
 juce::Typeface::Ptr defaultTypeface (bool bold)
 {
-    static juce::Typeface::Ptr faces[2];
-    static juce::CriticalSection lock;
-    const juce::ScopedLock sl (lock);
-    auto& face = faces[bold ? 1 : 0];
+    auto* cache = FontCache::getInstance();
+    if (cache == nullptr)
+        return defaultSans (bold);
+    const juce::ScopedLock sl (cache->lock);
+    auto& face = cache->defaults[bold ? 1 : 0];
     if (face == nullptr)
         face = mergedTypeface (defaultSans (bold), bold);
     return face;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 using namespace look;
 
@@ -63,7 +64,9 @@ protected:
         if (! xdotool ("version"))
             GTEST_SKIP() << "needs xdotool";
         window = std::make_unique<PickerWindow>();
-        window->setTopLeftPosition (40, 40);
+        // Window tests of other processes may share the display: each process takes its own place.
+        const int slot = (int) (getpid() % 6);
+        window->setTopLeftPosition (20 + (slot % 3) * 620, 20 + (slot / 3) * 600);
         window->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         window->setVisible (true);
         window->toFront (true);
@@ -81,8 +84,18 @@ protected:
     void clickAt (juce::Component& c, int x, int y)
     {
         const auto p = c.localPointToGlobal (juce::Point<int> (x, y));
-        xdotool ("mousemove " + juce::String (p.x) + " " + juce::String (p.y) + " click 1");
+        // Other tests share the display: the window takes the input focus first, or the call-out box,
+        // which closes itself in a process without a focused window, would not stay open.
+        xdotool (focusWindow() + "mousemove " + juce::String (p.x) + " " + juce::String (p.y) + " click 1");
         testsupport::runMessageLoop (400);
+    }
+
+    juce::String focusWindow() const
+    {
+        auto* peer = window->getPeer();
+        if (peer == nullptr)
+            return {};
+        return "windowfocus " + juce::String ((juce::int64) (juce::pointer_sized_uint) peer->getNativeHandle()) + " ";
     }
 
     void pressEscape()
