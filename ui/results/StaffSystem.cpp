@@ -128,8 +128,10 @@ std::vector<std::vector<Tone>> spellEvents (const StaffContext& context, const S
             inForce.clear();
         previousBar = bar;
         const bool tiedFromPrevious = i > 0 && events[i - 1].tieToNext;
-        for (const int pitch : event.pitches)
+        for (const int rawPitch : event.pitches)
         {
+            // Only MIDI pitches are drawn: anything else would ask for thousands of ledger lines.
+            const int pitch = juce::jlimit (0, 127, rawPitch);
             const auto spelled = spellChordTone (spans, context.keySignature, context.preferFlats, pitch, event.start);
             const auto found = inForce.find (spelled.step);
             const int force = found != inForce.end() ? found->second

@@ -462,6 +462,13 @@ TEST (StaffSystem, VerticalExtentCoversLedgerLinesAndStems)
     EXPECT_LT (layout.context.extentMax, c3 + 2.0f * sp);
 }
 
+TEST (StaffSystem, PitchesOutsideMidiAreKeptToItsRange)
+{
+    const auto layout = engraved ({ note (0, quarter, { 1000000 }), note (24, quarter, { -50 }), rest (48, half) });
+    EXPECT_EQ (layout.geometry.events[0].heads.at (0).step, score::spellPitch (127, {}, false).step);
+    EXPECT_EQ (layout.geometry.events[1].heads.at (0).step, score::spellPitch (0, {}, false).step);
+}
+
 TEST (StaffSystem, EmptyCallDrawsNothing)
 {
     auto layout = layOut ({}, 1);
