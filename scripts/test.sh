@@ -2,6 +2,8 @@
 # Builds everything in the sanitizer build and runs every test, window tests under a virtual display.
 set -euo pipefail
 dir="$1"; jobs="${2:-$(nproc)}"
+# The fast source checks first: wrong includes across layers.
+bash "$(dirname "$0")/check-layers.sh"
 start=$(date +%s)
 cmake --build "$dir" -j "$jobs"
 echo "build time: $(( $(date +%s) - start )) s"
