@@ -9,7 +9,7 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 RELEASE_DIR := $(BUILD)/release
 TEST_DIR := $(BUILD)/test
 
-.PHONY: all setup build run test bench pack clean
+.PHONY: all setup build run test test-tsan bench pack clean format check
 
 all: build
 
@@ -36,6 +36,21 @@ run: build
 # Tests run in a build with AddressSanitizer and UndefinedBehaviorSanitizer, under a virtual X display.
 test: setup $(TEST_DIR)/build.ninja
 	bash scripts/test.sh $(TEST_DIR) $(JOBS)
+
+# The tests whose code crosses threads (tests/support/threaded-tests.txt) under ThreadSanitizer, in
+# a build folder of their own.
+test-tsan: setup
+	bash scripts/test-tsan.sh $(BUILD)/tsan $(JOBS)
+
+# Formats our own sources with .clang-format. `make test` fails on code this would change;
+# QL_SKIP_FORMAT_CHECK=1 skips that check for one run.
+format:
+	@bash scripts/format.sh
+
+# The fast source checks that `make test` runs first: layers and formatting.
+check:
+	@bash scripts/check-layers.sh
+	@bash scripts/format.sh --check
 
 bench: setup $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target quellory_bench

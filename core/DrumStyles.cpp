@@ -19,6 +19,7 @@ const char* const jazzWaltz = "Джаз и 3/4";
 
 std::vector<DrumStyle> buildDrumStyles()
 {
+    // clang-format off
     return {
         { "Поп", popRock, 4.0, 16, false, {
             { drumKick,       0.0f,  2.0f, "X.......x......." },
@@ -197,6 +198,7 @@ std::vector<DrumStyle> buildDrumStyles()
             { drumRim,        0.5f,  2.0f, "..g...g.g...g.....g.g...g...g.g." },
             { drumHighTom,    0.75f, 2.0f, "..............rr..........r....." } } },
     };
+    // clang-format on
 }
 
 std::unique_ptr<MeterGroove> buildMeterGroove (double barBeats, double beatLength)

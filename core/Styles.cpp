@@ -16,6 +16,7 @@ namespace
 //   chords { kind, bars, stepCount, text, voices, fromTop },
 //   bass   { kind, bars, stepCount, text, voices, fromTop }
 // A kind other than "arpeggio" is a fixed kind or named figure and has no text of its own.
+// clang-format off
 constexpr std::array<StyleRow, numBuiltinStyles> styleRows { {
     /*  0 */ { "Once", "Базовые", "4/4", false, 0, 1.0f,
               { "once", 0, 0, "", 0, false },
@@ -204,6 +205,7 @@ constexpr std::array<StyleRow, numBuiltinStyles> styleRows { {
               { "arpeggio", 1, 8, "x! . x! . . x! . x!", 0, false },
               { "arpeggio", 1, 8, ". 1 . 1 . 1 . 1", 0, false } },
 } };
+// clang-format on
 
 std::atomic<int> tableBuilds { 0 };
 

@@ -38,14 +38,6 @@ void addFloat (Layout& layout, const char* id, const juce::String& name, float d
 {
     layout.add (std::make_unique<juce::AudioParameterFloat> (pid (id), name, juce::NormalisableRange<float> (0.0f, 1.0f, 0.01f), def));
 }
-
-// Restores the thread's language override however the layout build ends.
-struct EnglishWhileBuilding
-{
-    int saved = i18n::languageOverride;
-    EnglishWhileBuilding() { i18n::languageOverride = 1; }
-    ~EnglishWhileBuilding() { i18n::languageOverride = saved; }
-};
 } // namespace
 
 juce::StringArray modeNames()
@@ -123,7 +115,8 @@ juce::StringArray drumKitNames()
 
 juce::AudioProcessorValueTreeState::ParameterLayout buildParameterLayout()
 {
-    const EnglishWhileBuilding english;
+    // Hosts see English names; the thread's override is restored however the build ends.
+    const i18n::ScopedLanguageOverride english (i18n::english);
     Layout layout;
 
     juce::StringArray keys;

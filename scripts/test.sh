@@ -2,6 +2,9 @@
 # Builds everything in the sanitizer build and runs every test, window tests under a virtual display.
 set -euo pipefail
 dir="$1"; jobs="${2:-$(nproc)}"
+# The fast source checks first: wrong includes across layers, unformatted code.
+bash "$(dirname "$0")/check-layers.sh"
+bash "$(dirname "$0")/format.sh" --check
 start=$(date +%s)
 cmake --build "$dir" -j "$jobs"
 echo "build time: $(( $(date +%s) - start )) s"

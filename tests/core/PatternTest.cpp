@@ -1,4 +1,5 @@
 #include "core/Pattern.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,8 @@ struct TokenCase
     Notes notes;
 };
 
+void PrintTo (const TokenCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class PatternTokens : public ::testing::TestWithParam<TokenCase> {};
 
 TEST_P (PatternTokens, StoresTheNotesOfTheToken)
@@ -162,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P (
         TokenCase { "1(volume=0.5", false, -1.0f, { N (0) } },
         TokenCase { "1(2", false, -1.0f, { N (0) } },
         TokenCase { "1(x)2", false, -1.0f, { N (0), N (1) } },
-        TokenCase { "0s#(volume=1)", false, 1.0f, { N (0).up().hold().cond (1) } }));
+        TokenCase { "0s#(volume=1)", false, 1.0f, { N (0).up().hold().cond (1) } }),
+    [] (const auto& info) { return testsupport::caseName (info.index, info.param.text); });
 
 //==============================================================================
 TEST (PatternParser, SuspensionsOnWholeChords)
@@ -306,6 +310,11 @@ struct KindCase
     double stepLength;
 };
 
+void PrintTo (const KindCase& c, std::ostream* os)
+{
+    *os << c.kind << " in \"" << c.meter << "\", " << c.bars << " bars, " << c.stepCount << " steps";
+}
+
 class PatternKinds : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P (PatternKinds, StepCountAndLength)
@@ -347,7 +356,8 @@ INSTANTIATE_TEST_SUITE_P (
         KindCase { "beat", "4/4", 2, 8, 1, 1.0 },
         KindCase { "beat", "3/4", 1, 12, 1, 0.25 },
         KindCase { "beat", "6/8 ", 0, 0, 1, 1.0 },
-        KindCase { "Beat", "4/4", 0, 0, 0, 0.5 }));
+        KindCase { "Beat", "4/4", 0, 0, 0, 0.5 }),
+    [] (const auto& info) { return testsupport::caseName (info.index, std::string (info.param.kind) + " " + info.param.meter); });
 
 TEST (PatternParser, FixedKindsIgnoreTheirText)
 {

@@ -1,4 +1,6 @@
 // Loads the built plug-in bundles the way a host does and checks what a host sees.
+#include "tests/support/ProcessThreads.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,64 +21,113 @@ std::unique_ptr<juce::AudioPluginFormat> makeFormat (const juce::String& name)
     return std::make_unique<juce::VST3PluginFormat>();
 }
 
+// Finds the bundle's plug-in and makes an instance, as a host does.
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormat& format, const BundleCase& bundleCase,
+                                                      juce::PluginDescription& found)
+{
+    const juce::File bundle (juce::String::fromUTF8 (bundleCase.bundlePath));
+    EXPECT_TRUE (bundle.exists()) << bundle.getFullPathName();
+
+    juce::OwnedArray<juce::PluginDescription> types;
+    // LV2 is found by URI on a search path; VST3 by the bundle's path.
+    if (juce::String (bundleCase.formatName) == "LV2")
+    {
+        for (auto& id : format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false))
+            format.findAllTypesForFile (types, id);
+    }
+    else
+        format.findAllTypesForFile (types, bundle.getFullPathName());
+
+    if (types.isEmpty())
+        return nullptr;
+    found = *types[0];
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (found, 48000.0, 512, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
+}
+
 class PluginBundle : public ::testing::TestWithParam<BundleCase>
 {
 protected:
-    std::unique_ptr<juce::AudioPluginInstance> load (juce::PluginDescription& found)
+    void SetUp() override { threadsBefore = testsupport::processThreadCount(); }
+
+    // The plug-in carries its own copy of the framework with its own message, timer and loader
+    // threads. They must all have ended before the process exits: the leak checker stops every thread
+    // for its exit scan, and a thread still on its way out (or code unloaded under it) breaks that.
+    void TearDown() override
     {
-        const auto param = GetParam();
-        const juce::File bundle (juce::String::fromUTF8 (param.bundlePath));
-        EXPECT_TRUE (bundle.exists()) << bundle.getFullPathName();
-
-        format = makeFormat (param.formatName);
-        juce::OwnedArray<juce::PluginDescription> types;
-        // LV2 is found by URI on a search path; VST3 by the bundle's path.
-        if (juce::String (param.formatName) == "LV2")
-        {
-            for (auto& id : format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false))
-                format->findAllTypesForFile (types, id);
-        }
-        else
-            format->findAllTypesForFile (types, bundle.getFullPathName());
-
-        if (types.isEmpty())
-            return {};
-        found = *types[0];
-        juce::String error;
-        auto instance = format->createInstanceFromDescription (found, 48000.0, 512, error);
-        EXPECT_TRUE (error.isEmpty()) << error;
-        return instance;
+        instance.reset();
+        format.reset();
+        EXPECT_TRUE (testsupport::waitForThreadCountAtMost (threadsBefore, 10000))
+            << "the plug-in's threads still run after its instance was released: "
+            << testsupport::processThreadCount() << " threads, " << threadsBefore << " before loading";
     }
 
+    juce::AudioPluginInstance* load (juce::PluginDescription& found)
+    {
+        format = makeFormat (GetParam().formatName);
+        instance = loadPlugin (*format, GetParam(), found);
+        return instance.get();
+    }
+
+    int threadsBefore = 0;
     std::unique_ptr<juce::AudioPluginFormat> format;
+    std::unique_ptr<juce::AudioPluginInstance> instance; // released before the format that made it
 };
 
 TEST_P (PluginBundle, HostSeesAMidiEffectThatProcessesBlocks)
 {
     juce::PluginDescription description;
-    auto instance = load (description);
-    ASSERT_NE (instance, nullptr);
+    auto* plugin = load (description);
+    ASSERT_NE (plugin, nullptr);
 
     EXPECT_EQ (description.name, "Quellory MIDI");
-    EXPECT_EQ (instance->getName(), "Quellory MIDI");
-    EXPECT_TRUE (instance->acceptsMidi());
-    EXPECT_TRUE (instance->producesMidi());
-    EXPECT_EQ (instance->getTotalNumInputChannels(), 0);
-    EXPECT_EQ (instance->getTotalNumOutputChannels(), 0);
+    EXPECT_EQ (plugin->getName(), "Quellory MIDI");
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_TRUE (plugin->producesMidi());
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 0);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 0);
     EXPECT_FALSE (description.isInstrument);
 
-    instance->prepareToPlay (48000.0, 512);
+    plugin->prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> audio (0, 512);
     juce::MidiBuffer midi;
     for (int block = 0; block < 20; ++block)
     {
         midi.clear();
-        instance->processBlock (audio, midi);
+        plugin->processBlock (audio, midi);
     }
-    instance->releaseResources();
+    plugin->releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginBundle,
                           ::testing::Values (BundleCase { "LV2", QL_LV2_BUNDLE }, BundleCase { "VST3", QL_VST3_BUNDLE }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.formatName); });
+
+// A host may load both of our bundles. Each module keeps its own process-wide banks; while the modules
+// exported more than their entry points, the two shared them and the process crashed at its exit.
+TEST (PluginBundles, BothFormatsInOneHostProcess)
+{
+    const int threadsBefore = testsupport::processThreadCount();
+    {
+        juce::LV2PluginFormat lv2;
+        juce::VST3PluginFormat vst3;
+        juce::PluginDescription lv2Description, vst3Description;
+        auto first = loadPlugin (lv2, BundleCase { "LV2", QL_LV2_BUNDLE }, lv2Description);
+        auto second = loadPlugin (vst3, BundleCase { "VST3", QL_VST3_BUNDLE }, vst3Description);
+        ASSERT_NE (first, nullptr);
+        ASSERT_NE (second, nullptr);
+
+        juce::AudioBuffer<float> audio (0, 512);
+        juce::MidiBuffer midi;
+        for (auto* plugin : { first.get(), second.get() })
+        {
+            plugin->prepareToPlay (48000.0, 512);
+            plugin->processBlock (audio, midi);
+            plugin->releaseResources();
+        }
+    }
+    EXPECT_TRUE (testsupport::waitForThreadCountAtMost (threadsBefore, 10000));
+}
 } // namespace
