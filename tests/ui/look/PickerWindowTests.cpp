@@ -4,6 +4,8 @@
 #include "ui/look/StepCombo.h"
 #include "ui/look/TNLookAndFeel.h"
 
+#include "tests/support/DisplayLock.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -63,6 +65,7 @@ protected:
             GTEST_SKIP() << "needs a display";
         if (! xdotool ("version"))
             GTEST_SKIP() << "needs xdotool";
+        displayLock = std::make_unique<testsupport::DisplayLock>();
         window = std::make_unique<PickerWindow>();
         // Window tests of other processes may share the display: each process takes its own place.
         const int slot = (int) (getpid() % 6);
@@ -79,6 +82,7 @@ protected:
             window->removeFromDesktop();
         window.reset();
         testsupport::runMessageLoop (50);
+        displayLock.reset();
     }
 
     void clickAt (juce::Component& c, int x, int y)
@@ -105,6 +109,7 @@ protected:
     }
 
     std::unique_ptr<PickerWindow> window;
+    std::unique_ptr<testsupport::DisplayLock> displayLock;
 };
 
 TEST_F (PickerInAWindow, OpensOnAClickAndClosesByEscape)
