@@ -23,7 +23,7 @@ float strokeFactor (char c) noexcept
         case 'r':
         case 't': return 0.72f;
         case 'o': return 0.5f;
-        default:  return 0.3f;
+        default: return 0.3f;
     }
 }
 
@@ -57,19 +57,17 @@ void drumHits (const DrumStyle& style,
                float complexity, float swingAmount,
                DrumHitCallback onHit, void* context) noexcept
 {
-    if (onHit == nullptr || style.steps <= 0 || ! (style.barBeats > 0.0) || ! std::isfinite (style.barBeats))
+    if (onHit == nullptr || style.steps <= 0 || !(style.barBeats > 0.0) || !std::isfinite (style.barBeats))
         return;
 
-    if (! std::isfinite (from) || ! std::isfinite (to) || ! std::isfinite (barBeats) || ! (barBeats > 0.0)
-        || ! std::isfinite (beatLength) || ! std::isfinite (originTime) || ! std::isfinite (originBar)
-        || ! std::isfinite (progressionBars) || ! (to > from))
+    if (!std::isfinite (from) || !std::isfinite (to) || !std::isfinite (barBeats) || !(barBeats > 0.0) || !std::isfinite (beatLength) || !std::isfinite (originTime) || !std::isfinite (originBar) || !std::isfinite (progressionBars) || !(to > from))
         return;
 
     const int steps = style.steps;
     const double stepLength = style.barBeats / steps;
 
     double swing = 0.0;
-    if (! (steps % 3 == 0 && style.barBeats == 4.0))
+    if (!(steps % 3 == 0 && style.barBeats == 4.0))
         swing = std::fmax ((double) swingAmount, style.swing ? 0.55 : 0.0);
     const double swingUnit = stepLength <= 0.26 ? 0.25 : 0.5;
     const double swingDelay = swing * swingUnit / 3.0;
@@ -87,7 +85,7 @@ void drumHits (const DrumStyle& style,
 
     const double firstBarExact = std::floor ((from - originTime) / barBeats + originBar - 1e-9) - 1.0;
     const double lastBarExact = std::floor ((to - originTime) / barBeats + originBar);
-    if (! (std::abs (firstBarExact) < maxBarNumber) || ! (std::abs (lastBarExact) < maxBarNumber))
+    if (!(std::abs (firstBarExact) < maxBarNumber) || !(std::abs (lastBarExact) < maxBarNumber))
         return;
 
     const auto emit = [&] (int sound, double factor, double time)
@@ -100,8 +98,7 @@ void drumHits (const DrumStyle& style,
         const int64_t pos = floorMod (b, cycle);
         const int64_t pass = (b - pos) / cycle;
 
-        const bool fillBar = complexity >= 0.5f && pos == cycle - 1
-                             && (! shortProgression || (pass > 0 && pass % 2 == 1));
+        const bool fillBar = complexity >= 0.5f && pos == cycle - 1 && (!shortProgression || (pass > 0 && pass % 2 == 1));
         const bool crashBar = complexity >= 0.25f && pos == 0 && pass > 0;
         const double barStart = originTime + ((double) b - originBar) * barBeats;
 
@@ -118,7 +115,7 @@ void drumHits (const DrumStyle& style,
                     t += swingDelay;
             }
 
-            if (! (from - 0.2 <= t && t < to))
+            if (!(from - 0.2 <= t && t < to))
                 continue;
 
             if (fillBar && offset >= fillStart - 1e-6)
@@ -136,7 +133,7 @@ void drumHits (const DrumStyle& style,
 
             for (const auto& lane : style.lanes)
             {
-                if (! laneActive (lane, complexity) || lane.pattern == nullptr)
+                if (!laneActive (lane, complexity) || lane.pattern == nullptr)
                     continue;
 
                 const auto n = (int64_t) std::strlen (lane.pattern);
@@ -169,11 +166,10 @@ void drumHits (const DrumStyle& style,
             {
                 bool hatStroke = false;
                 for (const auto& lane : style.lanes)
-                    if (laneActive (lane, complexity) && isHatOrRide (lane.sound)
-                        && lane.pattern != nullptr && lane.pattern[0] != '\0' && lane.pattern[0] != '.')
+                    if (laneActive (lane, complexity) && isHatOrRide (lane.sound) && lane.pattern != nullptr && lane.pattern[0] != '\0' && lane.pattern[0] != '.')
                         hatStroke = true;
 
-                if (! hatStroke)
+                if (!hatStroke)
                     emit (drumCrash, 0.85, t);
             }
         }
@@ -202,7 +198,7 @@ int drumHits (const DrumStyle& style,
 int drumHitVelocity (float factor, float r, float humanizeVel) noexcept
 {
     const double v = 127.0 * factor * (1.0 + (2.0 * r - 1.0) * 0.25 * humanizeVel);
-    if (! (v >= 1.0))
+    if (!(v >= 1.0))
         return 1;
     if (v >= 127.0)
         return 127;

@@ -12,9 +12,9 @@ namespace theory
 // One drum hit before humanising.
 struct DrumHit
 {
-    int32_t sound = drumKick;  // drum sound index; drumCrash is the crash
-    float factor = 0.0f;       // velocity factor 0..1
-    double time = 0.0;         // quarter notes on the caller's timeline
+    int32_t sound = drumKick; // drum sound index; drumCrash is the crash
+    float factor = 0.0f; // velocity factor 0..1
+    double time = 0.0; // quarter notes on the caller's timeline
 };
 
 // Called once per hit, in the order of production.
@@ -43,9 +43,11 @@ void drumHits (const DrumStyle& style,
                OnHit&& onHit) noexcept
 {
     using Fn = std::remove_reference_t<OnHit>;
-    drumHits (style, from, to, barBeats, beatLength, originTime, originBar, progressionBars, complexity, swingAmount,
-              [] (void* context, const DrumHit& hit) { (*static_cast<Fn*> (context)) (hit); },
-              const_cast<void*> (static_cast<const void*> (std::addressof (onHit))));
+    drumHits (
+        style, from, to, barBeats, beatLength, originTime, originBar, progressionBars, complexity, swingAmount,
+        [] (void* context, const DrumHit& hit)
+        { (*static_cast<Fn*> (context)) (hit); },
+        const_cast<void*> (static_cast<const void*> (std::addressof (onHit))));
 }
 
 // Same, writing into a caller's array: the first `capacity` hits are stored; the result is the

@@ -243,8 +243,8 @@ std::unique_ptr<MeterGroove> buildMeterGroove (double barBeats, double beatLengt
     style.steps = steps;
     style.swing = false;
     style.lanes = {
-        { drumKick,      0.0f, 2.0f, groove->kick.c_str() },
-        { drumSnare,     0.0f, 2.0f, groove->snare.c_str() },
+        { drumKick, 0.0f, 2.0f, groove->kick.c_str() },
+        { drumSnare, 0.0f, 2.0f, groove->snare.c_str() },
         { drumClosedHat, 0.0f, 2.0f, groove->hat.c_str() },
     };
     return groove;
@@ -326,18 +326,18 @@ int findDrumStyle (const char* styleName, double barBeats, double beatLength) no
     };
 
     static constexpr Rule rules[] = {
-        { { "Lo-fi" },                                   "Лоу-фай" },
-        { { "House", "Dance" },                          "Хаус" },
-        { { "Funk" },                                    "Фанк" },
-        { { "Rock" },                                    "Рок" },
-        { { "Bossa" },                                   "Босса-нова" },
-        { { "Samba", "Salsa", "Cumbia", "Merengue" },    "Самба" },
-        { { "Reggaeton" },                               "Реггетон" },
-        { { "Reggae" },                                  "Регги (one drop)" },
-        { { "Swing" },                                   "Джаз-свинг" },
-        { { "Country" },                                 "Кантри" },
-        { { "Boogie", "Ragtime" },                       "Шаффл / блюз" },
-        { { "Melodic", "Once", "Tango" },                "Баллада" },
+        { { "Lo-fi" }, "Лоу-фай" },
+        { { "House", "Dance" }, "Хаус" },
+        { { "Funk" }, "Фанк" },
+        { { "Rock" }, "Рок" },
+        { { "Bossa" }, "Босса-нова" },
+        { { "Samba", "Salsa", "Cumbia", "Merengue" }, "Самба" },
+        { { "Reggaeton" }, "Реггетон" },
+        { { "Reggae" }, "Регги (one drop)" },
+        { { "Swing" }, "Джаз-свинг" },
+        { { "Country" }, "Кантри" },
+        { { "Boogie", "Ragtime" }, "Шаффл / блюз" },
+        { { "Melodic", "Once", "Tango" }, "Баллада" },
     };
 
     for (const auto& rule : rules)

@@ -18,20 +18,20 @@ namespace theory
 struct DrumLane
 {
     int32_t sound = drumKick;
-    float minComplexity = 0.0f;  // plays while the drum complexity is at least this
-    float maxComplexity = 2.0f;  // and below this (2.0: no upper bound)
-    const char* pattern = "";    // static text, never freed
+    float minComplexity = 0.0f; // plays while the drum complexity is at least this
+    float maxComplexity = 2.0f; // and below this (2.0: no upper bound)
+    const char* pattern = ""; // static text, never freed
 };
 
 // One drum groove. Texts are static UTF-8 and live until the process ends.
 struct DrumStyle
 {
     const char* name = "";
-    const char* group = "";  // Russian heading the picker lists the groove under
-    double barBeats = 4.0;   // bar length in quarter notes
-    int32_t steps = 16;      // pattern steps in one bar
-    bool swing = false;      // always swung at least 0.55
-    std::vector<DrumLane> lanes;  // hits of one step come in this order
+    const char* group = ""; // Russian heading the picker lists the groove under
+    double barBeats = 4.0; // bar length in quarter notes
+    int32_t steps = 16; // pattern steps in one bar
+    bool swing = false; // always swung at least 0.55
+    std::vector<DrumLane> lanes; // hits of one step come in this order
 };
 
 // The plain groove of one fixed metre, standing in where no drum style fits the metre.

@@ -23,7 +23,7 @@ void appendQuotedBytes (std::string& out, const char* utf8)
 
         switch (c)
         {
-            case '"':  out += "\\\""; break;
+            case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
             case '\b': out += "\\b"; break;
             case '\f': out += "\\f"; break;
@@ -50,7 +50,7 @@ void appendQuotedBytes (std::string& out, const char* utf8)
 
 void appendNumber (std::string& out, double d)
 {
-    if (! std::isfinite (d))
+    if (!std::isfinite (d))
     {
         out += "null";
         return;

@@ -30,7 +30,8 @@ double roundHalfAway (double x) noexcept { return std::round (x); }
 
 float unitClamped (float x) noexcept
 {
-    if (! (x >= 0.0f)) return 0.0f; // NaN as well
+    if (!(x >= 0.0f))
+        return 0.0f; // NaN as well
     return std::min (x, 1.0f);
 }
 
@@ -56,9 +57,9 @@ struct Frame
     double barLength = 4.0;
     double beatLength = 1.0;
     bool compound = false;
-    double totalBars = 0.0;   // S
-    double totalBeats = 0.0;  // L
-    bool usable = false;      // false: compose nothing
+    double totalBars = 0.0; // S
+    double totalBeats = 0.0; // L
+    bool usable = false; // false: compose nothing
 
     Frame (const Progression& progression, const MelodySettings& settings) noexcept
         : intensity (unitClamped (settings.melIntensity)),
@@ -73,9 +74,7 @@ struct Frame
         totalBeats = totalBars * barLength;
         compound = std::abs (beatLength - 1.5) < timeTolerance;
 
-        usable = totalBars > 0.0 && std::isfinite (totalBeats) && totalBeats > 0.0
-              && std::isfinite (barLength) && barLength > 0.0
-              && std::isfinite (beatLength) && beatLength > 0.0;
+        usable = totalBars > 0.0 && std::isfinite (totalBeats) && totalBeats > 0.0 && std::isfinite (barLength) && barLength > 0.0 && std::isfinite (beatLength) && beatLength > 0.0;
     }
 };
 
@@ -89,13 +88,13 @@ double gridStep (MelodyRhythmKind kind, const Frame& f) noexcept
 
     switch (kind)
     {
-        case MelodyRhythmKind::even:      return I <= 0.7f || f.compound ? 0.5 : 0.25;
-        case MelodyRhythmKind::triplets:  return f.compound ? autoStep : f.beatLength / 3.0;
-        case MelodyRhythmKind::dotted:    return f.compound ? autoStep : 0.25;
+        case MelodyRhythmKind::even: return I <= 0.7f || f.compound ? 0.5 : 0.25;
+        case MelodyRhythmKind::triplets: return f.compound ? autoStep : f.beatLength / 3.0;
+        case MelodyRhythmKind::dotted: return f.compound ? autoStep : 0.25;
         case MelodyRhythmKind::longNotes: return f.compound ? 0.5 : 1.0;
         case MelodyRhythmKind::automatic:
         case MelodyRhythmKind::syncopated:
-        default:                          return autoStep;
+        default: return autoStep;
     }
 }
 
@@ -103,9 +102,9 @@ float firstStepChance (MelodyRhythmKind kind) noexcept
 {
     switch (kind)
     {
-        case MelodyRhythmKind::automatic:  return firstStepChanceAuto;
+        case MelodyRhythmKind::automatic: return firstStepChanceAuto;
         case MelodyRhythmKind::syncopated: return firstStepChanceSyncopated;
-        default:                           return 1.0f;
+        default: return 1.0f;
     }
 }
 
@@ -118,15 +117,17 @@ float onsetChance (MelodyRhythmKind kind, double x, const Frame& f) noexcept
     const bool onBeat = xb < timeTolerance || f.beatLength - xb < timeTolerance;
     const double half = f.compound ? 0.5 : f.beatLength / 2.0;
     const double xh = std::fmod (x, half);
-    const bool onHalf = ! onBeat && (xh < timeTolerance || half - xh < timeTolerance);
+    const bool onHalf = !onBeat && (xh < timeTolerance || half - xh < timeTolerance);
 
     switch (kind)
     {
         case MelodyRhythmKind::even:
-            return onBeat ? 0.55f + 0.4f * I : onHalf ? 0.25f + 0.6f * I : 0.15f + 0.5f * I;
+            return onBeat ? 0.55f + 0.4f * I : onHalf ? 0.25f + 0.6f * I
+                                                      : 0.15f + 0.5f * I;
 
         case MelodyRhythmKind::syncopated:
-            return onBeat ? 0.12f : onHalf ? 0.75f : 0.2f + 0.5f * I;
+            return onBeat ? 0.12f : onHalf ? 0.75f
+                                           : 0.2f + 0.5f * I;
 
         case MelodyRhythmKind::triplets:
             return onBeat ? 0.5f + 0.3f * I : 0.35f + 0.45f * I;
@@ -143,13 +144,15 @@ float onsetChance (MelodyRhythmKind kind, double x, const Frame& f) noexcept
         default:
         {
             float b = onBeat ? 0.4f + 0.45f * I
-                    : onHalf ? 0.1f + 0.6f * I
+                : onHalf     ? 0.1f + 0.6f * I
                              : 0.03f + 0.45f * I * (0.4f + 0.6f * C);
 
             if (C > 0.35f)
             {
-                if (onBeat)      b -= 0.2f * C;
-                else if (onHalf) b += 0.18f * C;
+                if (onBeat)
+                    b -= 0.2f * C;
+                else if (onHalf)
+                    b += 0.18f * C;
             }
 
             return I < 0.25f ? b * (2.0f * I + 0.5f) : b;
@@ -160,7 +163,7 @@ float onsetChance (MelodyRhythmKind kind, double x, const Frame& f) noexcept
 void layOutUserRhythm (const MelodySettings& settings, MelodyOnsets& result)
 {
     const double sixteenths = std::floor (result.totalBeats * 4.0 + timeTolerance);
-    if (! (sixteenths >= 1.0))
+    if (!(sixteenths >= 1.0))
         return;
 
     const auto total = (int64_t) sixteenths;
@@ -188,11 +191,11 @@ void layOutUserRhythm (const MelodySettings& settings, MelodyOnsets& result)
 struct SlotHarmony
 {
     std::array<bool, 12> chordTone {};
-    PitchClassFlags allowed {};   // allowedPitchClasses
-    bool chromatic = false;       // a chord tone lies outside the scale
+    PitchClassFlags allowed {}; // allowedPitchClasses
+    bool chromatic = false; // a chord tone lies outside the scale
     int root = 0;
-    int third = 0;                // root + the chord's second interval
-    int tonic = 0;                // of the local key
+    int third = 0; // root + the chord's second interval
+    int tonic = 0; // of the local key
 };
 
 SlotHarmony harmonyOfSlot (const Progression& progression, const MelodySettings& settings,
@@ -235,16 +238,16 @@ SlotHarmony harmonyOfSlot (const Progression& progression, const MelodySettings&
         scale[(size_t) pitchClass (tonic + interval)] = true;
 
     for (int pc = 0; pc < 12; ++pc)
-        h.chromatic = h.chromatic || (h.chordTone[(size_t) pc] && ! scale[(size_t) pc]);
+        h.chromatic = h.chromatic || (h.chordTone[(size_t) pc] && !scale[(size_t) pc]);
 
     // Scale tones a semitone from a chord tone would rub against it; chord tones always stay.
     h.allowed = scale;
     for (int pc = 0; pc < 12; ++pc)
     {
-        if (! h.chordTone[(size_t) pc])
+        if (!h.chordTone[(size_t) pc])
             continue;
         for (int neighbour : { (pc + 1) % 12, (pc + 11) % 12 })
-            if (! h.chordTone[(size_t) neighbour])
+            if (!h.chordTone[(size_t) neighbour])
                 h.allowed[(size_t) neighbour] = false;
     }
     for (int pc = 0; pc < 12; ++pc)
@@ -285,19 +288,25 @@ int fixedDegreePitch (const PitchClassFlags& allowed, int reference, int32_t deg
 float motionCost (int pitch, int prev, bool hasPrev, int lastInterval, bool leapsEased,
                   float I, float C) noexcept
 {
-    if (! hasPrev)
+    if (!hasPrev)
         return 0.0f;
 
     const int d = pitch - prev;
     const int ad = std::abs (d);
 
     float m;
-    if (ad == 0)        m = 1.4f - 0.6f * I;
-    else if (ad <= 2)   m = 0.0f;
-    else if (ad <= 4)   m = 0.8f - 0.7f * C;
-    else if (ad <= 9)   m = 1.8f - 1.5f * C - (leapsEased ? 1.6f : 0.0f);
-    else if (ad <= 12)  m = 3.2f - 1.8f * C;
-    else                m = 9.0f;
+    if (ad == 0)
+        m = 1.4f - 0.6f * I;
+    else if (ad <= 2)
+        m = 0.0f;
+    else if (ad <= 4)
+        m = 0.8f - 0.7f * C;
+    else if (ad <= 9)
+        m = 1.8f - 1.5f * C - (leapsEased ? 1.6f : 0.0f);
+    else if (ad <= 12)
+        m = 3.2f - 1.8f * C;
+    else
+        m = 9.0f;
 
     // Going on in the direction of the last leap sounds aimless: the line should turn.
     if (std::abs (lastInterval) >= 5 && d != 0 && ((d > 0) == (lastInterval > 0)))
@@ -322,7 +331,7 @@ uint32_t MelodyRandom::next() noexcept
 
 float MelodyRandom::uniform() noexcept
 {
-    constexpr float scale = 1.0f / 4294967296.0f;       // 2^-32
+    constexpr float scale = 1.0f / 4294967296.0f; // 2^-32
     constexpr float largest = 1.0f - 1.0f / 8388608.0f; // 1 - 2^-23
     return std::min ((float) next() * scale, largest);
 }
@@ -343,7 +352,7 @@ MelodyOnsets melodyOnsets (const Progression& progression, const MelodySettings&
 {
     MelodyOnsets result;
     const Frame f (progression, settings);
-    if (! f.usable)
+    if (!f.usable)
         return result;
 
     const auto kind = rhythmKind (settings.melRhythm);
@@ -356,7 +365,7 @@ MelodyOnsets melodyOnsets (const Progression& progression, const MelodySettings&
     const double S = f.totalBars;
     const double bars = std::ceil (S - barTolerance);
 
-    if (! (rawSteps * std::max (bars, 1.0) <= maxGridSteps) || ! (L * 4.0 <= maxGridSteps))
+    if (!(rawSteps * std::max (bars, 1.0) <= maxGridSteps) || !(L * 4.0 <= maxGridSteps))
     {
         result.totalBeats = 0.0;
         return result;
@@ -365,7 +374,7 @@ MelodyOnsets melodyOnsets (const Progression& progression, const MelodySettings&
     const int raw = (int) rawSteps;
     const int n = std::max (raw, 1);
 
-    const bool userRhythm = ! settings.userSteps.empty();
+    const bool userRhythm = !settings.userSteps.empty();
     if (userRhythm)
     {
         step = 0.25;
@@ -388,7 +397,7 @@ MelodyOnsets melodyOnsets (const Progression& progression, const MelodySettings&
         if (raw >= 2)
             for (int k = 1; k < n; ++k)
                 flags[(size_t) k] = random.chance (onsetChance (kind, k * step, f));
-        if (! flags[0])
+        if (!flags[0])
             flags[0] = random.chance (firstStepRetryChance);
     }
 
@@ -432,7 +441,7 @@ MelodyOnsets melodyOnsets (const Progression& progression, const MelodySettings&
                 added = true;
             }
         }
-        if (! added && barStart < L)
+        if (!added && barStart < L)
             times.push_back (barStart);
     }
 
@@ -470,7 +479,7 @@ std::vector<MelodyNote> melodyNotes (const Progression& progression, const Melod
 
     const Frame f (progression, settings);
     const int count = chainCount (progression);
-    if (! f.usable || count == 0)
+    if (!f.usable || count == 0)
         return notes;
 
     const float I = f.intensity, C = f.complexity;
@@ -551,9 +560,7 @@ std::vector<MelodyNote> melodyNotes (const Progression& progression, const Melod
             if (lo > hi)
                 continue;
 
-            const float nonChord = (chromatic ? 0.8f : 0.0f)
-                                 + (onBeat ? 3.2f * std::pow (1.0f - C, 1.5f) + 0.25f
-                                           : 0.45f - 0.35f * C);
+            const float nonChord = (chromatic ? 0.8f : 0.0f) + (onBeat ? 3.2f * std::pow (1.0f - C, 1.5f) + 0.25f : 0.45f - 0.35f * C);
             const int root = here.root;
             const int third = here.third;
 
@@ -561,7 +568,7 @@ std::vector<MelodyNote> melodyNotes (const Progression& progression, const Melod
             for (int p = lo; p <= hi; ++p)
             {
                 const int pc = pitchClass (p);
-                if (! allowed[(size_t) pc])
+                if (!allowed[(size_t) pc])
                     continue;
 
                 const float m = motionCost (p, prev, hasPrev, lastInterval, leapsEased, I, C);
@@ -629,7 +636,7 @@ std::vector<MelodyNote> melodyNotes (const Progression& progression, const Melod
 //==============================================================================
 std::vector<MelodyNote> composeMelody (const Progression& progression, const MelodySettings& settings)
 {
-    if (! Frame (progression, settings).usable)
+    if (!Frame (progression, settings).usable)
         return {};
 
     MelodyRandom random (settings.melSeed);

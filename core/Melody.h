@@ -41,36 +41,36 @@ enum class MelodyRhythmKind : int32_t
 /** Everything the composer reads besides the chain. */
 struct MelodySettings
 {
-    int32_t key = 0;            // tonic pitch class of the home key, 0..11
-    int32_t mode = 0;           // row of modeTable, 0..8
-    double barLength = 4.0;     // quarter-note beats per bar (4/4: 4, 3/4: 3, 6/8: 3, 12/8: 6)
-    double beatLength = 1.0;    // quarter-note beats per metre beat; 1.5 in compound metres
-    int32_t melLo = 55;         // lowest and highest MIDI note; callers make melHi >= melLo + 5
+    int32_t key = 0; // tonic pitch class of the home key, 0..11
+    int32_t mode = 0; // row of modeTable, 0..8
+    double barLength = 4.0; // quarter-note beats per bar (4/4: 4, 3/4: 3, 6/8: 3, 12/8: 6)
+    double beatLength = 1.0; // quarter-note beats per metre beat; 1.5 in compound metres
+    int32_t melLo = 55; // lowest and highest MIDI note; callers make melHi >= melLo + 5
     int32_t melHi = 84;
-    float melIntensity = 0.5f;  // nominally 0..1, clamped by the composer
+    float melIntensity = 0.5f; // nominally 0..1, clamped by the composer
     float melComplexity = 0.35f;
     int32_t melSeed = 1;
-    int32_t melRhythm = 0;      // MelodyRhythmKind
+    int32_t melRhythm = 0; // MelodyRhythmKind
 
     // The user's melody rhythm laid out in sixteenth steps. Empty sequences stand for "absent":
     // an empty userSteps means no user rhythm, missing accents read as false and missing degrees
     // as 99 (the composer chooses).
-    std::vector<int32_t> userSteps;   // per step: length in sixteenths of the note starting there, 0 = none
-    std::vector<bool> userAccents;    // per step: that note is accented
+    std::vector<int32_t> userSteps; // per step: length in sixteenths of the note starting there, 0 = none
+    std::vector<bool> userAccents; // per step: that note is accented
     std::vector<int32_t> userDegrees; // per step: allowed tones above (+) / below (-) the chord's reference note
 };
 
 /** Result of the rhythm phase, input of the note phase. */
 struct MelodyOnsets
 {
-    std::vector<double> times;      // onset times in beats, ascending, each below totalBeats
-    bool fromUser = false;          // the onsets come from the user rhythm
-    std::vector<double> lengths;    // with fromUser: user length of each onset in beats
-    std::vector<bool> accents;      // with fromUser: accent of each onset
-    std::vector<int32_t> degrees;   // with fromUser: fixed degree of each onset (99 = free)
-    double step = 0.5;              // grid step in beats
-    int32_t phraseBars = 1;         // phrase length in bars, 1..4
-    double totalBeats = 0.0;        // length of the chain in beats
+    std::vector<double> times; // onset times in beats, ascending, each below totalBeats
+    bool fromUser = false; // the onsets come from the user rhythm
+    std::vector<double> lengths; // with fromUser: user length of each onset in beats
+    std::vector<bool> accents; // with fromUser: accent of each onset
+    std::vector<int32_t> degrees; // with fromUser: fixed degree of each onset (99 = free)
+    double step = 0.5; // grid step in beats
+    int32_t phraseBars = 1; // phrase length in bars, 1..4
+    double totalBeats = 0.0; // length of the chain in beats
 };
 
 /** The composer's random generator: the 48-bit linear congruential generator of drand48 on a

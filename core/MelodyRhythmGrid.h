@@ -13,9 +13,9 @@ namespace userstyle
 
 struct RhythmOnGrid
 {
-    std::vector<int32_t> lengths;   // per step: length in sixteenths of the note starting there, 0 none
-    std::vector<bool> accents;      // per step: that note is accented
-    std::vector<int32_t> degrees;   // per step: pitch row, or freeDegree
+    std::vector<int32_t> lengths; // per step: length in sixteenths of the note starting there, 0 none
+    std::vector<bool> accents; // per step: that note is accented
+    std::vector<int32_t> degrees; // per step: pitch row, or freeDegree
 };
 
 /** Bar b, step k of the rhythm goes to step b x S + k, where S is the number of sixteenths in a bar

@@ -18,11 +18,11 @@ class NoteSink;
 /** What the players need to know about the audio block they are filling. */
 struct BlockTiming
 {
-    int32_t numSamples = 0;        // length of the block in samples
-    double blockStartBeat = 0.0;   // beat at the block's first sample
-    double beatsPerSample = 0.0;   // beats per sample at the current tempo
-    int64_t samplePosition = 0;    // running sample count before the block: release times count from it
-    NoteSink* sink = nullptr;      // receives every note; nothing is played while it is null
+    int32_t numSamples = 0; // length of the block in samples
+    double blockStartBeat = 0.0; // beat at the block's first sample
+    double beatsPerSample = 0.0; // beats per sample at the current tempo
+    int64_t samplePosition = 0; // running sample count before the block: release times count from it
+    NoteSink* sink = nullptr; // receives every note; nothing is played while it is null
 };
 
 /** Receives the notes of the players. Called on the thread that plays (the audio thread for the
@@ -58,19 +58,20 @@ public:
     static bool placeInBlock (const BlockTiming& timing, double startBeat, double endBeat,
                               int& onSample, int64_t& offSample) noexcept
     {
-        if (timing.numSamples < 1 || ! (timing.beatsPerSample > 0.0))
+        if (timing.numSamples < 1 || !(timing.beatsPerSample > 0.0))
             return false;
 
         // Limits applied in double before truncating, so a far-off time cannot overflow.
         constexpr double farAway = 4.0e18;
-        const auto clampTo = [] (double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); };
+        const auto clampTo = [] (double v, double lo, double hi)
+        { return v < lo ? lo : (v > hi ? hi : v); };
 
         // A millionth of a sample absorbs the rounding of the division, so that a time exactly on a
         // sample is placed on it rather than one before.
         const double on = (startBeat - timing.blockStartBeat) / timing.beatsPerSample + sampleRounding;
         const double off = (endBeat - timing.blockStartBeat) / timing.beatsPerSample + sampleRounding;
 
-        if (on != on || off != off)   // NaN
+        if (on != on || off != off) // NaN
             return false;
 
         onSample = (int) clampTo ((double) (int64_t) clampTo (on, -farAway, farAway),

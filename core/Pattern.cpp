@@ -22,12 +22,20 @@ struct MeterGrid
 // Exact, case-sensitive: a metre we do not know is four quarter notes.
 MeterGrid meterGrid (const char* meter)
 {
-    if (std::strcmp (meter, "3/4") == 0) return { 3.0, 3, 6 };
-    if (std::strcmp (meter, "6/8") == 0) return { 3.0, 2, 6 };
+    if (std::strcmp (meter, "3/4") == 0)
+        return { 3.0, 3, 6 };
+    if (std::strcmp (meter, "6/8") == 0)
+        return { 3.0, 2, 6 };
     return { 4.0, 4, 8 };
 }
 
-enum class StepsInBar { fixed, defaultGrid, beats, twiceBeats };
+enum class StepsInBar
+{
+    fixed,
+    defaultGrid,
+    beats,
+    twiceBeats
+};
 
 struct NamedKind
 {
@@ -39,24 +47,24 @@ struct NamedKind
 
 // Checked in this order; the first match wins.
 constexpr NamedKind namedKinds[] = {
-    { "once",            "xs",                                              StepsInBar::fixed,       1 },
-    { "none",            "",                                                StepsInBar::defaultGrid, 0 },
-    { "beat",            "x",                                               StepsInBar::beats,       0 },
-    { "offbeat",         ". x",                                             StepsInBar::twiceBeats,  0 },
-    { "backbeat",        ". x",                                             StepsInBar::fixed,       4 },
-    { "pulse",           "x",                                               StepsInBar::defaultGrid, 0 },
-    { "split-23-1",      "23 1",                                            StepsInBar::defaultGrid, 0 },
-    { "arp-1-2-3-2",     "1 2 3 2",                                         StepsInBar::defaultGrid, 0 },
-    { "arp-1-3-2-3",     "1 3 2 3",                                         StepsInBar::defaultGrid, 0 },
-    { "arp-1-2-3-1-2-4", "1 2 3 1 2 4",                                     StepsInBar::defaultGrid, 0 },
-    { "arp-1-2",         "1 2",                                             StepsInBar::defaultGrid, 0 },
-    { "bass-octave-1",   "1 1+",                                            StepsInBar::defaultGrid, 0 },
-    { "bass-5th-up",     "1s 1fs#",                                         StepsInBar::fixed,       4 },
-    { "straddle-run-1",  "13 2 24 3 35 4 46 5 57 6 46 5 35 4 24 3",         StepsInBar::fixed,       8 },
-    { "bass-boogie-2",   "1 1+ 1>> 1+ 1>>>> 1+ 1>>>>> 1>>>>",               StepsInBar::fixed,       8 },
-    { "modulation-1",    "0s#(volume=1) 0(volume=0.5)",                     StepsInBar::fixed,      16 },
-    { "modulation-2",    "0s#(volume=1) 0(volume=0.5)",                     StepsInBar::fixed,      32 },
-    { "modulation-3",    "0s#(volume=0.5) 0(volume=0) 0(volume=1) 0(volume=0)", StepsInBar::fixed,  16 },
+    { "once", "xs", StepsInBar::fixed, 1 },
+    { "none", "", StepsInBar::defaultGrid, 0 },
+    { "beat", "x", StepsInBar::beats, 0 },
+    { "offbeat", ". x", StepsInBar::twiceBeats, 0 },
+    { "backbeat", ". x", StepsInBar::fixed, 4 },
+    { "pulse", "x", StepsInBar::defaultGrid, 0 },
+    { "split-23-1", "23 1", StepsInBar::defaultGrid, 0 },
+    { "arp-1-2-3-2", "1 2 3 2", StepsInBar::defaultGrid, 0 },
+    { "arp-1-3-2-3", "1 3 2 3", StepsInBar::defaultGrid, 0 },
+    { "arp-1-2-3-1-2-4", "1 2 3 1 2 4", StepsInBar::defaultGrid, 0 },
+    { "arp-1-2", "1 2", StepsInBar::defaultGrid, 0 },
+    { "bass-octave-1", "1 1+", StepsInBar::defaultGrid, 0 },
+    { "bass-5th-up", "1s 1fs#", StepsInBar::fixed, 4 },
+    { "straddle-run-1", "13 2 24 3 35 4 46 5 57 6 46 5 35 4 24 3", StepsInBar::fixed, 8 },
+    { "bass-boogie-2", "1 1+ 1>> 1+ 1>>>> 1+ 1>>>>> 1>>>>", StepsInBar::fixed, 8 },
+    { "modulation-1", "0s#(volume=1) 0(volume=0.5)", StepsInBar::fixed, 16 },
+    { "modulation-2", "0s#(volume=1) 0(volume=0.5)", StepsInBar::fixed, 32 },
+    { "modulation-3", "0s#(volume=0.5) 0(volume=0) 0(volume=1) 0(volume=0)", StepsInBar::fixed, 16 },
 };
 
 bool isDigit (char c) { return c >= '0' && c <= '9'; }
@@ -72,7 +80,8 @@ PatternStep readToken (const char* token, size_t length)
     if (length == 1 && token[0] == '.')
         return step;
 
-    auto at = [token, length] (size_t i) -> char { return i < length ? token[i] : '\0'; };
+    auto at = [token, length] (size_t i) -> char
+    { return i < length ? token[i] : '\0'; };
 
     size_t pos = 0;
     float runningDelay = 0.0f;
@@ -84,9 +93,15 @@ PatternStep readToken (const char* token, size_t length)
         for (;; ++pos)
         {
             const char c = at (pos);
-            if (c == '@' || c == '^')      step.anticipate = true;
-            else if (c == '_')             { runningDelay += 0.125f; delayed = true; }
-            else if (c != '`')             break;
+            if (c == '@' || c == '^')
+                step.anticipate = true;
+            else if (c == '_')
+            {
+                runningDelay += 0.125f;
+                delayed = true;
+            }
+            else if (c != '`')
+                break;
         }
 
         if (pos >= length)
@@ -106,16 +121,34 @@ PatternStep readToken (const char* token, size_t length)
         // Tone: anything else is skipped on its own, and reading starts over
         const char toneChar = at (pos);
         int digit = 0;
-        if (isDigit (toneChar))       digit = toneChar - '0';
-        else if (toneChar == 'x')     digit = 1;
-        else                          { ++pos; continue; }
+        if (isDigit (toneChar))
+            digit = toneChar - '0';
+        else if (toneChar == 'x')
+            digit = 1;
+        else
+        {
+            ++pos;
+            continue;
+        }
         ++pos;
         note.tone = negative ? -1 - digit : digit - 1;
 
         // Suspension
-        if (at (pos) == 'S' && at (pos + 1) == '2')       { note.suspension = 1; pos += 2; }
-        else if (at (pos) == 'S' && at (pos + 1) == '4')  { note.suspension = 2; pos += 2; }
-        else if (at (pos) == 'T')                         { note.suspension = 3; ++pos; }
+        if (at (pos) == 'S' && at (pos + 1) == '2')
+        {
+            note.suspension = 1;
+            pos += 2;
+        }
+        else if (at (pos) == 'S' && at (pos + 1) == '4')
+        {
+            note.suspension = 2;
+            pos += 2;
+        }
+        else if (at (pos) == 'T')
+        {
+            note.suspension = 3;
+            ++pos;
+        }
 
         // Marks that shape the pitch
         bool star = false;
@@ -123,17 +156,17 @@ PatternStep readToken (const char* token, size_t length)
         {
             switch (at (pos))
             {
-                case '+':  ++note.octave; break;
-                case '-':  --note.octave; break;
-                case '>':  ++note.scaleSteps; break;
-                case '<':  --note.scaleSteps; break;
-                case '/':  ++note.semitones; break;
+                case '+': ++note.octave; break;
+                case '-': --note.octave; break;
+                case '>': ++note.scaleSteps; break;
+                case '<': --note.scaleSteps; break;
+                case '/': ++note.semitones; break;
                 case '\\': --note.semitones; break;
-                case 'f':  note.fifth = true; break;
-                case 't':  note.third = true; break;
-                case '&':  note.below = true; break;
-                case '*':  star = true; break;
-                default:   break; // '%' has no effect
+                case 'f': note.fifth = true; break;
+                case 't': note.third = true; break;
+                case '&': note.below = true; break;
+                case '*': star = true; break;
+                default: break; // '%' has no effect
             }
         }
 
@@ -142,14 +175,14 @@ PatternStep readToken (const char* token, size_t length)
         {
             switch (at (pos))
             {
-                case ',':  note.lengthScale = 0.0f; break;
-                case '!':  note.lengthScale = 0.5f; break;
+                case ',': note.lengthScale = 0.0f; break;
+                case '!': note.lengthScale = 0.5f; break;
                 case '\'': note.lengthScale = 0.1f; break;
-                case 'm':  note.velocityScale = 0.75f; break;
-                case 's':  note.hold = true; break;
-                case '#':  note.condition = 1; break;
-                case '?':  note.condition = 3; break;
-                default:   break;
+                case 'm': note.velocityScale = 0.75f; break;
+                case 's': note.hold = true; break;
+                case '#': note.condition = 1; break;
+                case '?': note.condition = 3; break;
+                default: break;
             }
         }
 
@@ -241,10 +274,10 @@ Pattern parsePattern (const PatternSpec& spec, const char* meter)
         text = named.text;
         switch (named.rule)
         {
-            case StepsInBar::fixed:       stepsInBar = named.fixedSteps; break;
+            case StepsInBar::fixed: stepsInBar = named.fixedSteps; break;
             case StepsInBar::defaultGrid: stepsInBar = grid.defaultStepsInBar; break;
-            case StepsInBar::beats:       stepsInBar = grid.beatsInBar; break;
-            case StepsInBar::twiceBeats:  stepsInBar = 2 * grid.beatsInBar; break;
+            case StepsInBar::beats: stepsInBar = grid.beatsInBar; break;
+            case StepsInBar::twiceBeats: stepsInBar = 2 * grid.beatsInBar; break;
         }
         once = std::strcmp (kind, "once") == 0;
         break;
@@ -256,8 +289,8 @@ Pattern parsePattern (const PatternSpec& spec, const char* meter)
     pattern.swung = -1;
     pattern.sustainMode = -1;
     pattern.stepLength = (spec.bars > 0 && spec.stepCount > 0)
-                             ? grid.barLength * spec.bars / spec.stepCount
-                             : grid.barLength / stepsInBar;
+        ? grid.barLength * spec.bars / spec.stepCount
+        : grid.barLength / stepsInBar;
 
     // Tokens: split at single spaces only; empty tokens make no step.
     const size_t textLength = std::strlen (text);
@@ -301,7 +334,7 @@ Pattern parsePattern (const PatternSpec& spec, const char* meter)
     {
         int32_t distance = (int32_t) n;
         for (size_t d = 1; d < n; ++d)
-            if (! pattern.steps[(i + d) % n].notes.empty())
+            if (!pattern.steps[(i + d) % n].notes.empty())
             {
                 distance = (int32_t) d;
                 break;
@@ -311,7 +344,8 @@ Pattern parsePattern (const PatternSpec& spec, const char* meter)
 
     // Per-step volumes, each step without its own value carrying the one before
     const bool anyVolume = std::any_of (pattern.steps.begin(), pattern.steps.end(),
-                                        [] (const PatternStep& s) { return s.volume >= 0.0f; });
+                                        [] (const PatternStep& s)
+                                        { return s.volume >= 0.0f; });
     if (anyVolume)
     {
         pattern.volumes.reserve (n);

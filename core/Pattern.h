@@ -17,53 +17,53 @@ namespace theory
 /** A part as written: a kind word or free text, plus an optional grid. Plain static data. */
 struct PatternSpec
 {
-    const char* kind = "";   // a fixed kind or named figure; any other word means `text` is the pattern
-    int32_t bars = 0;        // with stepCount: `stepCount` steps span `bars` bars of the metre
-    int32_t stepCount = 0;   // the grid applies only when both are above 0
-    const char* text = "";   // read only when `kind` is not a fixed kind or named figure
-    int32_t voices = 0;      // copied to the pattern; 0 lets the parser compute it
-    bool fromTop = false;    // copied to the pattern
+    const char* kind = ""; // a fixed kind or named figure; any other word means `text` is the pattern
+    int32_t bars = 0; // with stepCount: `stepCount` steps span `bars` bars of the metre
+    int32_t stepCount = 0; // the grid applies only when both are above 0
+    const char* text = ""; // read only when `kind` is not a fixed kind or named figure
+    int32_t voices = 0; // copied to the pattern; 0 lets the parser compute it
+    bool fromTop = false; // copied to the pattern
 };
 
 /** One note of a step, relative to the current chord. */
 struct PatternNote
 {
-    int32_t tone = 0;            // chord-tone index, 0 = first; past the voiced tones: next octave
-    bool chordUp = false;        // every voiced tone from `tone` upwards instead of one tone
-    int32_t octave = 0;          // octave shift
-    int32_t semitones = 0;       // chromatic shift
-    int32_t scaleSteps = 0;      // shift along the scale of the key
-    bool fifth = false;          // raised by the chord's fifth
-    bool third = false;          // raised by the chord's third
-    bool below = false;          // with fifth or third: the raised tone an octave lower
-    float velocityScale = 1.0f;  // factor on the part's velocity
-    float lengthScale = 1.0f;    // factor on the note's length; 0 never sounds but still counts
-    bool hold = false;           // held to the end of the chord
-    int32_t condition = 0;       // 0 always; 1 chord start only; 2 not at chord start; 3 last beat of chord
-    float offset = 0.0f;         // start delay in steps
-    int32_t suspension = 0;      // 1 sus2, 2 sus4, 3 the third form
+    int32_t tone = 0; // chord-tone index, 0 = first; past the voiced tones: next octave
+    bool chordUp = false; // every voiced tone from `tone` upwards instead of one tone
+    int32_t octave = 0; // octave shift
+    int32_t semitones = 0; // chromatic shift
+    int32_t scaleSteps = 0; // shift along the scale of the key
+    bool fifth = false; // raised by the chord's fifth
+    bool third = false; // raised by the chord's third
+    bool below = false; // with fifth or third: the raised tone an octave lower
+    float velocityScale = 1.0f; // factor on the part's velocity
+    float lengthScale = 1.0f; // factor on the note's length; 0 never sounds but still counts
+    bool hold = false; // held to the end of the chord
+    int32_t condition = 0; // 0 always; 1 chord start only; 2 not at chord start; 3 last beat of chord
+    float offset = 0.0f; // start delay in steps
+    int32_t suspension = 0; // 1 sus2, 2 sus4, 3 the third form
 };
 
 /** One step of a pattern; no notes is a rest. */
 struct PatternStep
 {
     std::vector<PatternNote> notes;
-    bool anticipate = false;  // the step may take the next slot's chord early
-    float volume = -1.0f;     // -1: no volume option on this step
+    bool anticipate = false; // the step may take the next slot's chord early
+    float volume = -1.0f; // -1: no volume option on this step
 };
 
 /** One parsed part: a cycle of steps. Never changed after parsing. */
 struct Pattern
 {
-    double stepLength = 0.5;            // quarter-note beats per step
-    std::vector<PatternStep> steps;     // one per token, in text order
-    std::vector<int32_t> holdSteps;     // per step: steps to the next step with notes (cyclic)
-    std::vector<float> volumes;         // empty, or one per step when any step has a volume
-    bool once = false;                  // hold one chord per slot instead of stepping
-    bool fromTop = false;               // number chord tones from the highest voiced tone down
-    int32_t voices = 3;                 // chord voices prepared before numbering tones
-    int32_t swung = -1;                 // -1 as the style; 0 straight; 1 swung
-    int32_t sustainMode = -1;           // -1 as the style; 0..2 replace it
+    double stepLength = 0.5; // quarter-note beats per step
+    std::vector<PatternStep> steps; // one per token, in text order
+    std::vector<int32_t> holdSteps; // per step: steps to the next step with notes (cyclic)
+    std::vector<float> volumes; // empty, or one per step when any step has a volume
+    bool once = false; // hold one chord per slot instead of stepping
+    bool fromTop = false; // number chord tones from the highest voiced tone down
+    int32_t voices = 3; // chord voices prepared before numbering tones
+    int32_t swung = -1; // -1 as the style; 0 straight; 1 swung
+    int32_t sustainMode = -1; // -1 as the style; 0..2 replace it
 };
 
 /** Parses a part for a metre text ("3/4", "6/8"; anything else is four quarter notes).

@@ -7,63 +7,67 @@ namespace theory
 
 namespace
 {
-    constexpr uint16_t allPitchClasses = 0x0fff;
-    constexpr int noLetter = -1;
+constexpr uint16_t allPitchClasses = 0x0fff;
+constexpr int noLetter = -1;
 
-    constexpr int modeRow (int mode) noexcept { return std::clamp (mode, 0, numModes - 1); }
+constexpr int modeRow (int mode) noexcept { return std::clamp (mode, 0, numModes - 1); }
 
-    constexpr uint16_t bit (int pc) noexcept { return (uint16_t) (1u << pitchClass (pc)); }
+constexpr uint16_t bit (int pc) noexcept { return (uint16_t) (1u << pitchClass (pc)); }
 
-    // Letter of a natural pitch class: C 0, D 1, E 2, F 3, G 4, A 5, B 6.
-    constexpr std::array<int, 12> letterOfPitchClass {
-        0, noLetter, 1, noLetter, 2, 3, noLetter, 4, noLetter, 5, noLetter, 6
-    };
+// Letter of a natural pitch class: C 0, D 1, E 2, F 3, G 4, A 5, B 6.
+constexpr std::array<int, 12> letterOfPitchClass {
+    0, noLetter, 1, noLetter, 2, 3, noLetter, 4, noLetter, 5, noLetter, 6
+};
 
-    // How many letters an interval spans, by interval mod 12.
-    constexpr std::array<int, 12> letterSteps         { 0, 1, 1, 2, 2, 3, 4, 4, 4, 5, 6, 6 };
+// How many letters an interval spans, by interval mod 12.
+constexpr std::array<int, 12> letterSteps { 0, 1, 1, 2, 2, 3, 4, 4, 4, 5, 6, 6 };
 
-    // Above the octave the augmented ninth, augmented eleventh and minor thirteenth keep the
-    // letters of the ninth, eleventh and thirteenth.
-    constexpr std::array<int, 12> compoundLetterSteps { 0, 1, 1, 1, 2, 3, 3, 4, 5, 5, 6, 6 };
+// Above the octave the augmented ninth, augmented eleventh and minor thirteenth keep the
+// letters of the ninth, eleventh and thirteenth.
+constexpr std::array<int, 12> compoundLetterSteps { 0, 1, 1, 1, 2, 3, 3, 4, 5, 5, 6, 6 };
 
-    // Parent major tonics spelled with flats: Db, Eb, F, Ab, Bb.
-    constexpr bool isFlatParent (int tonic) noexcept
+// Parent major tonics spelled with flats: Db, Eb, F, Ab, Bb.
+constexpr bool isFlatParent (int tonic) noexcept
+{
+    switch (pitchClass (tonic))
     {
-        switch (pitchClass (tonic))
-        {
-            case 1: case 3: case 5: case 8: case 10: return true;
-            default: return false;
-        }
-    }
-
-    constexpr int parentTonic (int key, int mode) noexcept
-    {
-        return pitchClass (key - modeTable[(size_t) modeRow (mode)].parentOffset);
-    }
-
-    constexpr int intervalLetterSteps (int interval) noexcept
-    {
-        return interval >= 12 ? compoundLetterSteps[(size_t) pitchClass (interval)]
-                              : letterSteps[(size_t) pitchClass (interval)];
-    }
-
-    // The letter that a pitch class is written with: its own when natural, the one above when
-    // spelled flat (D flat is a D), the one below when spelled sharp (C sharp is a C).
-    constexpr int letterFor (int pc, bool flat) noexcept
-    {
-        const int natural = pitchClass (pc);
-
-        if (letterOfPitchClass[(size_t) natural] != noLetter)
-            return letterOfPitchClass[(size_t) natural];
-
-        return letterOfPitchClass[(size_t) pitchClass (flat ? natural + 1 : natural - 1)];
-    }
-
-    constexpr int toneCount (const Chord& chord) noexcept
-    {
-        return std::clamp (chord.count, 0, maxChordTones);
+        case 1:
+        case 3:
+        case 5:
+        case 8:
+        case 10: return true;
+        default: return false;
     }
 }
+
+constexpr int parentTonic (int key, int mode) noexcept
+{
+    return pitchClass (key - modeTable[(size_t) modeRow (mode)].parentOffset);
+}
+
+constexpr int intervalLetterSteps (int interval) noexcept
+{
+    return interval >= 12 ? compoundLetterSteps[(size_t) pitchClass (interval)]
+                          : letterSteps[(size_t) pitchClass (interval)];
+}
+
+// The letter that a pitch class is written with: its own when natural, the one above when
+// spelled flat (D flat is a D), the one below when spelled sharp (C sharp is a C).
+constexpr int letterFor (int pc, bool flat) noexcept
+{
+    const int natural = pitchClass (pc);
+
+    if (letterOfPitchClass[(size_t) natural] != noLetter)
+        return letterOfPitchClass[(size_t) natural];
+
+    return letterOfPitchClass[(size_t) pitchClass (flat ? natural + 1 : natural - 1)];
+}
+
+constexpr int toneCount (const Chord& chord) noexcept
+{
+    return std::clamp (chord.count, 0, maxChordTones);
+}
+} // namespace
 
 uint16_t scaleMask (int key, int mode) noexcept
 {
@@ -157,8 +161,8 @@ uint16_t scaleChordMask (const Chord& chord, int key, int mode) noexcept
     {
         switch (pitchClass (chord.intervals[(size_t) k]))
         {
-            case 3:  clash |= bit (root + 4);  break;
-            case 4:  clash |= bit (root + 3);  break;
+            case 3: clash |= bit (root + 4); break;
+            case 4: clash |= bit (root + 3); break;
             case 10: clash |= bit (root + 11); break;
             case 11: clash |= bit (root + 10); break;
             default: break;

@@ -16,7 +16,7 @@ struct ChainLayout
 {
     int count = 0;
     double totalBars = 0.0;
-    std::array<double, maxSlots + 1> startBar {};   // startBar[j]: start of slot j; startBar[count]: the end
+    std::array<double, maxSlots + 1> startBar {}; // startBar[j]: start of slot j; startBar[count]: the end
 
     explicit ChainLayout (const Progression& progression) noexcept
     {
@@ -78,19 +78,18 @@ void playPatternStep (PlayerState& state, const PlayContext& context, const Patt
     if (context.progression == nullptr || context.style == nullptr)
         return;
 
-    if (! isFinite (windowStart) || ! isFinite (windowEnd) || ! (context.barBeats > 0.0))
+    if (!isFinite (windowStart) || !isFinite (windowEnd) || !(context.barBeats > 0.0))
         return;
 
     const Progression& progression = *context.progression;
     const Style& style = *context.style;
     const ChainLayout chain (progression);
 
-    if (chain.count == 0 || ! (chain.totalBars > 0.0))
+    if (chain.count == 0 || !(chain.totalBars > 0.0))
         return;
 
-    if (! pattern.once
-        && std::none_of (pattern.steps.begin(), pattern.steps.end(),
-                         [] (const PatternStep& step) { return ! step.notes.empty(); }))
+    if (!pattern.once && std::none_of (pattern.steps.begin(), pattern.steps.end(), [] (const PatternStep& step)
+                                       { return !step.notes.empty(); }))
         return;
 
     const bool bass = part == bassPart;
@@ -113,7 +112,7 @@ void playPatternStep (PlayerState& state, const PlayContext& context, const Patt
     {
         const int64_t firstPass = floorToInt64 ((context.barOrigin + (windowStart - context.beatOrigin) / barBeats) / T);
         const int64_t lastPass = floorToInt64 ((context.barOrigin + (windowEnd - context.beatOrigin) / barBeats) / T);
-        const PatternNote held = heldChordNote (! bass);
+        const PatternNote held = heldChordNote (!bass);
 
         for (int64_t pass = firstPass; pass <= lastPass; ++pass)
         {
@@ -127,7 +126,7 @@ void playPatternStep (PlayerState& state, const PlayContext& context, const Patt
                 const bool starts = start >= windowStart && start < windowEnd;
                 const bool caughtUp = catchUp && start < windowStart && end > windowStart + 1e-6;
 
-                if (! starts && ! caughtUp)
+                if (!starts && !caughtUp)
                     continue;
 
                 const Voicing voicing = slotVoicing (state, context, SlotSpan { j, start, end, pass });
@@ -145,13 +144,13 @@ void playPatternStep (PlayerState& state, const PlayContext& context, const Patt
     const double stepLength = pattern.stepLength;
     const int64_t stepCount = (int64_t) pattern.steps.size();
 
-    if (! (stepLength > 1e-9) || stepCount == 0)
+    if (!(stepLength > 1e-9) || stepCount == 0)
         return;
 
     double swingAmount = 0.0;
     double swingUnit = 0.5;
 
-    if (! context.straight)
+    if (!context.straight)
     {
         const bool swung = pattern.swung == 1 || (pattern.swung < 0 && style.swung);
         swingAmount = std::max (swung ? 1.0 : 0.0, (double) context.swing);
@@ -190,7 +189,7 @@ void playPatternStep (PlayerState& state, const PlayContext& context, const Patt
 
             const double playTime = stepTime + delay;
 
-            if (! (playTime >= windowStart && playTime < windowEnd))
+            if (!(playTime >= windowStart && playTime < windowEnd))
                 continue;
 
             int64_t index = k;
@@ -220,7 +219,7 @@ void playPatternStep (PlayerState& state, const PlayContext& context, const Patt
                 const bool wraps = slot + 1 >= chain.count;
                 const int nextSlot = wraps ? 0 : slot + 1;
 
-                if (slotEnd <= beatEnd + 1e-6 && ! progression.slots[(size_t) nextSlot].rest)
+                if (slotEnd <= beatEnd + 1e-6 && !progression.slots[(size_t) nextSlot].rest)
                 {
                     slot = nextSlot;
                     pass += wraps ? 1 : 0;
@@ -242,10 +241,7 @@ void playPatternStep (PlayerState& state, const PlayContext& context, const Patt
 
             for (const PatternNote& note : step.notes)
             {
-                if ((note.condition == 1 && ! first)
-                    || (note.condition == 2 && first)
-                    || (note.condition == 3 && stepTime < lastBeat)
-                    || note.lengthScale <= 0.0f)
+                if ((note.condition == 1 && !first) || (note.condition == 2 && first) || (note.condition == 3 && stepTime < lastBeat) || note.lengthScale <= 0.0f)
                     continue;
 
                 const double noteOn = playTime + note.offset * stepLength;
@@ -280,7 +276,7 @@ void playPatternNote (PlayerState& state, const PlayContext& context, const Patt
     std::array<int32_t, maxVoicingNotes> tones {};
     int toneCount = 0;
 
-    if (! bass)
+    if (!bass)
     {
         const int n = spreadVoicing (voicing, chord, voices, fromTop, list);
 
@@ -347,16 +343,14 @@ void playPatternNote (PlayerState& state, const PlayContext& context, const Patt
     // fixed performance.
     const float r1 = state.random.nextFloat();
     const double r2 = state.random.nextDouble();
-    const double baseVelocity = partVelocity * (double) note.velocityScale
-                                * (1.0 + (2.0 * r1 - 1.0) * context.humanizeVel * 0.12);
+    const double baseVelocity = partVelocity * (double) note.velocityScale * (1.0 + (2.0 * r1 - 1.0) * context.humanizeVel * 0.12);
     const double noteShift = (2.0 * r2 - 1.0) * context.humanize * 0.04;
 
     if (toneCount == 0)
         return;
 
     const int fifthInterval = chord.intervals[2];
-    const bool ownFifth = note.tone <= 0 && chord.bass < 0 && chordTones >= 3
-                          && fifthInterval >= 6 && fifthInterval <= 8;
+    const bool ownFifth = note.tone <= 0 && chord.bass < 0 && chordTones >= 3 && fifthInterval >= 6 && fifthInterval <= 8;
 
     for (int i = 0; i < toneCount; ++i)
     {
@@ -376,12 +370,21 @@ void playPatternNote (PlayerState& state, const PlayContext& context, const Patt
         if (note.scaleSteps != 0)
         {
             const uint16_t mask = scaleChordMask (chord, context.key, context.mode);
-            const auto allowed = [mask] (int pitch) { return (mask >> pitchClass (pitch)) & 1u; };
+            const auto allowed = [mask] (int pitch)
+            { return (mask >> pitchClass (pitch)) & 1u; };
 
             for (int d = 0; d < 12; ++d)
             {
-                if (allowed (p - d)) { p -= d; break; }
-                if (allowed (p + d)) { p += d; break; }
+                if (allowed (p - d))
+                {
+                    p -= d;
+                    break;
+                }
+                if (allowed (p + d))
+                {
+                    p += d;
+                    break;
+                }
             }
 
             for (int s = 0; s < note.scaleSteps; ++s)

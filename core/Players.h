@@ -18,8 +18,8 @@ namespace theory
 using playback::BlockTiming;
 using playback::NoteSink;
 
-inline constexpr int chordsPart = 0;   // chords and arpeggios, MIDI channel 1
-inline constexpr int bassPart = 1;     // bass, MIDI channel 2
+inline constexpr int chordsPart = 0; // chords and arpeggios, MIDI channel 1
+inline constexpr int bassPart = 1; // bass, MIDI channel 2
 inline constexpr int patternNoteTag = -1;
 
 /** Plays every step of `pattern` whose (swung) time lies in [windowStart, windowEnd) for the

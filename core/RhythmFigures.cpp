@@ -107,9 +107,9 @@ std::vector<Pattern> buildRhythmTables (const char* meter)
 const Pattern& rhythmForMeter (int index, double barLength, double beatLength)
 {
     const RhythmLists& lists = rhythmLists();
-    const std::vector<Pattern>& list = beatLength > 1.2  ? lists.sixEight
-                                     : barLength < 3.5   ? lists.threeFour
-                                                         : lists.fourFour;
+    const std::vector<Pattern>& list = beatLength > 1.2 ? lists.sixEight
+        : barLength < 3.5                               ? lists.threeFour
+                                                        : lists.fourFour;
     return list[(size_t) std::clamp (index, 0, numRhythmFigures - 1)];
 }
 

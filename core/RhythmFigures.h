@@ -18,14 +18,14 @@ namespace theory
 /** One row of the figure table, as written. */
 struct RhythmFigure
 {
-    const char* name;     // shown as written; a choice of the bass-figure parameter
-    const char* group;    // Russian source text of the menu heading, UTF-8
-    const char* kind;     // as the kind of a PatternSpec
-    const char* text;     // as the text of a PatternSpec; empty for the fixed kinds
-    int32_t bars;         // with stepCount, in whole notes of four quarters whatever the metre
+    const char* name; // shown as written; a choice of the bass-figure parameter
+    const char* group; // Russian source text of the menu heading, UTF-8
+    const char* kind; // as the kind of a PatternSpec
+    const char* text; // as the text of a PatternSpec; empty for the fixed kinds
+    int32_t bars; // with stepCount, in whole notes of four quarters whatever the metre
     int32_t stepCount;
-    int32_t swung;        // -1 as the style; 0 straight; 1 swung
-    int32_t sustainMode;  // -1 as the style; else the figure's own
+    int32_t swung; // -1 as the style; 0 straight; 1 swung
+    int32_t sustainMode; // -1 as the style; else the figure's own
 };
 
 inline constexpr int numRhythmFigures = 36;

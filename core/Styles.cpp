@@ -216,16 +216,28 @@ Style buildStyle (const StyleRow& row)
     style.group = juce::String::fromUTF8 (row.group);
     style.groupText = row.group;
 
-    if (std::strcmp (row.meter, "3/4") == 0)       { style.barBeats = 3.0; style.beatLength = 1.0; }
-    else if (std::strcmp (row.meter, "6/8") == 0)  { style.barBeats = 3.0; style.beatLength = 1.5; }
-    else                                           { style.barBeats = 4.0; style.beatLength = 1.0; }
+    if (std::strcmp (row.meter, "3/4") == 0)
+    {
+        style.barBeats = 3.0;
+        style.beatLength = 1.0;
+    }
+    else if (std::strcmp (row.meter, "6/8") == 0)
+    {
+        style.barBeats = 3.0;
+        style.beatLength = 1.5;
+    }
+    else
+    {
+        style.barBeats = 4.0;
+        style.beatLength = 1.0;
+    }
 
     style.swung = row.swung;
     style.sustainMode = row.sustainMode;
     style.gate = row.gate;
     style.chords = parsePattern (row.chords, row.meter);
     style.bass = parsePattern (row.bass, row.meter);
-    style.chordsHaveVolumes = ! style.chords.volumes.empty();
+    style.chordsHaveVolumes = !style.chords.volumes.empty();
     return style;
 }
 
@@ -243,8 +255,8 @@ std::vector<Style> buildBuiltinStyles()
 
 namespace detail
 {
-    void countStyleTableBuild() noexcept { tableBuilds.fetch_add (1, std::memory_order_relaxed); }
-}
+void countStyleTableBuild() noexcept { tableBuilds.fetch_add (1, std::memory_order_relaxed); }
+} // namespace detail
 
 const std::array<StyleRow, numBuiltinStyles>& builtinStyleRows() noexcept
 {
@@ -262,9 +274,9 @@ int styleIndex (float styleValue) noexcept
 {
     constexpr int last = numBuiltinStyles - 1;
     // Compared as a float first so that huge values and NaN never reach the int conversion.
-    if (! (styleValue < (float) numBuiltinStyles))
+    if (!(styleValue < (float) numBuiltinStyles))
         return std::isnan (styleValue) ? 0 : last;
-    if (! (styleValue > -1.0f))
+    if (!(styleValue > -1.0f))
         return 0;
     return juce::jlimit (0, last, (int) styleValue);
 }

@@ -21,14 +21,14 @@ namespace theory
 /** The parsed accompaniment of one built-in or user style. Never changed once built. */
 struct Style
 {
-    juce::String name;             // shown as written, never translated
-    juce::String group;            // Russian source text of the group ("User" for a user style)
-    const char* groupText = "";    // the same group as static text: the key for translating the heading
-    double barBeats = 4.0;         // quarter notes in a bar of the metre the style was written in
-    double beatLength = 1.0;       // 1.5 for a compound metre
-    bool swung = false;            // swung unless a part overrides it
-    int32_t sustainMode = 0;       // 0 gate x length x hold steps; 1 to the chord's end; 2 to the next two-beat line
-    float gate = 1.0f;             // length factor of sustain mode 0
+    juce::String name; // shown as written, never translated
+    juce::String group; // Russian source text of the group ("User" for a user style)
+    const char* groupText = ""; // the same group as static text: the key for translating the heading
+    double barBeats = 4.0; // quarter notes in a bar of the metre the style was written in
+    double beatLength = 1.0; // 1.5 for a compound metre
+    bool swung = false; // swung unless a part overrides it
+    int32_t sustainMode = 0; // 0 gate x length x hold steps; 1 to the chord's end; 2 to the next two-beat line
+    float gate = 1.0f; // length factor of sustain mode 0
     Pattern chords;
     Pattern bass;
     bool chordsHaveVolumes = false; // chords.volumes is not empty (built-in styles only)
@@ -38,8 +38,8 @@ struct Style
 struct StyleRow
 {
     const char* name;
-    const char* group;   // Russian, UTF-8
-    const char* meter;   // "4/4", "3/4" or "6/8"
+    const char* group; // Russian, UTF-8
+    const char* meter; // "4/4", "3/4" or "6/8"
     bool swung;
     int32_t sustainMode;
     float gate;
@@ -73,7 +73,7 @@ int styleTableBuildCount() noexcept;
 
 namespace detail
 {
-    void countStyleTableBuild() noexcept;
+void countStyleTableBuild() noexcept;
 }
 
 } // namespace theory

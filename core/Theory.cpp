@@ -8,27 +8,27 @@ namespace theory
 
 namespace
 {
-    // Every caller keeps mode in 0..8; holding it there anyway keeps a stray value from
-    // reading outside the table.
-    constexpr int modeRow (int mode) noexcept { return std::clamp (mode, 0, numModes - 1); }
+// Every caller keeps mode in 0..8; holding it there anyway keeps a stray value from
+// reading outside the table.
+constexpr int modeRow (int mode) noexcept { return std::clamp (mode, 0, numModes - 1); }
 
-    constexpr double slotEndTolerance = 1e-9;
+constexpr double slotEndTolerance = 1e-9;
 
-    Chord triadFromScale (const std::array<int32_t, 7>& scale, int root, int degree, int type) noexcept
+Chord triadFromScale (const std::array<int32_t, 7>& scale, int root, int degree, int type) noexcept
+{
+    Chord chord;
+    chord.root = root;
+    chord.count = chordTypeCounts[(size_t) type];
+
+    for (int i = 0; i < chord.count; ++i)
     {
-        Chord chord;
-        chord.root = root;
-        chord.count = chordTypeCounts[(size_t) type];
-
-        for (int i = 0; i < chord.count; ++i)
-        {
-            const int j = degree + chordTypeSteps[(size_t) type][(size_t) i];
-            chord.intervals[(size_t) i] = scale[(size_t) (j % 7)] + 12 * (j / 7) - scale[(size_t) degree];
-        }
-
-        return chord;
+        const int j = degree + chordTypeSteps[(size_t) type][(size_t) i];
+        chord.intervals[(size_t) i] = scale[(size_t) (j % 7)] + 12 * (j / 7) - scale[(size_t) degree];
     }
+
+    return chord;
 }
+} // namespace
 
 KeyInEffect keyAtSlot (const Progression& progression, int index, int key, int mode) noexcept
 {
@@ -109,10 +109,9 @@ Chord diatonicChord (int key, int mode, int degree, int type) noexcept
     Chord chord = triadFromScale (scale, root, d, t);
 
     // A sus chord stands only where the scale holds its second or fourth above a perfect fifth.
-    const bool susFits = (t == 1 && chord.intervals[1] == 2 && chord.intervals[2] == 7)
-                      || (t == 2 && chord.intervals[1] == 5 && chord.intervals[2] == 7);
+    const bool susFits = (t == 1 && chord.intervals[1] == 2 && chord.intervals[2] == 7) || (t == 2 && chord.intervals[1] == 5 && chord.intervals[2] == 7);
 
-    if ((t == 1 || t == 2) && ! susFits)
+    if ((t == 1 || t == 2) && !susFits)
         chord = triadFromScale (scale, root, d, 0);
 
     return chord;
@@ -189,11 +188,11 @@ PitchClassFlags allowedPitchesAtBeat (const Progression& progression,
     // Keep the scale notes that do not rub a semitone against a chord tone, and every chord tone.
     for (int c = 0; c < 12; ++c)
     {
-        if (! isChordTone[(size_t) c])
+        if (!isChordTone[(size_t) c])
             continue;
 
         for (int neighbour : { pitchClass (c + 1), pitchClass (c - 1) })
-            if (! isChordTone[(size_t) neighbour])
+            if (!isChordTone[(size_t) neighbour])
                 allowed[(size_t) neighbour] = false;
 
         allowed[(size_t) c] = true;

@@ -124,13 +124,15 @@ juce::String gridPatternText (const Grid& grid, const std::vector<int>& rows, co
     if (n == 0)
         return {};
 
-    auto entry = [&grid] (int row, int step) -> int32_t {
+    auto entry = [&grid] (int row, int step) -> int32_t
+    {
         if (row < 0 || row >= numGridRows)
             return 0;
         const auto& r = grid.rows[(size_t) row];
         return step < (int) r.size() ? r[(size_t) step] : 0;
     };
-    auto isQuiet = [&grid] (int row, int step) {
+    auto isQuiet = [&grid] (int row, int step)
+    {
         const auto& q = grid.quiet[(size_t) row];
         return step < (int) q.size() && q[(size_t) step];
     };
@@ -166,7 +168,8 @@ juce::String gridPatternText (const Grid& grid, const std::vector<int>& rows, co
 
 theory::Style build (const Grid& grid)
 {
-    const juce::String chordText = gridPatternText (grid, { 0, 4, 3, 2, 1, 5 }, "x,", [] (int row) -> juce::String {
+    const juce::String chordText = gridPatternText (grid, { 0, 4, 3, 2, 1, 5 }, "x,", [] (int row) -> juce::String
+                                                    {
         switch (row)
         {
             case 0: return "x";
@@ -175,19 +178,19 @@ theory::Style build (const Grid& grid)
             case 3: return "2";
             case 4: return "1";
             default: return "3-";
-        }
-    });
+        } });
 
-    const juce::String bassText = gridPatternText (grid, { 8, 7, 6 }, "1,", [] (int row) -> juce::String {
+    const juce::String bassText = gridPatternText (grid, { 8, 7, 6 }, "1,", [] (int row) -> juce::String
+                                                   {
         switch (row)
         {
             case 7: return "1f";
             case 8: return "1";
             default: return "1+";
-        }
-    });
+        } });
 
-    auto partSpec = [] (const juce::String& text) {
+    auto partSpec = [] (const juce::String& text)
+    {
         theory::PatternSpec spec;
         spec.kind = "arpeggio";
         spec.bars = 1;

@@ -24,27 +24,31 @@ inline constexpr int gridStepsPerBar = 16;
 inline constexpr int maxGridBars = 2;
 inline constexpr int gridFormatVersion = 2;
 
-enum class GridPart { chords, bass };
+enum class GridPart
+{
+    chords,
+    bass
+};
 
 /** One row of the grid as the editor shows it and the pattern text writes it. */
 struct GridRow
 {
     GridPart part;
-    const char* label;   // Russian source text, shown through the translation lookup
-    const char* token;   // what a hit of the row writes into the pattern text
+    const char* label; // Russian source text, shown through the translation lookup
+    const char* token; // what a hit of the row writes into the pattern text
 };
 
 /** The nine rows in index order. */
 inline constexpr std::array<GridRow, numGridRows> gridRows { {
-    /* 0 */ { GridPart::chords, "Аккорд целиком", "x"  },   // the whole chord
-    /* 1 */ { GridPart::chords, "Нота 4",         "4"  },   // fourth chord tone from the bottom
-    /* 2 */ { GridPart::chords, "Нота 3",         "3"  },
-    /* 3 */ { GridPart::chords, "Нота 2",         "2"  },
-    /* 4 */ { GridPart::chords, "Нота 1",         "1"  },   // lowest chord tone
-    /* 5 */ { GridPart::chords, "Нота 3 ↓ окт.",  "3-" },   // third chord tone an octave lower
-    /* 6 */ { GridPart::bass,   "Бас: октава",    "1+" },   // bass root an octave higher
-    /* 7 */ { GridPart::bass,   "Бас: квинта",    "1f" },   // bass fifth
-    /* 8 */ { GridPart::bass,   "Бас: тоника",    "1"  },   // bass root
+    /* 0 */ { GridPart::chords, "Аккорд целиком", "x" }, // the whole chord
+    /* 1 */ { GridPart::chords, "Нота 4", "4" }, // fourth chord tone from the bottom
+    /* 2 */ { GridPart::chords, "Нота 3", "3" },
+    /* 3 */ { GridPart::chords, "Нота 2", "2" },
+    /* 4 */ { GridPart::chords, "Нота 1", "1" }, // lowest chord tone
+    /* 5 */ { GridPart::chords, "Нота 3 ↓ окт.", "3-" }, // third chord tone an octave lower
+    /* 6 */ { GridPart::bass, "Бас: октава", "1+" }, // bass root an octave higher
+    /* 7 */ { GridPart::bass, "Бас: квинта", "1f" }, // bass fifth
+    /* 8 */ { GridPart::bass, "Бас: тоника", "1" }, // bass root
 } };
 
 /** The drawing of a user style. A fresh grid is not sized yet: apply resizeGrid() before anything
@@ -52,10 +56,10 @@ inline constexpr std::array<GridRow, numGridRows> gridRows { {
     the end of the grid. */
 struct Grid
 {
-    juce::String name;                                   // may be empty
-    int32_t bars = 1;                                    // 1 or 2
-    std::array<std::vector<int32_t>, numGridRows> rows;  // per step: length in steps of the hit starting there, 0 none
-    std::array<std::vector<bool>, numGridRows> quiet;    // per step: that hit plays quieter
+    juce::String name; // may be empty
+    int32_t bars = 1; // 1 or 2
+    std::array<std::vector<int32_t>, numGridRows> rows; // per step: length in steps of the hit starting there, 0 none
+    std::array<std::vector<bool>, numGridRows> quiet; // per step: that hit plays quieter
 };
 
 /** Fills the grid from JSON text. False, with the grid untouched, when the text is not a JSON object

@@ -32,7 +32,7 @@ juce::String fileStem (const juce::String& name, const char* fallback)
 juce::File saveNamed (const juce::String& text, const juce::File& folder, const juce::String& stem,
                       const char* extension, const std::function<bool (const juce::File&)>& sameItem)
 {
-    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+    if (!folder.isDirectory() && !folder.createDirectory().wasOk())
         return {};
 
     for (int n = 1; n <= maxSameStemFiles; ++n)
@@ -40,7 +40,7 @@ juce::File saveNamed (const juce::String& text, const juce::File& folder, const 
         const auto candidate = folder.getChildFile (n == 1 ? stem + extension
                                                            : stem + " (" + juce::String (n) + ")" + extension);
 
-        if (candidate.exists() && ! (candidate.existsAsFile() && sameItem (candidate)))
+        if (candidate.exists() && !(candidate.existsAsFile() && sameItem (candidate)))
             continue;
 
         return candidate.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()) ? candidate : juce::File();
@@ -72,12 +72,11 @@ bool readUserFileText (const juce::File& file, juce::String& text)
 {
     // Only regular files: a pipe or a device in the folder would block or never end.
     std::error_code error;
-    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error)
-        || file.getSize() > maxUserFileBytes)
+    if (!std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error) || file.getSize() > maxUserFileBytes)
         return false;
 
     juce::FileInputStream in (file);
-    if (! in.openedOk())
+    if (!in.openedOk())
         return false;
 
     // Read at most the limit even if the file grew since its size was looked at.
@@ -93,7 +92,8 @@ bool readUserFileText (const juce::File& file, juce::String& text)
 juce::File saveGridFile (const Grid& grid, const juce::File& folder)
 {
     return saveNamed (writeGrid (grid), folder, fileStem (grid.name, "Style"), styleFileExtension,
-                      [&grid] (const juce::File& existing) {
+                      [&grid] (const juce::File& existing)
+                      {
                           Grid other;
                           return loadGridFile (existing, other) && other.name == grid.name;
                       });
@@ -102,7 +102,8 @@ juce::File saveGridFile (const Grid& grid, const juce::File& folder)
 juce::File saveMelodyRhythmFile (const MelodyRhythm& rhythm, const juce::File& folder)
 {
     return saveNamed (writeMelodyRhythm (rhythm), folder, fileStem (rhythm.name, "Rhythm"), rhythmFileExtension,
-                      [&rhythm] (const juce::File& existing) {
+                      [&rhythm] (const juce::File& existing)
+                      {
                           MelodyRhythm other;
                           return loadMelodyRhythmFile (existing, other) && other.name == rhythm.name;
                       });

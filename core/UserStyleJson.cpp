@@ -10,7 +10,9 @@ namespace userstyle
 namespace
 {
 
-struct JsonFailure {};
+struct JsonFailure
+{
+};
 
 class JsonParser
 {
@@ -20,8 +22,10 @@ public:
     juce::var parseTopLevel()
     {
         skipWhitespace();
-        if (match ('{')) return parseObject (1);
-        if (match ('[')) return parseArray (1);
+        if (match ('{'))
+            return parseObject (1);
+        if (match ('['))
+            return parseArray (1);
         return {};
     }
 
@@ -43,7 +47,7 @@ private:
     bool matchWord (const char* word)
     {
         for (; *word != 0; ++word)
-            if (! match ((juce::juce_wchar) (unsigned char) *word))
+            if (!match ((juce::juce_wchar) (unsigned char) *word))
                 return false;
         return true;
     }
@@ -58,14 +62,23 @@ private:
 
         switch (c)
         {
-            case '{':  return parseObject (depth + 1);
-            case '[':  return parseArray (depth + 1);
-            case '"':  return parseString ('"');
+            case '{': return parseObject (depth + 1);
+            case '[': return parseArray (depth + 1);
+            case '"': return parseString ('"');
             case '\'': return parseString ('\'');
-            case '-':  skipWhitespace(); return parseNumber (true);
-            case 't':  if (matchWord ("rue")) return juce::var (true); break;
-            case 'f':  if (matchWord ("alse")) return juce::var (false); break;
-            case 'n':  if (matchWord ("ull")) return {}; break;
+            case '-': skipWhitespace(); return parseNumber (true);
+            case 't':
+                if (matchWord ("rue"))
+                    return juce::var (true);
+                break;
+            case 'f':
+                if (matchWord ("alse"))
+                    return juce::var (false);
+                break;
+            case 'n':
+                if (matchWord ("ull"))
+                    return {};
+                break;
             default:
                 if (c >= '0' && c <= '9')
                 {
@@ -83,7 +96,7 @@ private:
         std::string digits;
         bool isDouble = false;
 
-        if (! (peek() >= '0' && peek() <= '9'))
+        if (!(peek() >= '0' && peek() <= '9'))
             fail();
 
         for (;;)
@@ -92,8 +105,7 @@ private:
 
             if (c >= '0' && c <= '9')
                 digits += (char) c;
-            else if (c == '.' || c == 'e' || c == 'E' || ((c == '+' || c == '-') && isDouble && ! digits.empty()
-                                                         && (digits.back() == 'e' || digits.back() == 'E')))
+            else if (c == '.' || c == 'e' || c == 'E' || ((c == '+' || c == '-') && isDouble && !digits.empty() && (digits.back() == 'e' || digits.back() == 'E')))
             {
                 isDouble = true;
                 digits += (char) c;
@@ -106,7 +118,7 @@ private:
             ++at;
         }
 
-        if (! isDouble)
+        if (!isDouble)
         {
             // Exact while it fits in 64 bits; beyond that the value is only ever limited, so a double will do.
             uint64_t magnitude = 0;
@@ -207,7 +219,7 @@ private:
                     case 'r': c = '\r'; break;
                     case 't': c = '\t'; break;
                     case 'u': c = readEscapedUnicode(); break;
-                    default:  break; // quote, backslash, slash, and any other character stand for themselves
+                    default: break; // quote, backslash, slash, and any other character stand for themselves
                 }
             }
 
@@ -239,8 +251,10 @@ private:
             items.add (parseValue (depth));
             skipWhitespace();
 
-            if (match (',')) continue;
-            if (match (']')) break;
+            if (match (','))
+                continue;
+            if (match (']'))
+                break;
             fail();
         }
 
@@ -276,8 +290,10 @@ private:
             object->setProperty (juce::Identifier (name), parseValue (depth));
 
             skipWhitespace();
-            if (match (',')) continue;
-            if (match ('}')) break;
+            if (match (','))
+                continue;
+            if (match ('}'))
+                break;
             fail();
         }
 

@@ -98,8 +98,7 @@ bool readMelodyRhythm (const juce::String& text, MelodyRhythm& rhythm)
 juce::String writeMelodyRhythm (const MelodyRhythm& rhythm)
 {
     // The writer trusts the record's sizes but never reads past its sequences.
-    const int64_t wanted = (int64_t) juce::jlimit (0, maxRhythmBars, (int) rhythm.bars)
-                           * juce::jlimit (0, maxRhythmBarSteps, (int) rhythm.barSteps);
+    const int64_t wanted = (int64_t) juce::jlimit (0, maxRhythmBars, (int) rhythm.bars) * juce::jlimit (0, maxRhythmBarSteps, (int) rhythm.barSteps);
     const int count = (int) wanted;
 
     juce::Array<juce::var> steps, degrees;

@@ -31,12 +31,12 @@ inline constexpr const char* freeDegreeLabel = "авто";
     step s of bar b. */
 struct MelodyRhythm
 {
-    juce::String name;             // may be empty
-    int32_t bars = 1;              // 1..4
-    int32_t barSteps = 16;         // sixteenths per bar, 4..32
-    std::vector<int32_t> steps;    // per step: length in steps of the note starting there, 0 none
-    std::vector<bool> accents;     // per step: that note is accented
-    std::vector<int32_t> degrees;  // per step: allowed tones above (+) or below (-) the chord's reference note, or 99
+    juce::String name; // may be empty
+    int32_t bars = 1; // 1..4
+    int32_t barSteps = 16; // sixteenths per bar, 4..32
+    std::vector<int32_t> steps; // per step: length in steps of the note starting there, 0 none
+    std::vector<bool> accents; // per step: that note is accented
+    std::vector<int32_t> degrees; // per step: allowed tones above (+) or below (-) the chord's reference note, or 99
 };
 
 /** Fills the record from JSON text. False, with the record untouched, when the text is not a JSON

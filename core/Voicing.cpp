@@ -108,7 +108,7 @@ bool leadFrom (const Voicing& previous, const Chord& chord, int chordLo, int cho
 
             const int cost = voiceLeadingCost (candidate, previous);
 
-            if (! found || cost < bestCost)
+            if (!found || cost < bestCost)
             {
                 found = true;
                 bestCost = cost;
@@ -242,7 +242,7 @@ void applyVoicingChoice (Voicing& v, const Chord& chord, int choice, int chordLo
 
     switch (choice)
     {
-        case 1:   // open
+        case 1: // open
         {
             if (v.count >= 4)
                 v.notes[(size_t) (v.count - 2)] -= 12;
@@ -259,7 +259,7 @@ void applyVoicingChoice (Voicing& v, const Chord& chord, int choice, int chordLo
             break;
         }
 
-        case 2:   // no fifth
+        case 2: // no fifth
         {
             if (v.count >= 4)
             {
@@ -275,7 +275,7 @@ void applyVoicingChoice (Voicing& v, const Chord& chord, int choice, int chordLo
             break;
         }
 
-        case 3:   // power: root, fifth, octave
+        case 3: // power: root, fifth, octave
         {
             const int root = lowestAtOrAbove (chord.root, chordLo);
             v.count = 3;
@@ -352,7 +352,7 @@ const Voicing& slotVoicing (PlayerState& state, const PlayContext& context, cons
             led = leadFrom (*previous, chord, context.chordLo, context.chordHi, context.bassLo, base);
     }
 
-    if (! led)
+    if (!led)
         voiceChord (base, chord, slot.inversion, context.chordLo, context.chordHi, context.bassLo);
 
     Voicing result = base;

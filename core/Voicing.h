@@ -45,10 +45,10 @@ constexpr int foldIntoRange (int note, int low, int high) noexcept
 /** A voiced chord. */
 struct Voicing
 {
-    int32_t count = 0;                               // notes in use, 0..8
-    std::array<int32_t, maxVoicingNotes> notes {};   // ascending; entries beyond count are 0
-    int32_t bass = -1;                               // bass note at or above the bass range's low end; -1 until set
-    int32_t melodyLow = 128;                         // lowest melody note over the slot; 128 when not kept under it
+    int32_t count = 0; // notes in use, 0..8
+    std::array<int32_t, maxVoicingNotes> notes {}; // ascending; entries beyond count are 0
+    int32_t bass = -1; // bass note at or above the bass range's low end; -1 until set
+    int32_t melodyLow = 128; // lowest melody note over the slot; 128 when not kept under it
 };
 
 /** What the players are told for one audio block or one rendering. Filled by the caller. */
@@ -56,8 +56,8 @@ struct PlayContext
 {
     const Progression* progression = nullptr;
     const Style* style = nullptr;
-    const Pattern* bassFigure = nullptr;   // null: the style's own bass pattern
-    bool straight = false;                 // no swing at all
+    const Pattern* bassFigure = nullptr; // null: the style's own bass pattern
+    bool straight = false; // no swing at all
     int32_t key = 0;
     int32_t mode = 0;
     int32_t chordLo = 53;
@@ -70,23 +70,23 @@ struct PlayContext
     float swing = 0.0f;
     float humanize = 0.0f;
     float humanizeVel = 0.0f;
-    double barBeats = 4.0;                 // quarter-note beats per bar
-    double beatLength = 1.0;               // 1.5 in compound metres
-    double beatOrigin = 0.0;               // bar position p lies at beat (p - barOrigin) x barBeats + beatOrigin
+    double barBeats = 4.0; // quarter-note beats per bar
+    double beatLength = 1.0; // 1.5 in compound metres
+    double beatOrigin = 0.0; // bar position p lies at beat (p - barOrigin) x barBeats + beatOrigin
     double barOrigin = 0.0;
-    int32_t voicing = 0;                   // 0 close position, 1 open, 2 no fifth, 3 power
-    const MelodyNote* melody = nullptr;    // the composed melody to stay under, or null
+    int32_t voicing = 0; // 0 close position, 1 open, 2 no fifth, 3 power
+    const MelodyNote* melody = nullptr; // the composed melody to stay under, or null
     int32_t melodyCount = 0;
-    int32_t melodyVersion = 0;             // changes whenever the melody is recomposed
+    int32_t melodyVersion = 0; // changes whenever the melody is recomposed
 };
 
 /** The slot being played. */
 struct SlotSpan
 {
-    int32_t slot = 0;     // index in the progression
-    double start = 0.0;   // beat at which the slot starts in this pass
-    double end = 0.0;     // beat at which it ends
-    int64_t cycle = 0;    // passes of the whole chain before this one (negative before the origin)
+    int32_t slot = 0; // index in the progression
+    double start = 0.0; // beat at which the slot starts in this pass
+    double end = 0.0; // beat at which it ends
+    int64_t cycle = 0; // passes of the whole chain before this one (negative before the origin)
 };
 
 /** The players' own state: the voicing cache and the humanising generator. One per processor
@@ -101,11 +101,11 @@ struct PlayerState
         int64_t cacheKey = noKey;
         int32_t hash = 0;
         Voicing result;
-        Voicing base;   // before the voicing choice and the melody step: what the next slot leads from
+        Voicing base; // before the voicing choice and the melody step: what the next slot leads from
     };
 
     std::array<Entry, numEntries> entries {};
-    uint64_t next = 0;   // entries written so far; the next write goes to entry next mod 6
+    uint64_t next = 0; // entries written so far; the next write goes to entry next mod 6
     Voicing lastBase;
     juce::Random random;
 

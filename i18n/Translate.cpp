@@ -53,56 +53,59 @@ const char* lookup (const TranslationMap& map, const char* key) noexcept
 
 namespace
 {
-    // One lazily built table. call_once makes a second caller wait until the first has finished
-    // building; afterwards the map is only read.
-    struct LazyTable
-    {
-        std::once_flag once;
-        std::atomic<bool> built { false };
-        TranslationMap map;
+// One lazily built table. call_once makes a second caller wait until the first has finished
+// building; afterwards the map is only read.
+struct LazyTable
+{
+    std::once_flag once;
+    std::atomic<bool> built { false };
+    TranslationMap map;
 
-        const TranslationMap& get (const TextPair* pairs, std::size_t count)
-        {
-            std::call_once (once, [&] {
+    const TranslationMap& get (const TextPair* pairs, std::size_t count)
+    {
+        std::call_once (once, [&]
+                        {
                 map = buildTranslationMap (pairs, count);
-                built.store (true);
-            });
-            return map;
-        }
-    };
-
-    LazyTable& lazyEnglish()
-    {
-        static LazyTable table;
-        return table;
+                built.store (true); });
+        return map;
     }
+};
 
-    struct PairList
-    {
-        const TextPair* pairs;
-        const std::size_t* count;
-    };
+LazyTable& lazyEnglish()
+{
+    static LazyTable table;
+    return table;
+}
 
-    // Indexed by language - spanish; counts are read through pointers because their values belong to
-    // other translation units and are not constant expressions here.
-    const PairList furtherLists[languageCount - spanish] = {
-        { spanishPairs, &spanishPairCount },   { germanPairs, &germanPairCount },
-        { frenchPairs, &frenchPairCount },     { italianPairs, &italianPairCount },
-        { japanesePairs, &japanesePairCount }, { chinesePairs, &chinesePairCount },
-    };
+struct PairList
+{
+    const TextPair* pairs;
+    const std::size_t* count;
+};
 
-    std::array<LazyTable, languageCount - spanish>& lazyFurther()
-    {
-        static std::array<LazyTable, languageCount - spanish> tables;
-        return tables;
-    }
+// Indexed by language - spanish; counts are read through pointers because their values belong to
+// other translation units and are not constant expressions here.
+const PairList furtherLists[languageCount - spanish] = {
+    { spanishPairs, &spanishPairCount },
+    { germanPairs, &germanPairCount },
+    { frenchPairs, &frenchPairCount },
+    { italianPairs, &italianPairCount },
+    { japanesePairs, &japanesePairCount },
+    { chinesePairs, &chinesePairCount },
+};
 
-    bool isFurtherLanguage (int language) noexcept { return language >= spanish && language < languageCount; }
+std::array<LazyTable, languageCount - spanish>& lazyFurther()
+{
+    static std::array<LazyTable, languageCount - spanish> tables;
+    return tables;
+}
 
-    juce::String fromUtf8 (const char* text)
-    {
-        return text != nullptr ? juce::String (juce::CharPointer_UTF8 (text)) : juce::String();
-    }
+bool isFurtherLanguage (int language) noexcept { return language >= spanish && language < languageCount; }
+
+juce::String fromUtf8 (const char* text)
+{
+    return text != nullptr ? juce::String (juce::CharPointer_UTF8 (text)) : juce::String();
+}
 } // namespace
 
 const TranslationMap& englishTable()
@@ -113,7 +116,7 @@ const TranslationMap& englishTable()
 const TranslationMap& languageTable (int language)
 {
     static const TranslationMap empty;
-    if (! isFurtherLanguage (language))
+    if (!isFurtherLanguage (language))
         return empty;
 
     const auto& list = furtherLists[language - spanish];

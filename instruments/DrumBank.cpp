@@ -61,7 +61,7 @@ Bank::~Bank()
     {
         const std::lock_guard<PriorityMutex> guard (loadLock);
 
-        while (! kits.empty()) // last loaded first
+        while (!kits.empty()) // last loaded first
             kits.pop_back();
     }
 }
@@ -80,7 +80,8 @@ void Bank::removeProviders (const void* owner)
 {
     const std::lock_guard<PriorityMutex> guard (providerLock);
     providers.erase (std::remove_if (providers.begin(), providers.end(),
-                                     [owner] (const Provider& p) { return p.owner == owner; }),
+                                     [owner] (const Provider& p)
+                                     { return p.owner == owner; }),
                      providers.end());
 }
 
@@ -99,7 +100,7 @@ void Bank::run()
 {
     std::vector<int> wanted;
 
-    while (! threadShouldExit())
+    while (!threadShouldExit())
     {
         wanted.clear();
 
@@ -130,7 +131,8 @@ void loadKit (Bank& bank, int kitIndex)
     if (kitIndex < 0 || kitIndex >= kitSlotCount || bank.slots[(size_t) kitIndex].load (std::memory_order_acquire) != nullptr)
         return;
 
-    auto built = buildKit (kitIndex, bank.packSource, [&bank] { return bank.threadShouldExit(); });
+    auto built = buildKit (kitIndex, bank.packSource, [&bank]
+                           { return bank.threadShouldExit(); });
 
     if (built == nullptr)
         return; // stopping, or no such kit
@@ -143,11 +145,10 @@ void loadKit (Bank& bank, int kitIndex)
 std::shared_ptr<Bank> acquireBank()
 {
     return synth::ProcessShared<Bank>::acquire ([]
-    {
+                                                {
         std::shared_ptr<Bank> created (new Bank());
         created->startThread();
-        return created;
-    });
+        return created; });
 }
 
 } // namespace drums

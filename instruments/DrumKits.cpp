@@ -336,17 +336,20 @@ void lowPassStep (juce::AudioBuffer<float>& b, double cornerHz)
 void saturate (juce::AudioBuffer<float>& b, double k)
 {
     const double fullScale = std::tanh (k);
-    forEachSample (b, [=] (double x) { return std::tanh (k * x) / fullScale; });
+    forEachSample (b, [=] (double x)
+                   { return std::tanh (k * x) / fullScale; });
 }
 
 void gain (juce::AudioBuffer<float>& b, double g)
 {
-    forEachSample (b, [=] (double x) { return g * x; });
+    forEachSample (b, [=] (double x)
+                   { return g * x; });
 }
 
 void quantise (juce::AudioBuffer<float>& b, double q)
 {
-    forEachSample (b, [=] (double x) { return roundToStep (x, q); });
+    forEachSample (b, [=] (double x)
+                   { return roundToStep (x, q); });
 }
 
 void crush (juce::AudioBuffer<float>& b, double q)
@@ -468,7 +471,7 @@ std::unique_ptr<Kit> buildKit (int kitIndex, const PackSource& packSource, const
 
                 if (row.model == 0 && row.samplePrefix != nullptr && soundNames[(size_t) s] != nullptr)
                 {
-                    if (! packAsked)
+                    if (!packAsked)
                     {
                         pack = packSource ? packSource() : nullptr;
                         packAsked = true;

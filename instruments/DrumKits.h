@@ -21,11 +21,11 @@ namespace drums
 // One row of the kit table; the row index is the value of the drumKit parameter.
 struct KitDef
 {
-    const char* name;         // display name, UTF-8, shown through the interface translation
+    const char* name; // display name, UTF-8, shown through the interface translation
     const char* samplePrefix; // kit word of the pack keys; null for the drum machines
-    int32_t model;            // 0 sampled, else 808 or 909: every sound synthesised by that machine
-    float level;              // gain the renderer applies to every hit of the kit
-    int32_t variant;          // processing after loading: 0 none, 1 pop, 2 hip-hop, 3 IDM, 4 lo-fi
+    int32_t model; // 0 sampled, else 808 or 909: every sound synthesised by that machine
+    float level; // gain the renderer applies to every hit of the kit
+    int32_t variant; // processing after loading: 0 none, 1 pop, 2 hip-hop, 3 IDM, 4 lo-fi
 };
 
 enum Variant : int32_t

@@ -43,8 +43,8 @@ struct Model
 };
 
 //                               Fs     Fe   Tp     Ta    K     Tk      Fn      Dt    Lt    Dn    Dh
-constexpr Model model808 { 125.0, 46.0, 0.05,  0.45, 0.08, 0.002,  1200.0, 0.09, 0.8,  0.10, 0.35 };
-constexpr Model model909 { 170.0, 52.0, 0.035, 0.22, 0.25, 0.004,  1800.0, 0.06, 0.55, 0.13, 0.25 };
+constexpr Model model808 { 125.0, 46.0, 0.05, 0.45, 0.08, 0.002, 1200.0, 0.09, 0.8, 0.10, 0.35 };
+constexpr Model model909 { 170.0, 52.0, 0.035, 0.22, 0.25, 0.004, 1800.0, 0.06, 0.55, 0.13, 0.25 };
 
 // Sounds 7, 8 and 15: each hit starts half again higher and settles within a few tens of ms.
 void tom (std::vector<float>& out, double baseHz, double decay, double pitch, double amplitude, uint32_t seed)
@@ -223,22 +223,18 @@ void synthesizeDrum (std::vector<float>& out, int modelNumber, int sound, int la
             AccumulatedSine low, high;
 
             fill (length, [&] (int i, double t)
-            {
+                  {
                 const double tone = low.next (185.0 * P) + 0.6 * high.next (330.0 * P);
                 return (1.1 * B * noise[(size_t) i] * std::exp (-t / m.snareNoiseDecay)
                         + m.snareToneLevel * tone * std::exp (-t / m.snareToneDecay))
-                       * A * 0.9;
-            });
+                       * A * 0.9; });
             break;
         }
 
         case theory::drumRim:
             // The 510 Hz body stays put across takes; only the crack follows the take's pitch.
             fill (3528, [&] (int, double t)
-            {
-                return (0.6 * std::sin (twoPi * 1720.0 * P * t) + 0.5 * std::sin (twoPi * 510.0 * t)) * A
-                       * std::exp (-t / 0.012);
-            });
+                  { return (0.6 * std::sin (twoPi * 1720.0 * P * t) + 0.5 * std::sin (twoPi * 510.0 * t)) * A * std::exp (-t / 0.012); });
             break;
 
         case theory::drumClap:
@@ -249,10 +245,9 @@ void synthesizeDrum (std::vector<float>& out, int modelNumber, int sound, int la
             lowPassStream (noise, 3200.0);
 
             fill (length, [&] (int i, double t)
-            {
+                  {
                 const double bursts = t < 0.03 ? std::exp (-std::fmod (t, 0.01) / 0.0025) : 0.0;
-                return 1.4 * noise[(size_t) i] * (0.7 * std::exp (-t / 0.12) + bursts) * A * 0.9;
-            });
+                return 1.4 * noise[(size_t) i] * (0.7 * std::exp (-t / 0.12) + bursts) * A * 0.9; });
             break;
         }
 
@@ -297,14 +292,18 @@ void synthesizeDrum (std::vector<float>& out, int modelNumber, int sound, int la
 
         case theory::drumRideBell:
             out.assign (52920, 0.0f);
-            bell (out, 820.0 * P, 1230.0 * P, A, [] (double t) { return std::exp (-t / 0.35); }, 400.0, 6000.0);
+            bell (
+                out, 820.0 * P, 1230.0 * P, A, [] (double t)
+                { return std::exp (-t / 0.35); },
+                400.0, 6000.0);
             break;
 
         case theory::drumTambourine:
         {
             constexpr int length = 13230;
             DrumNoise noise (seed);
-            fill (length, [&] (int, double t) { return noise.next() * std::exp (-t / 0.07) * A * 0.55; });
+            fill (length, [&] (int, double t)
+                  { return noise.next() * std::exp (-t / 0.07) * A * 0.55; });
             highPass (out.data(), length, 6000.0);
             highPass (out.data(), length, 5000.0);
 
@@ -319,8 +318,11 @@ void synthesizeDrum (std::vector<float>& out, int modelNumber, int sound, int la
 
         case theory::drumCowbell:
             out.assign (15434, 0.0f);
-            bell (out, 540.0 * P, 800.0 * P, A,
-                  [] (double t) { return t < 0.02 ? 1.0 : std::exp (-(t - 0.02) / 0.09); }, 400.0, 4000.0);
+            bell (
+                out, 540.0 * P, 800.0 * P, A,
+                [] (double t)
+                { return t < 0.02 ? 1.0 : std::exp (-(t - 0.02) / 0.09); },
+                400.0, 4000.0);
             break;
 
         case theory::drumShaker:
@@ -328,10 +330,9 @@ void synthesizeDrum (std::vector<float>& out, int modelNumber, int sound, int la
             constexpr int length = 6615;
             DrumNoise noise (seed);
             fill (length, [&] (int, double t)
-            {
+                  {
                 const double envelope = t < 0.015 ? t / 0.015 : std::exp (-(t - 0.015) / 0.035);
-                return noise.next() * envelope * A * 0.55;
-            });
+                return noise.next() * envelope * A * 0.55; });
             highPass (out.data(), length, 5000.0);
             highPass (out.data(), length, 5000.0);
             break;
@@ -343,7 +344,8 @@ void synthesizeDrum (std::vector<float>& out, int modelNumber, int sound, int la
             break;
 
         case theory::drumClaves:
-            fill (5292, [&] (int, double t) { return std::sin (twoPi * 2500.0 * P * t) * 0.7 * A * std::exp (-t / 0.025); });
+            fill (5292, [&] (int, double t)
+                  { return std::sin (twoPi * 2500.0 * P * t) * 0.7 * A * std::exp (-t / 0.025); });
             break;
 
         default:

@@ -8,14 +8,14 @@ struct FmPatch
 {
     float modRatio;
     float modIndex;
-    float indexDecay;    // s
+    float indexDecay; // s
     float indexFloor;
     float partialRatio;
     float partialLevel;
-    float partialDecay;  // s
-    float ampDecay;      // s at note 48; 0 = the level holds
-    float attack;        // s
-    float release;       // s
+    float partialDecay; // s
+    float ampDecay; // s at note 48; 0 = the level holds
+    float attack; // s
+    float release; // s
     float level;
 };
 

@@ -56,7 +56,7 @@ float decodeZone (const SamplePack& pack, const PackEntry& entry, bool loops, ju
 
     const double rate = reader->sampleRate;
 
-    if (! std::isfinite (rate) || rate < minFileRate || rate > maxFileRate || reader->numChannels < 1)
+    if (!std::isfinite (rate) || rate < minFileRate || rate > maxFileRate || reader->numChannels < 1)
         return 0.0f;
 
     const auto claimed = std::max ((juce::int64) 0, reader->lengthInSamples);
@@ -71,7 +71,7 @@ float decodeZone (const SamplePack& pack, const PackEntry& entry, bool loops, ju
     juce::AudioBuffer<float> audio (channels, length);
     audio.clear();
 
-    if (! reader->read (&audio, 0, length, 0, true, channels > 1))
+    if (!reader->read (&audio, 0, length, 0, true, channels > 1))
         return 0.0f;
 
     int n = length;
@@ -143,7 +143,7 @@ LoopPoints makeSeamlessLoop (float* const* channels, int channelCount, int lengt
     LoopPoints none;
     none.newLength = length;
 
-    if (! (fade < start && end - start > 2 * fade))
+    if (!(fade < start && end - start > 2 * fade))
         return none;
 
     for (int c = 0; c < channelCount; ++c)
@@ -178,7 +178,7 @@ SampleBank::~SampleBank()
     signalThreadShouldExit();
     notify();
 
-    if (! waitForThreadToExit (stopWaitMs))
+    if (!waitForThreadToExit (stopWaitMs))
     {
         DBG ("Quellory samples: loader still decoding after " << stopWaitMs << " ms, waiting on");
         waitForThreadToExit (-1);
@@ -195,7 +195,8 @@ void SampleBank::addClient (const void* owner, std::vector<Provider> providers)
 void SampleBank::removeClient (const void* owner)
 {
     const juce::ScopedLock sl (clientLock);
-    clients.erase (std::remove_if (clients.begin(), clients.end(), [owner] (const Client& c) { return c.owner == owner; }),
+    clients.erase (std::remove_if (clients.begin(), clients.end(), [owner] (const Client& c)
+                                   { return c.owner == owner; }),
                    clients.end());
 }
 
@@ -203,14 +204,14 @@ void SampleBank::run()
 {
     std::vector<int> wanted;
 
-    while (! threadShouldExit())
+    while (!threadShouldExit())
     {
         bool anyClient = false;
         wanted.clear();
 
         {
             const juce::ScopedLock sl (clientLock);
-            anyClient = ! clients.empty();
+            anyClient = !clients.empty();
 
             for (auto& client : clients)
                 for (auto& provider : client.providers)
@@ -250,7 +251,8 @@ void SampleBank::loadRow (int index)
         return;
 
     const SamplePack& pack = packOverride != nullptr ? *packOverride : loadSamplePack();
-    auto set = buildSet (row, pack, [this] { return threadShouldExit(); });
+    auto set = buildSet (row, pack, [this]
+                         { return threadShouldExit(); });
 
     if (set == nullptr)
         return; // stopped half way: nothing of it is kept
@@ -277,13 +279,13 @@ std::unique_ptr<SampleSet> SampleBank::buildSet (const InstrumentDef& row, const
             if (shouldStop && shouldStop())
                 return nullptr;
 
-            if (row.samplePrefix == nullptr || ! pack.isMapped())
+            if (row.samplePrefix == nullptr || !pack.isMapped())
                 continue;
 
             const auto key = instrumentSampleKey (row.samplePrefix, row.lowestNote + zoneSpacing * z, layer, set->layers);
             const auto entry = pack.find (key);
 
-            if (! entry)
+            if (!entry)
                 continue;
 
             largestPeak = std::max (largestPeak, decodeZone (pack, *entry, row.loops != 0, format, *set, layer, z));
@@ -296,7 +298,8 @@ std::unique_ptr<SampleSet> SampleBank::buildSet (const InstrumentDef& row, const
 
 std::shared_ptr<SampleBank> acquireSampleBank()
 {
-    return ProcessShared<SampleBank>::acquire ([] { return std::make_shared<SampleBank>(); });
+    return ProcessShared<SampleBank>::acquire ([]
+                                               { return std::make_shared<SampleBank>(); });
 }
 
 } // namespace synth

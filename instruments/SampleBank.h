@@ -21,9 +21,9 @@ class SamplePack;
 struct SampleZone
 {
     std::vector<int16_t> data[2]; // channel 1 empty for a mono sound
-    int32_t channelCount = 0;     // 0 = no sound
-    int32_t length = 0;           // samples per channel
-    float scale = 0.0f;           // int16 value * scale = the level the sample had before conversion
+    int32_t channelCount = 0; // 0 = no sound
+    int32_t length = 0; // samples per channel
+    float scale = 0.0f; // int16 value * scale = the level the sample had before conversion
 };
 
 // The sounds of one sampled table row. Immutable once published to the voices.

@@ -79,7 +79,7 @@ bool SamplePack::open (const juce::File& file)
     index.clear();
     packFile = juce::File();
 
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         return false;
 
     auto mapped = std::make_unique<juce::MemoryMappedFile> (file, juce::MemoryMappedFile::readOnly);
@@ -90,7 +90,7 @@ bool SamplePack::open (const juce::File& file)
 
     std::unordered_map<std::string, PackEntry> built;
 
-    if (! indexPack (bytes, (uint64_t) mapped->getSize(), built))
+    if (!indexPack (bytes, (uint64_t) mapped->getSize(), built))
         return false;
 
     mapping = std::move (mapped);
@@ -138,8 +138,8 @@ juce::Array<juce::File> samplePackCandidates (const juce::File& executableFolder
 {
     // XDG says a relative value is invalid and must be ignored.
     const auto dataHome = juce::File::isAbsolutePath (xdgDataHome)
-                              ? juce::File (xdgDataHome)
-                              : homeFolder.getChildFile (".local/share");
+        ? juce::File (xdgDataHome)
+        : homeFolder.getChildFile (".local/share");
 
     const juce::File folders[] = {
         executableFolder.getParentDirectory().getChildFile ("Resources"),
@@ -159,7 +159,7 @@ juce::Array<juce::File> samplePackCandidates (const juce::File& executableFolder
         const auto path = candidate.getFullPathName();
 
         // Each file once; on case-insensitive file systems two spellings are one file.
-        if (seen.contains (path, ! juce::File::areFileNamesCaseSensitive()))
+        if (seen.contains (path, !juce::File::areFileNamesCaseSensitive()))
             continue;
 
         seen.add (path);
@@ -220,8 +220,7 @@ std::string instrumentSampleKey (const char* samplePrefix, int note, int layer, 
 
 std::string drumSampleKey (const char* kitWord, const char* soundWord, int layer, int take)
 {
-    return std::string ("dk_") + kitWord + "_" + soundWord + "_v" + std::to_string (layer)
-           + "_r" + std::to_string (take) + "_ogg";
+    return std::string ("dk_") + kitWord + "_" + soundWord + "_v" + std::to_string (layer) + "_r" + std::to_string (take) + "_ogg";
 }
 
 } // namespace synth

@@ -35,16 +35,11 @@ bool SamplesPackWriter::write (juce::OutputStream& out) const
     for (const auto& entry : entries)
         dataOffset += packformat::entryFixedSize + entry.key.size();
 
-    bool ok = out.write (packformat::magic, 4)
-              && out.writeInt ((int) packformat::version)
-              && out.writeInt ((int) (uint32_t) entries.size());
+    bool ok = out.write (packformat::magic, 4) && out.writeInt ((int) packformat::version) && out.writeInt ((int) (uint32_t) entries.size());
 
     for (const auto& entry : entries)
     {
-        ok = ok && out.writeShort ((short) (uint16_t) entry.key.size())
-             && out.write (entry.key.data(), entry.key.size())
-             && out.writeInt64 ((juce::int64) dataOffset)
-             && out.writeInt ((int) (uint32_t) entry.data.getSize());
+        ok = ok && out.writeShort ((short) (uint16_t) entry.key.size()) && out.write (entry.key.data(), entry.key.size()) && out.writeInt64 ((juce::int64) dataOffset) && out.writeInt ((int) (uint32_t) entry.data.getSize());
         dataOffset += entry.data.getSize();
     }
 
@@ -63,7 +58,7 @@ bool SamplesPackWriter::writeToFile (const juce::File& file) const
     {
         juce::FileOutputStream out (temp.getFile());
 
-        if (! out.openedOk() || ! write (out))
+        if (!out.openedOk() || !write (out))
             return false;
 
         out.flush();

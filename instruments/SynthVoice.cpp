@@ -87,7 +87,7 @@ void Voice::setEnvelope (float attack, float decay, float sustain, float release
 
 void Voice::stopNote (float, bool allowTailOff)
 {
-    if (! allowTailOff)
+    if (!allowTailOff)
     {
         envelope.reset();
         clearCurrentNote();
@@ -100,7 +100,7 @@ void Voice::stopNote (float, bool allowTailOff)
 
 void Voice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
-    if (numSamples <= 0 || ! isVoiceActive())
+    if (numSamples <= 0 || !isVoiceActive())
         return;
 
     const int channels = outputBuffer.getNumChannels();
@@ -178,7 +178,7 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSa
             out1[startSample + i] += right;
         }
 
-        if (! envelope.isActive() || finished)
+        if (!envelope.isActive() || finished)
         {
             finished = false;
             clearCurrentNote();

@@ -115,14 +115,13 @@ int SynthesisRandom::nextInt() noexcept
     juce::int64 next;
     do
         next = (juce::int64) ((((juce::uint64) current) * 0x5deece66dULL + 11) & 0xffffffffffffULL);
-    while (! seed.compare_exchange_weak (current, next, std::memory_order_relaxed));
+    while (!seed.compare_exchange_weak (current, next, std::memory_order_relaxed));
     return (int) (next >> 16);
 }
 
 float SynthesisRandom::nextFloat() noexcept
 {
-    const auto result = static_cast<float> (static_cast<juce::uint32> (nextInt()))
-                        / (static_cast<float> (std::numeric_limits<juce::uint32>::max()) + 1.0f);
+    const auto result = static_cast<float> (static_cast<juce::uint32> (nextInt())) / (static_cast<float> (std::numeric_limits<juce::uint32>::max()) + 1.0f);
     return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
 }
 
@@ -336,8 +335,7 @@ float Voice::categorySample (float t) noexcept
 
         case Category::pad:
         {
-            const float x = polyBlepOscillator (oscillators[0], sawWave, 0.5f) + polyBlepOscillator (oscillators[1], sawWave, 0.5f)
-                            + polyBlepOscillator (oscillators[2], sawWave, 0.5f);
+            const float x = polyBlepOscillator (oscillators[0], sawWave, 0.5f) + polyBlepOscillator (oscillators[1], sawWave, 0.5f) + polyBlepOscillator (oscillators[2], sawWave, 0.5f);
             return 0.6f * runFilter (filterState, filterCoefficients, x);
         }
 

@@ -61,14 +61,14 @@ inline constexpr int fixedCategoryCount = 8;
 
 //                                                   attack  decay  sustain release  gain
 inline constexpr CategorySettings categorySettings[fixedCategoryCount] = {
-    /* 0 piano          */ { 0.002f, 0.0f,  1.0f,  0.28f, 0.32f },
-    /* 1 electric piano */ { 0.002f, 0.0f,  1.0f,  0.35f, 0.3f  },
-    /* 2 pad            */ { 0.55f,  1.0f,  0.8f,  1.3f,  0.14f },
-    /* 3 strings        */ { 0.16f,  0.3f,  0.85f, 0.5f,  0.14f },
-    /* 4 organ          */ { 0.006f, 0.0f,  1.0f,  0.07f, 0.16f },
-    /* 5 pluck          */ { 0.001f, 0.0f,  1.0f,  0.15f, 0.22f },
-    /* 6 lead           */ { 0.008f, 0.25f, 0.8f,  0.16f, 0.15f },
-    /* 7 reed piano     */ { 0.001f, 0.0f,  1.0f,  0.28f, 0.25f },
+    /* 0 piano          */ { 0.002f, 0.0f, 1.0f, 0.28f, 0.32f },
+    /* 1 electric piano */ { 0.002f, 0.0f, 1.0f, 0.35f, 0.3f },
+    /* 2 pad            */ { 0.55f, 1.0f, 0.8f, 1.3f, 0.14f },
+    /* 3 strings        */ { 0.16f, 0.3f, 0.85f, 0.5f, 0.14f },
+    /* 4 organ          */ { 0.006f, 0.0f, 1.0f, 0.07f, 0.16f },
+    /* 5 pluck          */ { 0.001f, 0.0f, 1.0f, 0.15f, 0.22f },
+    /* 6 lead           */ { 0.008f, 0.25f, 0.8f, 0.16f, 0.15f },
+    /* 7 reed piano     */ { 0.001f, 0.0f, 1.0f, 0.28f, 0.25f },
 };
 
 // The random source of the synthesis start: the framework's generator (same sequence for the same

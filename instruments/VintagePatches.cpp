@@ -14,53 +14,67 @@ constexpr int fieldCount = 33;
 // The patches as they are usually written down: one line per field, one column per patch.
 constexpr float patchColumns[fieldCount][vintagePatchCount] = {
     // field                                columns: patch 0, 1, 2, ...
-    /*  0 waveform                     */ {      2,      0,      0,      0,      0,      0,      0,      2,      0,      2,      3,      0,      0,      0 },
-    /*  1 osc2Waveform                 */ {      0,      0,      0,      0,      1,      0,      0,      0,      1,      2,      4,      1,      2,      0 },
-    /*  2 osc2Level                    */ {   0.6f,   0.8f,   0.9f,      1,   0.7f,      0,      0,   0.8f,   0.7f,      0,  0.15f,   0.8f,   0.7f,      1 },
-    /*  3 osc2Semitones                */ {      0,     12,  0.07f,   0.1f,    -12,      0,      0,    -12,  0.08f,      0,      0,  7.02f,  0.05f,  0.12f },
-    /*  4 unisonVoices                 */ {      2,      3,      2,      2,      1,      1,      7,      4,      1,      1,      1,      3,      2,      2 },
-    /*  5 detuneCents                  */ {      9,     22,      7,     12,      0,      0,     28,     30,      0,      0,      0,     18,     10,      8 },
-    /*  6 stereoWidth                  */ {   0.9f,      1,   0.5f,   0.8f,      0,      0,      1,      1,      0,      0,      0,   0.8f,   0.9f,      1 },
-    /*  7 subLevel                     */ {   0.3f,      0,      0,   0.2f,   0.5f,      0,   0.3f,   0.4f,      0,      0,      0,      0,   0.2f,   0.2f },
-    /*  8 pulseWidth                   */ {  0.45f,   0.5f,   0.5f,   0.5f,   0.5f,   0.5f,   0.5f,   0.3f,   0.5f, 0.125f,   0.5f,   0.5f,  0.35f,   0.5f },
-    /*  9 pwmRate (Hz)                 */ {   0.6f,      0,      0,      0,      0,      0,      0,      4,      0,      0,      0,      0,   0.3f,      0 },
-    /* 10 pwmDepth                     */ {  0.15f,      0,      0,      0,      0,      0,      0,   0.2f,      0,      0,      0,      0,   0.2f,      0 },
-    /* 11 cutoff (Hz)                  */ {   1100,   3200,    450,   2400,    220,    300,   6000,   2800,   1500,  16000,  16000,    700,    500,    700 },
-    /* 12 resonance                    */ {  0.15f,  0.05f,   0.2f,   0.1f,   0.3f,  0.82f,  0.08f,   0.2f,   0.3f,      0,      0,  0.35f,  0.45f,  0.25f },
-    /* 13 envAmount (octaves)          */ {      1,      0,   2.6f,   0.8f,   2.4f,      3,      0,   0.5f,   1.6f,      0,      0,   2.8f,   0.4f,   1.6f },
-    /* 14 keyTracking                  */ {   0.3f,   0.2f,   0.4f,   0.3f,   0.5f,   0.4f,   0.2f,   0.2f,   0.5f,      0,      0,   0.3f,   0.3f,   0.3f },
-    /* 15 velocityAmount               */ {   0.6f,   0.4f,      1,   0.6f,   1.2f,   1.6f,   0.4f,   0.4f,   0.8f,      0,      0,      1,   0.4f,   1.2f },
-    /* 16 filterAttack (s)             */ {   0.6f,  0.01f,  0.06f, 0.005f, 0.002f, 0.001f,  0.01f,  0.01f, 0.004f, 0.001f, 0.001f, 0.001f,   0.8f,  0.35f },
-    /* 17 filterDecay (s)              */ {   1.2f,   0.1f,   0.5f,   0.3f,  0.28f,  0.22f,   0.1f,   0.4f,  0.35f,   0.1f,   0.1f,  0.18f,      1,   1.5f },
-    /* 18 filterSustain                */ {   0.5f,      1,  0.45f,   0.6f,   0.2f,      0,      1,   0.7f,   0.5f,      1,      1,   0.1f,   0.6f,  0.55f },
-    /* 19 filterRelease (s)            */ {   1.2f,   0.5f,   0.3f,   0.2f,   0.1f,   0.1f,   0.4f,   0.3f,   0.2f,   0.1f,   0.1f,   0.1f,      1,   1.5f },
-    /* 20 ampAttack (s)                */ {  0.45f,  0.28f,  0.04f, 0.004f, 0.002f, 0.002f,  0.01f,  0.01f, 0.004f, 0.001f, 0.002f, 0.002f,   0.6f,  0.25f },
-    /* 21 ampDecay (s)                 */ {   0.5f,   0.3f,   0.3f,   0.2f,   0.2f,   0.3f,   0.2f,   0.2f,   0.2f,   0.1f,   1.2f,  0.35f,   0.5f,   0.8f },
-    /* 22 ampSustain                   */ {   0.9f,      1,   0.9f,      1,      1,  0.85f,      1,      1,  0.95f,   0.8f,  0.35f,      0,   0.9f,   0.9f },
-    /* 23 ampRelease (s)               */ {   1.3f,   0.7f,   0.3f,  0.25f,  0.12f,  0.08f,  0.45f,   0.3f,  0.18f,  0.06f,  0.25f,  0.15f,   1.6f,   1.8f },
-    /* 24 pitchEnvSemitones            */ {      0,      0,      0,      0,      0,      0,      0,     -7,      0,      0,     12,      0,      0,      0 },
-    /* 25 pitchEnvTime                 */ {      0,      0,      0,      0,      0,      0,      0,  0.18f,      0,      0,  0.04f,      0,      0,      0 },
-    /* 26 vibratoRate (Hz)             */ {      0,   5.5f,      5,      0,      0,      0,      0,      0,   5.5f,      0,      0,      0,      0,      5 },
-    /* 27 vibratoCents                 */ {      0,      6,      5,      0,      0,      0,      0,      0,     12,      0,      0,      0,      0,      9 },
-    /* 28 vibratoDelay (s)             */ {      0,   0.2f,   0.4f,      0,      0,      0,      0,      0,  0.35f,      0,      0,      0,      0,   0.6f },
-    /* 29 filterLfoRate (Hz)           */ {      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,  0.12f,      0 },
-    /* 30 filterLfoDepth (octaves)     */ {      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,   2.2f,      0 },
-    /* 31 drive                        */ {      1,      1,   1.3f,   1.2f,   1.8f,   2.2f,      1,   1.5f,   1.6f,      1,   1.4f,   1.6f,   1.1f,   1.2f },
-    /* 32 level                        */ {  0.13f,   0.1f,  0.14f,  0.13f,  0.21f,   0.2f,  0.08f,  0.09f,  0.15f,  0.11f,  0.33f,  0.14f,  0.13f,  0.12f },};
+    /*  0 waveform                     */ { 2, 0, 0, 0, 0, 0, 0, 2, 0, 2, 3, 0, 0, 0 },
+    /*  1 osc2Waveform                 */ { 0, 0, 0, 0, 1, 0, 0, 0, 1, 2, 4, 1, 2, 0 },
+    /*  2 osc2Level                    */ { 0.6f, 0.8f, 0.9f, 1, 0.7f, 0, 0, 0.8f, 0.7f, 0, 0.15f, 0.8f, 0.7f, 1 },
+    /*  3 osc2Semitones                */ { 0, 12, 0.07f, 0.1f, -12, 0, 0, -12, 0.08f, 0, 0, 7.02f, 0.05f, 0.12f },
+    /*  4 unisonVoices                 */ { 2, 3, 2, 2, 1, 1, 7, 4, 1, 1, 1, 3, 2, 2 },
+    /*  5 detuneCents                  */ { 9, 22, 7, 12, 0, 0, 28, 30, 0, 0, 0, 18, 10, 8 },
+    /*  6 stereoWidth                  */ { 0.9f, 1, 0.5f, 0.8f, 0, 0, 1, 1, 0, 0, 0, 0.8f, 0.9f, 1 },
+    /*  7 subLevel                     */ { 0.3f, 0, 0, 0.2f, 0.5f, 0, 0.3f, 0.4f, 0, 0, 0, 0, 0.2f, 0.2f },
+    /*  8 pulseWidth                   */ { 0.45f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.3f, 0.5f, 0.125f, 0.5f, 0.5f, 0.35f, 0.5f },
+    /*  9 pwmRate (Hz)                 */ { 0.6f, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0.3f, 0 },
+    /* 10 pwmDepth                     */ { 0.15f, 0, 0, 0, 0, 0, 0, 0.2f, 0, 0, 0, 0, 0.2f, 0 },
+    /* 11 cutoff (Hz)                  */ { 1100, 3200, 450, 2400, 220, 300, 6000, 2800, 1500, 16000, 16000, 700, 500, 700 },
+    /* 12 resonance                    */ { 0.15f, 0.05f, 0.2f, 0.1f, 0.3f, 0.82f, 0.08f, 0.2f, 0.3f, 0, 0, 0.35f, 0.45f, 0.25f },
+    /* 13 envAmount (octaves)          */ { 1, 0, 2.6f, 0.8f, 2.4f, 3, 0, 0.5f, 1.6f, 0, 0, 2.8f, 0.4f, 1.6f },
+    /* 14 keyTracking                  */ { 0.3f, 0.2f, 0.4f, 0.3f, 0.5f, 0.4f, 0.2f, 0.2f, 0.5f, 0, 0, 0.3f, 0.3f, 0.3f },
+    /* 15 velocityAmount               */ { 0.6f, 0.4f, 1, 0.6f, 1.2f, 1.6f, 0.4f, 0.4f, 0.8f, 0, 0, 1, 0.4f, 1.2f },
+    /* 16 filterAttack (s)             */ { 0.6f, 0.01f, 0.06f, 0.005f, 0.002f, 0.001f, 0.01f, 0.01f, 0.004f, 0.001f, 0.001f, 0.001f, 0.8f, 0.35f },
+    /* 17 filterDecay (s)              */ { 1.2f, 0.1f, 0.5f, 0.3f, 0.28f, 0.22f, 0.1f, 0.4f, 0.35f, 0.1f, 0.1f, 0.18f, 1, 1.5f },
+    /* 18 filterSustain                */ { 0.5f, 1, 0.45f, 0.6f, 0.2f, 0, 1, 0.7f, 0.5f, 1, 1, 0.1f, 0.6f, 0.55f },
+    /* 19 filterRelease (s)            */ { 1.2f, 0.5f, 0.3f, 0.2f, 0.1f, 0.1f, 0.4f, 0.3f, 0.2f, 0.1f, 0.1f, 0.1f, 1, 1.5f },
+    /* 20 ampAttack (s)                */ { 0.45f, 0.28f, 0.04f, 0.004f, 0.002f, 0.002f, 0.01f, 0.01f, 0.004f, 0.001f, 0.002f, 0.002f, 0.6f, 0.25f },
+    /* 21 ampDecay (s)                 */ { 0.5f, 0.3f, 0.3f, 0.2f, 0.2f, 0.3f, 0.2f, 0.2f, 0.2f, 0.1f, 1.2f, 0.35f, 0.5f, 0.8f },
+    /* 22 ampSustain                   */ { 0.9f, 1, 0.9f, 1, 1, 0.85f, 1, 1, 0.95f, 0.8f, 0.35f, 0, 0.9f, 0.9f },
+    /* 23 ampRelease (s)               */ { 1.3f, 0.7f, 0.3f, 0.25f, 0.12f, 0.08f, 0.45f, 0.3f, 0.18f, 0.06f, 0.25f, 0.15f, 1.6f, 1.8f },
+    /* 24 pitchEnvSemitones            */ { 0, 0, 0, 0, 0, 0, 0, -7, 0, 0, 12, 0, 0, 0 },
+    /* 25 pitchEnvTime                 */ { 0, 0, 0, 0, 0, 0, 0, 0.18f, 0, 0, 0.04f, 0, 0, 0 },
+    /* 26 vibratoRate (Hz)             */ { 0, 5.5f, 5, 0, 0, 0, 0, 0, 5.5f, 0, 0, 0, 0, 5 },
+    /* 27 vibratoCents                 */ { 0, 6, 5, 0, 0, 0, 0, 0, 12, 0, 0, 0, 0, 9 },
+    /* 28 vibratoDelay (s)             */ { 0, 0.2f, 0.4f, 0, 0, 0, 0, 0, 0.35f, 0, 0, 0, 0, 0.6f },
+    /* 29 filterLfoRate (Hz)           */ { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.12f, 0 },
+    /* 30 filterLfoDepth (octaves)     */ { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2.2f, 0 },
+    /* 31 drive                        */ { 1, 1, 1.3f, 1.2f, 1.8f, 2.2f, 1, 1.5f, 1.6f, 1, 1.4f, 1.6f, 1.1f, 1.2f },
+    /* 32 level                        */ { 0.13f, 0.1f, 0.14f, 0.13f, 0.21f, 0.2f, 0.08f, 0.09f, 0.15f, 0.11f, 0.33f, 0.14f, 0.13f, 0.12f },
+};
 
 constexpr VintagePatch column (int p)
 {
-    const auto f = [p] (int field) { return patchColumns[field][p]; };
-    return VintagePatch { (int32_t) f (0), (int32_t) f (1), f (2),  f (3),  (int32_t) f (4), f (5),  f (6),
-                          f (7),  f (8),  f (9),  f (10), f (11), f (12), f (13), f (14), f (15), f (16),
+    const auto f = [p] (int field)
+    { return patchColumns[field][p]; };
+    return VintagePatch { (int32_t) f (0), (int32_t) f (1), f (2), f (3), (int32_t) f (4), f (5), f (6),
+                          f (7), f (8), f (9), f (10), f (11), f (12), f (13), f (14), f (15), f (16),
                           f (17), f (18), f (19), f (20), f (21), f (22), f (23), f (24), f (25), f (26),
                           f (27), f (28), f (29), f (30), f (31), f (32) };
 }
 } // namespace
 
 constexpr VintagePatch vintagePatches[vintagePatchCount] = {
-    column (0), column (1), column (2),  column (3),  column (4),  column (5),  column (6),
-    column (7), column (8), column (9), column (10), column (11), column (12), column (13),
+    column (0),
+    column (1),
+    column (2),
+    column (3),
+    column (4),
+    column (5),
+    column (6),
+    column (7),
+    column (8),
+    column (9),
+    column (10),
+    column (11),
+    column (12),
+    column (13),
 };
 
 const VintagePatch& vintagePatchFor (int patch) noexcept
@@ -213,7 +227,7 @@ float Voice::vintageSample (float t, float& right) noexcept
         right = std::tanh (right * p.drive) / driveNormal;
     }
 
-    if (! stereo)
+    if (!stereo)
         right = left;
 
     rightSample = right;

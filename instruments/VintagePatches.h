@@ -18,28 +18,28 @@ struct VintagePatch
     float stereoWidth;
     float subLevel;
     float pulseWidth;
-    float pwmRate;           // Hz
+    float pwmRate; // Hz
     float pwmDepth;
-    float cutoff;            // Hz; 15000 or more: no filter
+    float cutoff; // Hz; 15000 or more: no filter
     float resonance;
-    float envAmount;         // octaves
+    float envAmount; // octaves
     float keyTracking;
     float velocityAmount;
-    float filterAttack;      // s
-    float filterDecay;       // s
+    float filterAttack; // s
+    float filterDecay; // s
     float filterSustain;
-    float filterRelease;     // s
-    float ampAttack;         // s
-    float ampDecay;          // s
+    float filterRelease; // s
+    float ampAttack; // s
+    float ampDecay; // s
     float ampSustain;
-    float ampRelease;        // s
+    float ampRelease; // s
     float pitchEnvSemitones;
-    float pitchEnvTime;      // s
-    float vibratoRate;       // Hz
+    float pitchEnvTime; // s
+    float vibratoRate; // Hz
     float vibratoCents;
-    float vibratoDelay;      // s
-    float filterLfoRate;     // Hz
-    float filterLfoDepth;    // octaves
+    float vibratoDelay; // s
+    float filterLfoRate; // Hz
+    float filterLfoDepth; // octaves
     float drive;
     float level;
 };

@@ -9,7 +9,7 @@ namespace deliverable
 enum class Kind
 {
     application, // "Quellory": own window, audio and MIDI devices, built-in sound, hosted instrument
-    plugin       // "Quellory MIDI": MIDI effect, no audio, parts sent as MIDI to the host
+    plugin // "Quellory MIDI": MIDI effect, no audio, parts sent as MIDI to the host
 };
 
 inline Kind kindOf (juce::AudioProcessor::WrapperType wrapper) noexcept

@@ -13,11 +13,56 @@ constexpr int firstTableNote = 35, lastTableNote = 82;
 // General MIDI drum notes 35..82 and the sound each plays; -1 where no sound of the kits fits.
 constexpr std::array<int, lastTableNote - firstTableNote + 1> noteSounds {
     //  35  36  37  38  39  40  41  42  43  44  45  46  47  48  49  50
-         0,  0,  2,  1,  3,  1,  7,  4,  7,  5,  7,  6,  8,  8,  9,  8,
+    0,
+    0,
+    2,
+    1,
+    3,
+    1,
+    7,
+    4,
+    7,
+    5,
+    7,
+    6,
+    8,
+    8,
+    9,
+    8,
     //  51  52  53  54  55  56  57  58  59  60  61  62  63  64  65  66
-        10,  9, 11, 12,  9, 13,  9, -1, 10, -1, -1, 15, 15, 15, -1, -1,
+    10,
+    9,
+    11,
+    12,
+    9,
+    13,
+    9,
+    -1,
+    10,
+    -1,
+    -1,
+    15,
+    15,
+    15,
+    -1,
+    -1,
     //  67  68  69  70  71  72  73  74  75  76  77  78  79  80  81  82
-        -1, -1, 14, 14, -1, -1, -1, -1, 16, 16, 16, -1, -1, -1, -1, 14,
+    -1,
+    -1,
+    14,
+    14,
+    -1,
+    -1,
+    -1,
+    -1,
+    16,
+    16,
+    16,
+    -1,
+    -1,
+    -1,
+    -1,
+    14,
 };
 
 constexpr float chokeStep = 0.0025f;
@@ -47,7 +92,7 @@ int drumNoteSound (int note) noexcept
 void startDrumHit (DrumVoices& voices, DrumRoundRobin& roundRobin, const drums::Kit& kit,
                    int sound, int velocity, int samplePosition) noexcept
 {
-    if (! juce::isPositiveAndBelow (sound, theory::drumSoundCount))
+    if (!juce::isPositiveAndBelow (sound, theory::drumSoundCount))
         return;
 
     const float v = (float) velocity / 127.0f;

@@ -6,7 +6,10 @@
 
 #include <array>
 
-namespace drums { struct Kit; }
+namespace drums
+{
+struct Kit;
+}
 
 // The application's drum sampler: a fixed pool of voices that play the loaded kit's sound buffers
 // to their end (or to the end of a hi-hat choke). Audio thread only; no allocation.
@@ -16,9 +19,9 @@ namespace mixing
 struct DrumVoice
 {
     const juce::AudioBuffer<float>* sample = nullptr; // a sound buffer of the loaded kit; null: idle
-    int sound = 0;                                    // drum sound index 0..16
-    double position = 0.0;                            // in kit samples; negative before the hit starts
-    float gain = 0.0f;                                // from the velocity
+    int sound = 0; // drum sound index 0..16
+    double position = 0.0; // in kit samples; negative before the hit starts
+    float gain = 0.0f; // from the velocity
     float chokeLevel = 1.0f;
     bool choking = false;
 };
@@ -51,7 +54,15 @@ void silenceDrumVoices (DrumVoices& voices) noexcept;
 // Time spent in each rendering stage, added up over blocks (benchmarks only).
 struct StageTimes
 {
-    enum Stage { voices, drums, mix, reverb, clipAndMeter, count };
+    enum Stage
+    {
+        voices,
+        drums,
+        mix,
+        reverb,
+        clipAndMeter,
+        count
+    };
     std::array<juce::int64, count> ticks {};
     juce::int64 (*clock)() noexcept = nullptr; // null: the high-resolution tick counter
 };

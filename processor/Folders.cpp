@@ -20,16 +20,17 @@ juce::File xdgBase (const char* variable, const char* fallbackBelowHome)
 
 juce::File made (const juce::File& folder)
 {
-    if (! folder.isDirectory())
+    if (!folder.isDirectory())
         folder.createDirectory();
     return folder;
 }
 
 bool isPrivateFolder (const juce::File& folder)
 {
-    struct stat info {};
-    return ::lstat (folder.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode)
-           && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+    struct stat info
+    {
+    };
+    return ::lstat (folder.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
 }
 } // namespace
 
@@ -49,7 +50,7 @@ juce::File privateTemp()
     if (runtime.isNotEmpty() && juce::File::isAbsolutePath (runtime))
     {
         auto folder = juce::File (runtime).getChildFile (productFolder);
-        if (! folder.exists())
+        if (!folder.exists())
             ::mkdir (folder.getFullPathName().toRawUTF8(), 0700);
         if (isPrivateFolder (folder))
             return folder;

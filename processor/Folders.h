@@ -6,8 +6,8 @@
 // first use. Everything that reads or writes user files asks here, so no other code knows the layout.
 namespace folders
 {
-juce::File config();          // settings, preferences, favourites, presets, Styles, Rhythms, Plugins.xml
-juce::File logs();            // "Quellory audio.log", "drops.log"
-juce::File userData();        // $XDG_DATA_HOME/Quellory
-juce::File privateTemp();     // exports for drag-out, takes: private to the user (mode 0700)
+juce::File config(); // settings, preferences, favourites, presets, Styles, Rhythms, Plugins.xml
+juce::File logs(); // "Quellory audio.log", "drops.log"
+juce::File userData(); // $XDG_DATA_HOME/Quellory
+juce::File privateTemp(); // exports for drag-out, takes: private to the user (mode 0700)
 } // namespace folders

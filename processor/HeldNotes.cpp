@@ -26,8 +26,7 @@ int HeldNotes::latestNoteOn (const juce::MidiBuffer& buffer, int channel, int no
     {
         const auto* data = meta.data;
 
-        if (meta.numBytes == 3 && (data[0] & 0xf0) == 0x90 && (data[0] & 0x0f) == channel - 1
-            && data[1] == note && data[2] != 0)
+        if (meta.numBytes == 3 && (data[0] & 0xf0) == 0x90 && (data[0] & 0x0f) == channel - 1 && data[1] == note && data[2] != 0)
             latest = std::max (latest, meta.samplePosition);
     }
 

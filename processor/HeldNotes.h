@@ -16,10 +16,10 @@ namespace playback
 /** One remembered note. */
 struct HeldNote
 {
-    int32_t channel = 1;    // MIDI channel 1..16
-    int32_t note = 0;       // MIDI note 0..127
-    int64_t release = 0;    // running sample at which the note ends (used for negative tags)
-    int32_t tag = 0;        // owner: -1 pattern parts, -2 auditions, -3 melody, -4 drums, 0 and up held keys
+    int32_t channel = 1; // MIDI channel 1..16
+    int32_t note = 0; // MIDI note 0..127
+    int64_t release = 0; // running sample at which the note ends (used for negative tags)
+    int32_t tag = 0; // owner: -1 pattern parts, -2 auditions, -3 melody, -4 drums, 0 and up held keys
 };
 
 /** The held-note table. Owned and used by one thread (the audio thread); fixed size, no
@@ -68,7 +68,7 @@ private:
     void sendOff (juce::MidiBuffer& buffer, int index, int sample);
 
     std::array<HeldNote, capacity> entries {};
-    std::array<uint64_t, capacity> started {};   // order of arrival, to find the oldest entry
+    std::array<uint64_t, capacity> started {}; // order of arrival, to find the oldest entry
     int count = 0;
     uint64_t arrivals = 0;
     int64_t blockStart = 0;

@@ -61,7 +61,7 @@ void TonvexProcessor::undoTick()
         undoCandidate.reset();
         return;
     }
-    if (! sameBytes (now, undoCandidate))
+    if (!sameBytes (now, undoCandidate))
     {
         undoCandidate = std::move (now);
         return;
@@ -80,7 +80,7 @@ bool TonvexProcessor::stepHistory (bool redo)
 {
     undoTick();
     const int target = undoIndex + (redo ? 1 : -1);
-    if (undoIndex < 0 || ! juce::isPositiveAndBelow (target, (int) undoHistory.size()))
+    if (undoIndex < 0 || !juce::isPositiveAndBelow (target, (int) undoHistory.size()))
         return false;
 
     undoIndex = target;

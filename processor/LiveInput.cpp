@@ -124,7 +124,7 @@ void TonvexProcessor::handleIncomingMidi (const Block& b)
         const bool noteOff = channelMessage && size >= 3 && (type == 0x80 || (type == 0x90 && d2 == 0));
 
         // 2. The channels of the virtual source carry notes only.
-        if (channelMessage && c >= 13 && ! noteOn && ! noteOff)
+        if (channelMessage && c >= 13 && !noteOn && !noteOff)
             continue;
 
         // 3. A chord on a white key.
@@ -142,7 +142,7 @@ void TonvexProcessor::handleIncomingMidi (const Block& b)
             // 4. The end of a white-key chord.
             const int tag = (c - 1) * 128 + d1;
             bool held = false;
-            for (int i = 0; i < heldNotes.size() && ! held; ++i)
+            for (int i = 0; i < heldNotes.size() && !held; ++i)
                 held = heldNotes[i].tag == tag;
             if (held)
             {

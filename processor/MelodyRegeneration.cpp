@@ -15,15 +15,13 @@ namespace
 bool sameNotes (const std::vector<theory::MelodyNote>& a, const std::vector<theory::MelodyNote>& b) noexcept
 {
     return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const auto& x, const auto& y)
-    {
-        return x.start == y.start && x.length == y.length && x.pitch == y.pitch && x.velocity == y.velocity;
-    });
+                       { return x.start == y.start && x.length == y.length && x.pitch == y.pitch && x.velocity == y.velocity; });
 }
 
 juce::uint64 signatureHash (const juce::String& text) noexcept
 {
     juce::uint64 h = 0;
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
         h = h * 101u + (juce::uint64) p.getAndAdvance();
     return h;
 }
@@ -47,7 +45,7 @@ void followKeyChange (std::vector<theory::MelodyNote>& notes, int fromKey, int t
     for (auto& note : notes)
     {
         int q = note.pitch + d;
-        if (! inScale[theory::pitchClass (q)])
+        if (!inScale[theory::pitchClass (q)])
             q = inScale[theory::pitchClass (q - 1)] ? q - 1 : q + 1;
         note.pitch = std::clamp (q, 0, 127);
     }
@@ -71,7 +69,8 @@ void TonvexProcessor::regenerateMelody()
     chain.count = std::clamp ((int) chain.count, 0, theory::maxSlots);
 
     // 2. The settings of the composer.
-    const auto asInt = [] (const std::atomic<float>* v) { return (int) v->load(); };
+    const auto asInt = [] (const std::atomic<float>* v)
+    { return (int) v->load(); };
     const int key = std::clamp (asInt (param.key), 0, 11);
     const int mode = std::clamp (asInt (param.mode), 0, theory::numModes - 1);
     const auto metre = playback::metreFor (asInt (param.timeSig), hostTimeSigNumerator.load(), hostTimeSigDenominator.load());
@@ -100,7 +99,7 @@ void TonvexProcessor::regenerateMelody()
 
     // 4. Kept bars follow a change of key or mode.
     auto& kept = keptMelody;
-    if (! kept.notes.empty() && (key != kept.key || mode != kept.mode))
+    if (!kept.notes.empty() && (key != kept.key || mode != kept.mode))
     {
         followKeyChange (kept.notes, kept.key, key, mode);
         kept.key = key;
@@ -149,7 +148,8 @@ void TonvexProcessor::regenerateMelody()
             if (note.start < chainQuarters - 1e-6 && locked (note))
                 notes.push_back (note);
 
-        std::stable_sort (notes.begin(), notes.end(), [] (const auto& a, const auto& b) { return a.start < b.start; });
+        std::stable_sort (notes.begin(), notes.end(), [] (const auto& a, const auto& b)
+                          { return a.start < b.start; });
         for (size_t i = 0; i + 1 < notes.size(); ++i)
             notes[i].length = std::max (0.05, std::min (notes[i].length, notes[i + 1].start - notes[i].start - 0.01));
     }

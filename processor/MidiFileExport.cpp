@@ -20,7 +20,7 @@ constexpr int chordChannel = 1, bassChannel = 2, melodyChannel = 3, drumChannel 
 constexpr int partChannels[4] { chordChannel, bassChannel, melodyChannel, drumChannel };
 constexpr int fileBufferBytes = 16384;
 constexpr int longestName = 80;
-constexpr double drumNoteLength = 0.12;   // quarter notes
+constexpr double drumNoteLength = 0.12; // quarter notes
 
 int partOfChannel (int channel) noexcept
 {
@@ -65,11 +65,10 @@ void fitToChannels (NoteList& notes)
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::stable_sort (order.begin(), order.end(), [&notes] (size_t a, size_t b)
-    {
+                      {
         const auto& x = notes[a];
         const auto& y = notes[b];
-        return std::tie (x.channel, x.pitch, x.on) < std::tie (y.channel, y.pitch, y.on);
-    });
+        return std::tie (x.channel, x.pitch, x.on) < std::tie (y.channel, y.pitch, y.on); });
 
     PendingNote* sounding = nullptr;
     for (const auto i : order)
@@ -95,7 +94,13 @@ juce::MidiMessageSequence toSequence (NoteList& notes)
 {
     fitToChannels (notes);
 
-    struct Event { int tick; bool on; size_t order; const PendingNote* note; };
+    struct Event
+    {
+        int tick;
+        bool on;
+        size_t order;
+        const PendingNote* note;
+    };
     std::vector<Event> events;
     for (size_t i = 0; i < notes.size(); ++i)
         if (notes[i].kept)
@@ -143,7 +148,7 @@ void addMelody (NoteList& seq, const ChainCopy& chain)
 {
     for (const auto& m : chain.melody)
     {
-        if (! std::isfinite (m.start) || ! std::isfinite (m.length) || m.start >= chain.total)
+        if (!std::isfinite (m.start) || !std::isfinite (m.length) || m.start >= chain.total)
             continue;
         // Limited, never wrapped: a velocity of 0 would turn the note-on into a note-off, and a pitch
         // taken modulo 128 would sound in another octave.
@@ -183,22 +188,20 @@ juce::MidiMessageSequence chainEvents (const TonvexProcessor& processor, const C
 {
     NoteList seq;
 
-    if (! (chain.total > 0.0) || ! std::isfinite (chain.total))
+    if (!(chain.total > 0.0) || !std::isfinite (chain.total))
         return {};
 
     theory::PlayerState state;
     const double total = chain.total;
     auto sink = makeTimedSink ([&seq, onlyPart, total] (int channel, int note, int velocity, double start, double end)
-    {
+                               {
         if (! wanted (onlyPart, channel - 1))
             return;
         const double on = std::max (start, 0.0);
-        addNote (seq, channel, note, velocity, on, std::max (on, std::min (end, total)));
-    });
+        addNote (seq, channel, note, velocity, on, std::max (on, std::min (end, total))); });
     chain.walkSpan (state, 0.0, total, true, sink);
 
-    if (deliverable::playsDrums (processor.getDeliverable()) && rawValue (processor.param.drumsOn) > 0.5f
-        && wanted (onlyPart, 3))
+    if (deliverable::playsDrums (processor.getDeliverable()) && rawValue (processor.param.drumsOn) > 0.5f && wanted (onlyPart, 3))
         addDrums (seq, processor, chain);
 
     if (chain.melodyOn && wanted (onlyPart, 2))
@@ -237,14 +240,14 @@ bool writeMidiFileSafely (const juce::MidiFile& file, const juce::File& target, 
                           const StreamOpener& openStream)
 {
     juce::MemoryOutputStream bytes;
-    if (! file.writeTo (bytes, 1))
+    if (!file.writeTo (bytes, 1))
     {
         error = "the MIDI data could not be built";
         return false;
     }
 
     const auto folder = target.getParentDirectory();
-    if (! folder.isDirectory())
+    if (!folder.isDirectory())
     {
         error = "the folder " + folder.getFullPathName() + " does not exist";
         return false;
@@ -259,8 +262,7 @@ bool writeMidiFileSafely (const juce::MidiFile& file, const juce::File& target, 
 
         if (stream == nullptr || (fileStream != nullptr && fileStream->failedToOpen()))
         {
-            error = "the file " + target.getFullPathName() + " could not be opened for writing"
-                    + (fileStream != nullptr ? ": " + fileStream->getStatus().getErrorMessage() : juce::String());
+            error = "the file " + target.getFullPathName() + " could not be opened for writing" + (fileStream != nullptr ? ": " + fileStream->getStatus().getErrorMessage() : juce::String());
             return false;
         }
 
@@ -269,15 +271,14 @@ bool writeMidiFileSafely (const juce::MidiFile& file, const juce::File& target, 
         if (fileStream != nullptr && fileStream->getStatus().failed())
             ok = false;
 
-        if (! ok)
+        if (!ok)
         {
-            error = "writing " + target.getFullPathName() + " failed"
-                    + (fileStream != nullptr ? ": " + fileStream->getStatus().getErrorMessage() : juce::String());
+            error = "writing " + target.getFullPathName() + " failed" + (fileStream != nullptr ? ": " + fileStream->getStatus().getErrorMessage() : juce::String());
             return false;
         }
     }
 
-    if (! temp.overwriteTargetFileWithTemporary())
+    if (!temp.overwriteTargetFileWithTemporary())
     {
         error = "the file " + target.getFullPathName() + " could not be replaced";
         return false;
@@ -299,7 +300,7 @@ juce::File exportProgressionMidi (const TonvexProcessor& processor, bool multiTr
     file.setTicksPerQuarterNote (ticksPerQuarter);
     auto meta = metaEvents (processor.currentBpm.load (std::memory_order_relaxed), chain.metre);
 
-    if (! multiTrack)
+    if (!multiTrack)
     {
         meta.addSequence (events, 0.0);
         file.addTrack (meta);
@@ -321,7 +322,7 @@ juce::File exportProgressionMidi (const TonvexProcessor& processor, bool multiTr
 
     const auto folder = folders::privateTemp();
     juce::String problem;
-    if (folder == juce::File() || ! folder.isDirectory())
+    if (folder == juce::File() || !folder.isDirectory())
         problem = "there is no private temporary folder to write into";
     else if (const auto target = folder.getChildFile (exportFileName (chain.progression, chain.key, chain.mode, onlyPart));
              writeMidiFileSafely (file, target, problem, openStream))

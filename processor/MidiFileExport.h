@@ -11,7 +11,10 @@
 
 class TonvexProcessor;
 
-namespace theory { struct Progression; }
+namespace theory
+{
+struct Progression;
+}
 
 namespace offline
 {

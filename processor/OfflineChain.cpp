@@ -17,7 +17,7 @@ namespace
 int asIndex (const std::atomic<float>* value, int lo, int hi) noexcept
 {
     const float v = value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
-    if (! std::isfinite (v))
+    if (!std::isfinite (v))
         return lo;
     return (int) std::clamp ((float) (int) std::clamp (v, -1.0e6f, 1.0e6f), (float) lo, (float) hi);
 }
@@ -91,7 +91,7 @@ int microsecondsPerQuarter (double bpm) noexcept
 {
     // Three bytes hold the tempo: 0xFFFFFF microseconds is about 3.6 beats per minute.
     constexpr double largest = 0xFFFFFF;
-    if (! std::isfinite (bpm) || bpm <= 0.0)
+    if (!std::isfinite (bpm) || bpm <= 0.0)
         bpm = 120.0;
     return (int) std::clamp (std::floor (60000000.0 / bpm), 1.0, largest);
 }
@@ -143,7 +143,7 @@ ChainCopy::ChainCopy (const TonvexProcessor& processor, bool straight, bool huma
     c.voicing = asIndex (param.voicing, 0, 3);
 
     melodyOn = asFloat (param.autoMelody) > 0.5f;
-    if (melodyOn && asFloat (param.underMelody) > 0.5f && ! melody.empty())
+    if (melodyOn && asFloat (param.underMelody) > 0.5f && !melody.empty())
     {
         c.melody = melody.data();
         c.melodyCount = (int) std::min (melody.size(), (size_t) theory::maxMelodyNotes);
@@ -162,7 +162,7 @@ bool ChainCopy::walkable() const noexcept
 void ChainCopy::walkWindow (theory::PlayerState& state, double from, double to, bool firstWindow,
                             playback::NoteSink& sink) const
 {
-    if (! walkable())
+    if (!walkable())
         return;
 
     playback::BlockTiming timing;
@@ -180,7 +180,7 @@ void ChainCopy::walkSpan (theory::PlayerState& state, double from, double to, bo
     for (int64_t i = 0;; ++i)
     {
         const double t = from + (double) i * windowLength;
-        if (! (t < to - 1e-9))
+        if (!(t < to - 1e-9))
             break;
         walkWindow (state, t, std::min (t + windowLength, to), firstWindowCatchesUp && i == 0, sink);
     }

@@ -19,10 +19,10 @@ namespace offline
 /** The metre as the sequencer plays it, and the time signature that names it. */
 struct Metre
 {
-    double barLen = 4.0;     // quarter notes per bar
-    double beatLen = 1.0;    // quarter notes per beat; 1.5 marks a compound metre
-    int numerator = 4;       // the time signature as written in a MIDI file
-    int denominator = 4;     // a power of two
+    double barLen = 4.0; // quarter notes per bar
+    double beatLen = 1.0; // quarter notes per beat; 1.5 marks a compound metre
+    int numerator = 4; // the time signature as written in a MIDI file
+    int denominator = 4; // a power of two
 };
 
 /** The metre for a `timeSig` choice (0 follows the host) and the host's last time signature
@@ -42,15 +42,15 @@ struct ChainCopy
     ChainCopy (const TonvexProcessor& processor, bool straight, bool humanised);
 
     theory::Progression progression;
-    std::vector<theory::MelodyNote> melody;   // the composed melody, copied under its lock
+    std::vector<theory::MelodyNote> melody; // the composed melody, copied under its lock
     Metre metre;
     theory::PlayContext context;
     const theory::Pattern* chordPattern = nullptr;
     const theory::Pattern* bassPattern = nullptr;
-    double totalBars = 0.0;     // bars of one pass
-    double total = 0.0;         // quarter notes of one pass
-    bool melodyOn = false;      // `autoMelody` is on: the melody sounds and is rendered
-    int key = 0, mode = 0;      // the main key and mode
+    double totalBars = 0.0; // bars of one pass
+    double total = 0.0; // quarter notes of one pass
+    bool melodyOn = false; // `autoMelody` is on: the melody sounds and is rendered
+    int key = 0, mode = 0; // the main key and mode
 
     /** A style exists and the chain has bars: the chord and bass patterns can be walked. */
     bool walkable() const noexcept;
@@ -94,6 +94,9 @@ private:
 };
 
 template <typename OnNote>
-TimedNoteSink<OnNote> makeTimedSink (OnNote fn) { return TimedNoteSink<OnNote> (std::move (fn)); }
+TimedNoteSink<OnNote> makeTimedSink (OnNote fn)
+{
+    return TimedNoteSink<OnNote> (std::move (fn));
+}
 
 } // namespace offline

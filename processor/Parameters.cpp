@@ -177,11 +177,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout buildParameterLayout()
     addFloat (layout, "reverb", i18n::translate ("Реверб"), 0.25f);
     addFloat (layout, "swing", i18n::translate ("Свинг"), 0.0f);
     addFloat (layout, "humanize", i18n::translate ("Живость (время)"), 0.0f);
-    addChoice (layout, pid ("midiOut"), i18n::translate ("MIDI-выход"), juce::StringArray {
-        i18n::translate ("Выкл"),
-        i18n::translate ("MIDI и звук"),
-        i18n::translate ("Только MIDI")
-    }, 0);
+    addChoice (layout, pid ("midiOut"), i18n::translate ("MIDI-выход"), juce::StringArray { i18n::translate ("Выкл"), i18n::translate ("MIDI и звук"), i18n::translate ("Только MIDI") }, 0);
     addBool (layout, "recordBass", i18n::translate ("Записывать бас в DAW"), true);
     addFloat (layout, "humanizeVel", i18n::translate ("Разброс силы"), 0.0f);
     addBool (layout, "whiteChords", i18n::translate ("Аккорды на белых клавишах"), false);

@@ -23,21 +23,22 @@ void TonvexProcessor::copyMelody()
         return;
 
     // The message thread holds the lock only to swap the notes; when it does, try again next block.
-    if (! melodyLock.tryEnter())
+    if (!melodyLock.tryEnter())
         return;
 
     const auto count = std::min (melodyEvents.size(), melodyCopy.notes.size());
     std::copy_n (melodyEvents.begin(), count, melodyCopy.notes.begin());
     melodyCopy.count = (int) count;
     melodyCopy.ascending = std::is_sorted (melodyCopy.notes.begin(), melodyCopy.notes.begin() + (std::ptrdiff_t) count,
-                                           [] (const auto& a, const auto& c) { return a.start < c.start; });
+                                           [] (const auto& a, const auto& c)
+                                           { return a.start < c.start; });
     melodyCopyVersion = version;
     melodyLock.exit();
 }
 
 void TonvexProcessor::playChordsAndBass (const Block& b)
 {
-    if (! b.chordsOn || ! b.slotPlays || ! (b.windowStart < b.windowEnd) || b.style == nullptr)
+    if (!b.chordsOn || !b.slotPlays || !(b.windowStart < b.windowEnd) || b.style == nullptr)
         return;
 
     theory::PlayContext context;
@@ -82,7 +83,7 @@ void TonvexProcessor::playChordsAndBass (const Block& b)
 
 void TonvexProcessor::playDrums (const Block& b)
 {
-    if (! b.drumsOn || ! b.slotPlays || ! (b.windowStart < b.windowEnd) || ! (b.totalBars > 0.0) || b.style == nullptr)
+    if (!b.drumsOn || !b.slotPlays || !(b.windowStart < b.windowEnd) || !(b.totalBars > 0.0) || b.style == nullptr)
         return;
 
     const auto& groove = theory::resolveDrumStyle (b.drumStyle, b.style->name, b.metre.barLen, b.metre.beatLen);
@@ -103,12 +104,13 @@ void TonvexProcessor::playDrums (const Block& b)
 
 void TonvexProcessor::playMelody (const Block& b)
 {
-    if (! b.slotPlays || ! b.autoMelody || melodyCopy.count < 1 || ! (b.windowStart < b.windowEnd))
+    if (!b.slotPlays || !b.autoMelody || melodyCopy.count < 1 || !(b.windowStart < b.windowEnd))
         return;
 
     const double barLen = b.metre.barLen;
     const double T = b.totalBars;
-    const auto barAt = [&b, barLen] (double t) { return b.barOriginIndex + (t - b.barOriginPpq) / barLen; };
+    const auto barAt = [&b, barLen] (double t)
+    { return b.barOriginIndex + (t - b.barOriginPpq) / barLen; };
     const auto firstPass = (juce::int64) std::floor (barAt (b.windowStart) / T) - 1;
     const auto lastPass = (juce::int64) std::floor (barAt (b.windowEnd) / T);
 
@@ -122,14 +124,15 @@ void TonvexProcessor::playMelody (const Block& b)
 
         // Notes in start order are found by halving; any other order is read whole.
         const auto* note = melodyCopy.ascending
-                               ? std::lower_bound (begin, end, from, [] (const auto& n, double t) { return n.start < t; })
-                               : begin;
+            ? std::lower_bound (begin, end, from, [] (const auto& n, double t)
+                                { return n.start < t; })
+            : begin;
 
         for (; note != end; ++note)
         {
-            if (melodyCopy.ascending && ! (note->start < to))
+            if (melodyCopy.ascending && !(note->start < to))
                 break;
-            if (! (note->start >= from && note->start < to) || ! std::isfinite (note->length))
+            if (!(note->start >= from && note->start < to) || !std::isfinite (note->length))
                 continue;
             if (note->pitch < 0 || note->pitch >= 128)
                 continue;

@@ -23,7 +23,7 @@ double limitedPosition (double quarters) noexcept
 
 double tempoLimited (double bpm) noexcept
 {
-    if (! (bpm >= 20.0))   // NaN included
+    if (!(bpm >= 20.0)) // NaN included
         return 20.0;
     return std::min (bpm, 400.0);
 }
@@ -38,7 +38,7 @@ bool moveFlag (std::atomic<int>& flag, int from, int to) noexcept
 int TonvexProcessor::Block::sampleAt (double t) const noexcept
 {
     const double s = (t - position) / quartersPerSample + playback::sampleRounding;
-    if (! (s > 0.0))
+    if (!(s > 0.0))
         return 0;
     if (s >= (double) (numSamples - 1))
         return numSamples - 1;
@@ -101,7 +101,7 @@ TonvexProcessor::HostPosition TonvexProcessor::readHostPosition()
         return host;
 
     const auto position = head->getPosition();
-    if (! position.hasValue())
+    if (!position.hasValue())
         return host;
 
     host.hasPosition = true;
@@ -141,7 +141,7 @@ void TonvexProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 {
     juce::ScopedNoDenormals noDenormals;
     // The rendering counts the blocks it meters; a processor without audio counts them here.
-    if (! deliverable::hasAudioOutput (kind))
+    if (!deliverable::hasAudioOutput (kind))
         blockCounter.fetch_add (1, std::memory_order_relaxed);
 
     const HostPosition host = readHostPosition();
@@ -173,7 +173,7 @@ void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::
                                    const HostPosition& host, int offset, int numSamples, bool lastSection)
 {
     // 1. A clear output to render into.
-    if (audio.getNumChannels() > 0 && ! audio.hasBeenCleared())
+    if (audio.getNumChannels() > 0 && !audio.hasBeenCleared())
         audio.clear();
 
     Block b;
@@ -186,7 +186,7 @@ void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::
     {
         // Events outside the host's block (a faulty host) play in the first or the last section.
         const int at = meta.samplePosition;
-        if ((at < offset && ! first) || (at >= offset + numSamples && ! lastSection))
+        if ((at < offset && !first) || (at >= offset + numSamples && !lastSection))
             continue;
         inputMidi.addEvent (meta.data, meta.numBytes, std::clamp (at - offset, 0, b.numSamples - 1));
     }
@@ -200,8 +200,10 @@ void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::
 
     // 3. Parameters, read once.
     auto& p = param;
-    const auto asInt = [] (const std::atomic<float>* v) { return (int) v->load (std::memory_order_relaxed); };
-    const auto isOn = [] (const std::atomic<float>* v) { return v->load (std::memory_order_relaxed) > 0.5f; };
+    const auto asInt = [] (const std::atomic<float>* v)
+    { return (int) v->load (std::memory_order_relaxed); };
+    const auto isOn = [] (const std::atomic<float>* v)
+    { return v->load (std::memory_order_relaxed) > 0.5f; };
     b.key = std::clamp (asInt (p.key), 0, 11);
     b.mode = std::clamp (asInt (p.mode), 0, theory::numModes - 1);
     b.chordLo = asInt (p.chordLo);
@@ -253,16 +255,16 @@ void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::
     }
     placeBlock (b, sectionHost);
 
-    releaseStoppedParts (b);                           // 8
-    copyMelody();                                      // 9
-    findPlayingSlot (b);                               // 10, 11
-    playAuditions (b);                                 // 12
-    handleIncomingMidi (b);                            // 13
-    playChordsAndBass (b);                             // 14
+    releaseStoppedParts (b); // 8
+    copyMelody(); // 9
+    findPlayingSlot (b); // 10, 11
+    playAuditions (b); // 12
+    handleIncomingMidi (b); // 13
+    playChordsAndBass (b); // 14
     if (deliverable::playsDrums (kind))
-        playDrums (b);                                 // 15
-    playMelody (b);                                    // 16
-    heldNotes.expire (generatedMidi, sampleClock, b.numSamples);   // 17
+        playDrums (b); // 15
+    playMelody (b); // 16
+    heldNotes.expire (generatedMidi, sampleClock, b.numSamples); // 17
 
     // 18. The chord on show.
     {
@@ -280,7 +282,7 @@ void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::
     hostRecording.store (b.hostRecording);
     midiLoopDetected.store (b.nowMs - loopEchoTime < 700.0);
 
-    publishMasks();                                    // 20
+    publishMasks(); // 20
 
     // 22. The next block's expectations.
     expectedPpq = b.ownPlays ? ownPosition : b.position + b.lengthQuarters;
@@ -330,9 +332,9 @@ void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
 
         // The progression starts at the bar where host playback started (a start just before a bar
         // line counts from that line); the offset is taken at the start, with bars on or off.
-        if (! hostWasFollowed)
+        if (!hostWasFollowed)
             barOffset = std::floor (b.barOriginIndex + (b.position - b.barOriginPpq) / barLen + nearBarLine / barLen);
-        if (! b.dawBars)
+        if (!b.dawBars)
             b.barOriginIndex -= barOffset;
         hostWasFollowed = true;
     }
@@ -350,9 +352,9 @@ void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
     }
 
     b.playing = b.followsHost || b.ownPlays;
-    b.stopped = wasPlaying && ! b.playing;
+    b.stopped = wasPlaying && !b.playing;
 
-    if (! b.playing)
+    if (!b.playing)
     {
         b.position = 0.0;
         b.windowStart = 0.0;
@@ -362,7 +364,7 @@ void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
         return;
     }
 
-    b.jump = ! wasPlaying || std::abs (b.position - expectedPpq) > 0.02;
+    b.jump = !wasPlaying || std::abs (b.position - expectedPpq) > 0.02;
     if (b.jump)
         moveFlag (barBoundaryFlag, 2, 0);
 
@@ -430,7 +432,7 @@ void TonvexProcessor::findPlayingSlot (Block& b)
     barOriginPpq.store (b.barOriginPpq);
     barOriginIndex.store (b.barOriginIndex);
 
-    if (count == 0 || ! (b.totalBars > 0.0) || ! b.playing)
+    if (count == 0 || !(b.totalBars > 0.0) || !b.playing)
     {
         playingSlot.store (-1);
         loopBarPosition.store (-1.0);
@@ -448,7 +450,7 @@ void TonvexProcessor::findPlayingSlot (Block& b)
         barPosition.store (q);
         b.slotPlays = true;
 
-        if (! chain.slots[(size_t) slot].rest)
+        if (!chain.slots[(size_t) slot].rest)
         {
             shownSlot = chain.slots[(size_t) slot];
             shownSlotKeyTo = -1;
@@ -493,18 +495,18 @@ void TonvexProcessor::findPlayingSlot (Block& b)
 
 void TonvexProcessor::releaseStoppedParts (const Block& b)
 {
-    if (b.jump || b.stopped || (b.playing && ! b.chordsOn))
+    if (b.jump || b.stopped || (b.playing && !b.chordsOn))
     {
         heldNotes.releaseTag (generatedMidi, theory::patternNoteTag, 0);
         patternState.reset();
         restartPosition.store (b.windowStart);
     }
 
-    if (b.stopped || b.jump || (autoMelodyWas && ! b.autoMelody))
+    if (b.stopped || b.jump || (autoMelodyWas && !b.autoMelody))
         heldNotes.releaseTag (generatedMidi, -3, 0);
     autoMelodyWas = b.autoMelody;
 
-    if (b.stopped || b.jump || ! b.drumsOn)
+    if (b.stopped || b.jump || !b.drumsOn)
         heldNotes.releaseTag (generatedMidi, -4, 0);
 }
 

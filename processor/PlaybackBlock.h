@@ -9,7 +9,7 @@
 /** What the play head reported for the host's block; each value only when it was supplied and usable. */
 struct TonvexProcessor::HostPosition
 {
-    bool hasPosition = false;          // the play head returned a position at all
+    bool hasPosition = false; // the play head returned a position at all
     bool hasTempo = false, hasPpq = false, hasLastBarStart = false, hasBarCount = false;
     double bpm = 120.0;
     double ppq = 0.0;
@@ -20,7 +20,7 @@ struct TonvexProcessor::HostPosition
 
 struct TonvexProcessor::Block
 {
-    int numSamples = 1;                // n: the section's length in samples, at least 1
+    int numSamples = 1; // n: the section's length in samples, at least 1
     double nowMs = 0.0;
 
     // Parameter snapshot.
@@ -42,12 +42,12 @@ struct TonvexProcessor::Block
     // Transport and window.
     bool followsHost = false, ownPlays = false, playing = false, jump = false, stopped = false;
     bool hostPlaying = false, hostRecording = false;
-    double position = 0.0;             // the block's own position in quarters
+    double position = 0.0; // the block's own position in quarters
     double windowStart = 0.0, windowEnd = 0.0;
 
     // The chain under the play position.
     double totalBars = 0.0;
-    bool slotPlays = false;            // the transport plays with a slot under the play position
+    bool slotPlays = false; // the transport plays with a slot under the play position
     int keyInForce = 0, modeInForce = 0;
     int keyToInForce = -1, keyModeInForce = 0;
 

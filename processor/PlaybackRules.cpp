@@ -32,7 +32,7 @@ int nearestInScale (int x, uint16_t scale, uint16_t tones) noexcept
         const bool below = inMask (scale, x - d), above = inMask (scale, x + d);
 
         if (below && above)
-            return (inMask (tones, x + d) && ! inMask (tones, x - d)) ? x + d : x - d;
+            return (inMask (tones, x + d) && !inMask (tones, x - d)) ? x + d : x - d;
         if (below)
             return x - d;
         if (above)
@@ -78,7 +78,7 @@ int correctUnlimited (int x, int snapMode, int key, int mode, const theory::Chor
         case SnapMode::whiteScale:
         case SnapMode::whiteChord:
         {
-            if (! white)
+            if (!white)
             {
                 // A black key always has a white key below it.
                 const int below = correctUnlimited (x - 1, snapMode, key, mode, chord);
@@ -92,7 +92,7 @@ int correctUnlimited (int x, int snapMode, int key, int mode, const theory::Chor
                 const auto& intervals = theory::modeTable[(size_t) std::clamp (mode, 0, theory::numModes - 1)].intervals;
                 const int k = theory::pitchClass (key);
                 int y = k + 60 - (k >= 7 ? 12 : 0) + intervals[(size_t) floorMod (l, 7)] + 12 * floorDiv (l, 7);
-                if (! inMask (scale, y))
+                if (!inMask (scale, y))
                     y = nearestInScale (y, scale, tones);
                 return y;
             }

@@ -29,11 +29,11 @@ Metre metreFor (int timeSigChoice, int hostNumerator, int hostDenominator) noexc
 /** Snap modes of the `melody` parameter. */
 enum class SnapMode : int
 {
-    off = 0,          // the note as played
-    scale = 1,        // nearest note of the scale
-    chordTones = 2,   // nearest chord note
-    whiteScale = 3,   // white keys play the scale from the tonic, black keys the next chord note up
-    whiteChord = 4,   // white keys play the chord tones in turn, black keys the next scale note up
+    off = 0, // the note as played
+    scale = 1, // nearest note of the scale
+    chordTones = 2, // nearest chord note
+    whiteScale = 3, // white keys play the scale from the tonic, black keys the next chord note up
+    whiteChord = 4, // white keys play the chord tones in turn, black keys the next scale note up
 };
 
 /** The white-key degree of a pitch class (C 0, D 1, E 2, F 3, G 4, A 5, B 6), or -1 for a black key. */

@@ -39,7 +39,7 @@ juce::PropertiesFile& reload()
     auto& p = appPreferences();
     // A file that no longer parses must not leave the last values in force: the user gets defaults,
     // and the next save writes a sound file over the damaged one.
-    if (! p.reload())
+    if (!p.reload())
         p.clear();
     return p;
 }
@@ -57,7 +57,7 @@ int loadLanguage()
     auto& p = reload();
     // Text that is not a whole number would read as 0 (Russian); it counts as missing instead.
     const auto text = p.getValue ("language", "1").trim();
-    if (text.isEmpty() || ! text.containsOnly ("-0123456789"))
+    if (text.isEmpty() || !text.containsOnly ("-0123456789"))
         return 1;
     const int language = text.getIntValue();
     return language >= 0 && language <= 7 ? language : 1;

@@ -103,14 +103,14 @@ private:
 
 int TonvexProcessor::outputMode() const noexcept
 {
-    if (! deliverable::hasAudioOutput (kind))
+    if (!deliverable::hasAudioOutput (kind))
         return 2;
     return juce::jlimit (0, 2, (int) param.midiOut->load (std::memory_order_relaxed));
 }
 
 void TonvexProcessor::prepareRendering (double newSampleRate, int maximumBlockSize)
 {
-    if (! (newSampleRate > 0.0 && std::isfinite (newSampleRate)))
+    if (!(newSampleRate > 0.0 && std::isfinite (newSampleRate)))
         newSampleRate = 44100.0;
     sampleRate = newSampleRate;
 
@@ -151,7 +151,7 @@ void TonvexProcessor::renderParts (juce::AudioBuffer<float>& buffer)
     const int busLength = std::max (1, numSamples); // a block of 0 samples still moves its notes on
     buffer.clear();
 
-    if (! deliverable::hasAudioOutput (kind))
+    if (!deliverable::hasAudioOutput (kind))
     {
         chordsMidi.clear();
         bassMidi.clear();
@@ -275,7 +275,7 @@ void TonvexProcessor::applyBassFigureVolume (int numSamples)
     if (figure >= 1 && param.chordsOn->load (std::memory_order_relaxed) > 0.5f && transportPlaying.load (std::memory_order_relaxed))
     {
         const auto& candidate = theory::rhythmForMeter (figure - 1, renderClock.barLength, renderClock.beatLength);
-        if (! candidate.volumes.empty())
+        if (!candidate.volumes.empty())
             pattern = &candidate;
     }
 
@@ -302,8 +302,7 @@ void TonvexProcessor::applyPartLevels (int numSamples)
 void TonvexProcessor::applyChordPatternVolume (int numSamples)
 {
     const auto& style = currentStyle();
-    const bool active = transportPlaying.load (std::memory_order_relaxed) && style.chordsHaveVolumes
-                        && param.chordsOn->load (std::memory_order_relaxed) > 0.5f;
+    const bool active = transportPlaying.load (std::memory_order_relaxed) && style.chordsHaveVolumes && param.chordsOn->load (std::memory_order_relaxed) > 0.5f;
     const theory::Pattern* pattern = active ? &style.chords : nullptr;
 
     if (pattern == nullptr && chordPatternGain == 1.0f)
@@ -379,7 +378,7 @@ void TonvexProcessor::renderDrums (juce::AudioBuffer<float>& out, int busLength,
 {
     sizeAndClear (drumBus, busLength);
 
-    if (! mixing::anyDrumVoicePlays (drumVoices))
+    if (!mixing::anyDrumVoicePlays (drumVoices))
         return;
 
     const auto& kits = drums::kitTable();
@@ -395,7 +394,7 @@ void TonvexProcessor::clipAndMeter (juce::AudioBuffer<float>& out, int numSample
 {
     const bool clear = out.hasBeenCleared();
 
-    if (! clear)
+    if (!clear)
         for (int c = 0; c < out.getNumChannels(); ++c)
         {
             float* samples = out.getWritePointer (c);

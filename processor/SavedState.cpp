@@ -94,7 +94,7 @@ double limitedDouble (double v, double lo, double hi, double whenNaN) noexcept
 // A NaN counts as missing; anything else (infinities included) is a value.
 bool readDouble (const juce::XmlElement& e, const char* name, double& out)
 {
-    if (! e.hasAttribute (name))
+    if (!e.hasAttribute (name))
         return false;
     const double v = e.getDoubleAttribute (name);
     if (std::isnan (v))
@@ -125,7 +125,7 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes)
         --end;
     if (end == 0 || text[end - 1] != '>')
         return {};
-    if (! nestsWithin (static_cast<const char*> (data) + wrapperHeaderBytes, textLength, maxNesting))
+    if (!nestsWithin (static_cast<const char*> (data) + wrapperHeaderBytes, textLength, maxNesting))
         return {};
     return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
 }
@@ -172,7 +172,7 @@ theory::Slot readSlot (const juce::XmlElement& e)
     s.inversion = std::clamp (intAttribute (e, "inversion", 0), 0, 4);
 
     double bars = 1.0, beats = 0.0;
-    if (! readDouble (e, "bars", bars))
+    if (!readDouble (e, "bars", bars))
         bars = readDouble (e, "beats", beats) ? beats * quartersPerBeatAttribute : 1.0;
     s.bars = std::clamp (bars, minSlotBars, maxSlotBars);
 
@@ -249,7 +249,8 @@ Explore readExplore (const juce::String& text)
     constexpr int genreCount = 10, moodCount = 3, maxShift = 11;
     juce::StringArray items;
     items.addTokens (text, ",", "");
-    auto item = [&items] (int i) { return i < items.size() ? leadingInt (items[i]) : 0; };
+    auto item = [&items] (int i)
+    { return i < items.size() ? leadingInt (items[i]) : 0; };
 
     Explore out;
     // The explorer offers ten genres; a larger stored one is read as the last.
@@ -262,8 +263,7 @@ Explore readExplore (const juce::String& text)
 
 juce::String writeExplore (const Explore& explore)
 {
-    return juce::String (explore.genre) + "," + juce::String (explore.mood) + "," + juce::String (explore.shift) + ","
-         + (explore.dynamic ? "1" : "0");
+    return juce::String (explore.genre) + "," + juce::String (explore.mood) + "," + juce::String (explore.shift) + "," + (explore.dynamic ? "1" : "0");
 }
 
 std::map<juce::String, int> readGuitarShapes (const juce::String& text)
@@ -306,14 +306,14 @@ void renumberLegacySounds (juce::XmlElement& root, bool currentLists)
         // The bass list starts with "as the chords"; its instruments sit one further down.
         const int offset = id == "bassSound" ? 1 : 0;
         const double raw = e->hasAttribute ("value") ? e->getDoubleAttribute ("value") : 0.0;
-        if (! isFinite (raw) || std::abs (raw) > largestSoundValue)
+        if (!isFinite (raw) || std::abs (raw) > largestSoundValue)
             continue;
         const int v = e->hasAttribute ("value") ? (int) std::lround (raw) - offset : -offset;
         if (v < 0)
             continue;
 
         int m = v;
-        if (! currentLists)
+        if (!currentLists)
             m = v == removedRow ? rowTakingItsPlace : (v >= firstShiftedRow ? v - 1 : v);
         e->setAttribute ("value", m + offset);
     }
@@ -335,7 +335,7 @@ void dropUnreadableParameterValues (juce::XmlElement& root)
 {
     std::vector<juce::XmlElement*> unreadable;
     for (auto* e : root.getChildWithTagNameIterator (paramTag))
-        if (e->hasAttribute ("value") && ! isFinite (e->getDoubleAttribute ("value")))
+        if (e->hasAttribute ("value") && !isFinite (e->getDoubleAttribute ("value")))
             unreadable.push_back (e);
     for (auto* e : unreadable)
         root.removeChildElement (e, true);

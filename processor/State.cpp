@@ -21,7 +21,10 @@ constexpr double minUiScale = 0.5, maxUiScale = 1.3;
 constexpr int resultInstrCount = 4, scoreViewCount = 3, guitarResult = 1;
 
 template <typename Value>
-Value limitedToCount (int v, int count) { return (Value) juce::jlimit (0, count - 1, v); }
+Value limitedToCount (int v, int count)
+{
+    return (Value) juce::jlimit (0, count - 1, v);
+}
 
 float limitedScale (double v, float current)
 {
@@ -72,10 +75,11 @@ void TonvexProcessor::getStateInformation (juce::MemoryBlock& destData)
     userStyles.writeState (*xml);
     xml->setAttribute (writerAttribute, deliverable::hostsInstruments (kind) ? writerApplication : writerPlugin);
 
-    if (deliverable::hostsInstruments (kind) && ! snapshotting && hostedState != nullptr)
+    if (deliverable::hostsInstruments (kind) && !snapshotting && hostedState != nullptr)
         xml->addChildElement (new juce::XmlElement (*hostedState));
 
-    const bool anyVariant = std::any_of (variantSlots.begin(), variantSlots.end(), [] (const auto& b) { return b.getSize() > 0; });
+    const bool anyVariant = std::any_of (variantSlots.begin(), variantSlots.end(), [] (const auto& b)
+                                         { return b.getSize() > 0; });
     if (anyVariant)
     {
         auto* variants = xml->createNewChildElement (variantsTag);
@@ -121,11 +125,12 @@ void TonvexProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     auto xml = savedstate::parse (data, sizeInBytes);
     // A foreign or damaged block changes nothing at all.
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+    if (xml == nullptr || !xml->hasTagName (parameters.state.getType()))
         return;
 
-    auto take = [&xml] (const char* name) -> std::optional<juce::String> {
-        if (! xml->hasAttribute (name))
+    auto take = [&xml] (const char* name) -> std::optional<juce::String>
+    {
+        if (!xml->hasAttribute (name))
             return std::nullopt;
         auto text = xml->getStringAttribute (name);
         xml->removeAttribute (name);
@@ -175,21 +180,21 @@ void TonvexProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     // A snapshot never carries sections; one that does (a damaged file) must not replace them while
     // a switch is under way.
-    if (auto* variants = xml->getChildByName (variantsTag); variants != nullptr && ! snapshotting)
+    if (auto* variants = xml->getChildByName (variantsTag); variants != nullptr && !snapshotting)
     {
         for (auto& slot : variantSlots)
             slot.reset();
         activeVariant = limitedToCount<int> (intAttribute (*variants, "active", 0), (int) variantSlots.size());
         for (auto* v : variants->getChildIterator())
         {
-            if (! v->hasAttribute ("i"))
+            if (!v->hasAttribute ("i"))
                 continue;
             const int index = leadingInt (v->getStringAttribute ("i"));
-            if (! juce::isPositiveAndBelow (index, (int) variantSlots.size()))
+            if (!juce::isPositiveAndBelow (index, (int) variantSlots.size()))
                 continue;
             auto& slot = variantSlots[(size_t) index];
             slot.reset();
-            if (! slot.fromBase64Encoding (v->getStringAttribute ("data")))
+            if (!slot.fromBase64Encoding (v->getStringAttribute ("data")))
                 slot.reset();
         }
         variantSlots[(size_t) activeVariant].reset();
@@ -240,7 +245,7 @@ void TonvexProcessor::setStateInformation (const void* data, int sizeInBytes)
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
 
     // Undo steps and section switches never touch the hosted instrument.
-    if (deliverable::hostsInstruments (kind) && ! snapshotting)
+    if (deliverable::hostsInstruments (kind) && !snapshotting)
     {
         if (hosted != nullptr)
             hostedState = std::move (hosted);

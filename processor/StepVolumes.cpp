@@ -21,7 +21,7 @@ double limitedFloor (double x) noexcept
 
 int envelopeStepIndex (double q, const BarGrid& grid, double stepLength, int stepCount) noexcept
 {
-    if (stepCount <= 0 || ! (stepLength > 0.0) || ! (grid.barLength > 0.0))
+    if (stepCount <= 0 || !(stepLength > 0.0) || !(grid.barLength > 0.0))
         return 0;
 
     const double bar = limitedFloor ((q - grid.originPpq) / grid.barLength + grid.originIndex + 1.0e-9);
@@ -46,7 +46,7 @@ int envelopeStepIndex (double q, const BarGrid& grid, double stepLength, int ste
 void fillStepVolumeRamp (float* gains, int numSamples, float& gain, const theory::Pattern* pattern,
                          const BarGrid& grid, float scale) noexcept
 {
-    const bool hasVolumes = pattern != nullptr && ! pattern->volumes.empty();
+    const bool hasVolumes = pattern != nullptr && !pattern->volumes.empty();
 
     for (int chunkStart = 0; chunkStart < numSamples; chunkStart += envelopeChunk)
     {

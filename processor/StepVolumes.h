@@ -2,7 +2,10 @@
 
 #include <vector>
 
-namespace theory { struct Pattern; }
+namespace theory
+{
+struct Pattern;
+}
 
 // Step-volume envelopes: a pattern may give each of its steps a volume, which the renderer applies
 // to a part bus as a smoothed gain. The gain moves once per 32-sample chunk and is ramped linearly
@@ -15,11 +18,11 @@ inline constexpr int envelopeChunk = 32;
 // Where a block lies on the bar grid.
 struct BarGrid
 {
-    double position = 0.0;          // the block's position, quarter notes
+    double position = 0.0; // the block's position, quarter notes
     double quartersPerSample = 0.0;
-    double barLength = 4.0;         // quarter notes per bar
-    double originPpq = 0.0;         // a bar line's position ...
-    double originIndex = 0.0;       // ... and its bar number
+    double barLength = 4.0; // quarter notes per bar
+    double originPpq = 0.0; // a bar line's position ...
+    double originIndex = 0.0; // ... and its bar number
 };
 
 // The step of a pattern of `stepCount` steps of `stepLength` quarter notes that sounds at

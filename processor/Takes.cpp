@@ -14,9 +14,9 @@ namespace takes
 namespace
 {
 constexpr int fileBufferBytes = 32768;
-constexpr int playedChannel = 4;          // the user's playing, whatever channel it came in on
-constexpr int melodyChannel = 3;          // the composed melody, already among the generated notes
-constexpr int idleWaitMs = 5;             // the take thread looks at the rings this often
+constexpr int playedChannel = 4; // the user's playing, whatever channel it came in on
+constexpr int melodyChannel = 3; // the composed melody, already among the generated notes
+constexpr int idleWaitMs = 5; // the take thread looks at the rings this often
 
 bool isNoteOnOrOff (const juce::uint8* data, int size) noexcept
 {
@@ -29,7 +29,7 @@ bool isNoteOnOrOff (const juce::uint8* data, int size) noexcept
 void tapOne (TonvexProcessor& p, double blockStartPpq, double ppqPerSample, const juce::MidiMessageMetadata& m,
              bool playedInput) noexcept
 {
-    if (! isNoteOnOrOff (m.data, m.numBytes))
+    if (!isNoteOnOrOff (m.data, m.numBytes))
         return;
 
     const bool noteOn = (m.data[0] & 0xf0) == 0x90 && m.data[2] > 0;
@@ -40,7 +40,7 @@ void tapOne (TonvexProcessor& p, double blockStartPpq, double ppqPerSample, cons
     e.bytes[0] = (juce::uint8) ((noteOn ? 0x90 : 0x80) | channelNibble);
     e.bytes[1] = m.data[1];
     e.bytes[2] = noteOn ? m.data[2] : 0;
-    p.recordFifo.push (e);   // a full ring drops the note
+    p.recordFifo.push (e); // a full ring drops the note
 }
 
 double sampleRateOf (const TonvexProcessor& p) noexcept
@@ -103,8 +103,7 @@ std::unique_ptr<AudioTakeWriter> AudioTakeWriter::open (const juce::File& file, 
 
     if (stream == nullptr || (fileStream != nullptr && fileStream->failedToOpen()))
     {
-        error = "the take file " + file.getFullPathName() + " could not be opened"
-                + (fileStream != nullptr ? ": " + fileStream->getStatus().getErrorMessage() : juce::String());
+        error = "the take file " + file.getFullPathName() + " could not be opened" + (fileStream != nullptr ? ": " + fileStream->getStatus().getErrorMessage() : juce::String());
         return {};
     }
 
@@ -116,7 +115,7 @@ std::unique_ptr<AudioTakeWriter> AudioTakeWriter::open (const juce::File& file, 
         error = "the take file " + file.getFullPathName() + " could not be started as a WAV file";
         return {};
     }
-    stream.release();   // the writer owns it now
+    stream.release(); // the writer owns it now
 
     return std::unique_ptr<AudioTakeWriter> (new AudioTakeWriter (file, std::move (writer), fileStream, std::max (ringFrames, 2)));
 }
@@ -133,7 +132,8 @@ void AudioTakeWriter::close()
     thread = nullptr;
 
     while (writePending())
-    {}
+    {
+    }
 
     if (writer != nullptr)
     {
@@ -191,7 +191,7 @@ bool AudioTakeWriter::writePending()
     const auto scope = ring.read (ready);
     const auto writeSpan = [this] (int start, int size)
     {
-        if (size > 0 && ! writeFailed.load() && writer != nullptr)
+        if (size > 0 && !writeFailed.load() && writer != nullptr)
         {
             if (writer->writeFromAudioSampleBuffer (ringAudio, start, size))
                 written.fetch_add (size);
@@ -218,7 +218,7 @@ void recordTap (TonvexProcessor& p, double blockStartPpq, double ppqPerSample, c
 void recordStage (TonvexProcessor& p, double blockStartPpq, double ppqPerSample, double barLen, bool transportPlays,
                   const juce::MidiBuffer& generatedMidi, const juce::MidiBuffer& playedMidi) noexcept
 {
-    if (! p.recordingArmed.load() || ! transportPlays || ! std::isfinite (blockStartPpq))
+    if (!p.recordingArmed.load() || !transportPlays || !std::isfinite (blockStartPpq))
         return;
 
     if (p.takeStart.load() < 0.0 && barLen > 0.0)
@@ -246,15 +246,14 @@ void writeTakeAudio (TonvexProcessor& p, const juce::AudioBuffer<float>& output,
 
     auto& w = p.takeWriters;
     const juce::SpinLock::ScopedTryLockType lock (w.takeLock);
-    if (! lock.isLocked())
+    if (!lock.isLocked())
     {
         w.busyBlocks.fetch_add (1);
         return;
     }
 
     const int n = std::min (numSamples, output.getNumSamples());
-    if (w.mixWriter != nullptr
-        && w.mixWriter->push (output.getReadPointer (0), output.getReadPointer (std::min (2, channels) - 1), n))
+    if (w.mixWriter != nullptr && w.mixWriter->push (output.getReadPointer (0), output.getReadPointer (std::min (2, channels) - 1), n))
         w.mixFramesWritten.fetch_add (n);
 
     for (int stem = 0; stem < stemCount; ++stem)
@@ -276,7 +275,7 @@ void writeTakeAudio (TonvexProcessor& p, const juce::AudioBuffer<float>& output,
 //==============================================================================
 bool startTake (TonvexProcessor& p, juce::String& error, const StreamOpener& openStream)
 {
-    if (! deliverable::recordsTakes (p.getDeliverable()))
+    if (!deliverable::recordsTakes (p.getDeliverable()))
     {
         error = "takes are recorded by the application only";
         return false;
@@ -299,10 +298,10 @@ bool startTake (TonvexProcessor& p, juce::String& error, const StreamOpener& ope
     {
         stems[(size_t) stem] = AudioTakeWriter::open (takeWavFile (stem), rate, error, openStream);
         if (stems[(size_t) stem] == nullptr)
-            return false;   // the writers made so far close their files here
+            return false; // the writers made so far close their files here
     }
 
-    if (! p.takeThread.isThreadRunning())
+    if (!p.takeThread.isThreadRunning())
         p.takeThread.startThread();
     mix->attachTo (p.takeThread);
     for (auto& s : stems)
@@ -404,15 +403,15 @@ juce::String TonvexProcessor::stopTakeWriters()
     }
 
     const std::pair<const char*, takes::AudioTakeWriter*> order[] {
-        { "mix", mix.get() }, { "chords", stems[0].get() }, { "bass", stems[1].get() },
-        { "melody", stems[2].get() }, { "drums", stems[3].get() } };
+        { "mix", mix.get() }, { "chords", stems[0].get() }, { "bass", stems[1].get() }, { "melody", stems[2].get() }, { "drums", stems[3].get() }
+    };
 
     juce::StringArray pieces;
     for (const auto& [name, writer] : order)
     {
         if (writer == nullptr)
             continue;
-        writer->close();   // writes what the ring still holds, then closes the file
+        writer->close(); // writes what the ring still holds, then closes the file
         pieces.add (takes::describeWriter (name, *writer));
     }
 

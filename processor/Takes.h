@@ -23,10 +23,10 @@ class TonvexProcessor;
 namespace takes
 {
 
-inline constexpr int stemCount = 4;              // Chords 0, Bass 1, Melody 2, Drums 3
+inline constexpr int stemCount = 4; // Chords 0, Bass 1, Melody 2, Drums 3
 inline constexpr int takeChannels = 2;
 inline constexpr int takeBitsPerSample = 24;
-inline constexpr int takeRingFrames = 131072;    // about three seconds the disk may fall behind
+inline constexpr int takeRingFrames = 131072; // about three seconds the disk may fall behind
 inline constexpr double fallbackSampleRate = 44100.0;
 
 /** The mix file of a take: "Quellory take.wav" in the user's private temporary folder. */
@@ -74,7 +74,7 @@ private:
 
     juce::File file;
     std::unique_ptr<juce::AudioFormatWriter> writer;
-    juce::FileOutputStream* fileStream = nullptr;   // owned by the writer; null for other streams
+    juce::FileOutputStream* fileStream = nullptr; // owned by the writer; null for other streams
     juce::AbstractFifo ring;
     juce::AudioBuffer<float> ringAudio;
     juce::TimeSliceThread* thread = nullptr;
@@ -91,10 +91,10 @@ struct TakeWriters
     juce::SpinLock takeLock;
     std::unique_ptr<AudioTakeWriter> mixWriter;
     std::array<std::unique_ptr<AudioTakeWriter>, stemCount> stemWriters;
-    std::atomic<juce::int64> mixFramesWritten { 0 };   // frames the mix writer accepted
+    std::atomic<juce::int64> mixFramesWritten { 0 }; // frames the mix writer accepted
     std::array<std::atomic<float>, stemCount> stemPeaks {}; // largest absolute sample offered per stem
-    std::atomic<int> busyBlocks { 0 };                 // blocks lost to a busy lock
-    juce::String lastLogLine;                          // what the last take's closing said
+    std::atomic<int> busyBlocks { 0 }; // blocks lost to a busy lock
+    juce::String lastLogLine; // what the last take's closing said
 };
 
 /** One writer's part of the take's log line: frames written, blocks dropped, failure. */

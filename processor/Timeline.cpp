@@ -20,7 +20,7 @@ std::vector<ArrangementNote> renderArrangement (const TonvexProcessor& processor
     std::vector<ArrangementNote> notes;
     ChainCopy chain (processor, straight, false);
 
-    if (chain.progression.count < 1 || ! (chain.total > 0.0) || ! std::isfinite (chain.total))
+    if (chain.progression.count < 1 || !(chain.total > 0.0) || !std::isfinite (chain.total))
         return notes;
 
     theory::PlayerState state;
@@ -48,20 +48,19 @@ std::vector<ArrangementNote> renderArrangement (const TonvexProcessor& processor
 
     const double total = chain.total;
     auto timeline = makeTimedSink ([&notes, passStart, total, barLen] (int channel, int note, int, double start, double end)
-    {
+                                   {
         double s = start - passStart;
         if (! (s > 0.0))
             s = 0.0;
         const double e = std::min (end - passStart, total);
-        notes.push_back ({ s / barLen, e / barLen, note, (uint8_t) (channel - 1), false });
-    });
-    chain.walkSpan (state, passStart, passStart + total, ! followsPlayback, timeline);
+        notes.push_back ({ s / barLen, e / barLen, note, (uint8_t) (channel - 1), false }); });
+    chain.walkSpan (state, passStart, passStart + total, !followsPlayback, timeline);
 
     if (chain.melodyOn)
     {
         for (const auto& m : chain.melody)
         {
-            if (! std::isfinite (m.start) || ! std::isfinite (m.length))
+            if (!std::isfinite (m.start) || !std::isfinite (m.length))
                 continue;
             notes.push_back ({ m.start / barLen, std::min (m.start + m.length, total) / barLen,
                                std::clamp ((int) m.pitch, 0, 127), 0, true });

@@ -14,16 +14,15 @@ namespace offline
 
 struct ArrangementNote
 {
-    double start = 0.0;    // bars from the start of the pass, 0 or more
-    double end = 0.0;      // bars from the start of the pass, at most the length of the pass
-    int32_t pitch = 0;     // MIDI note 0..127
-    uint8_t part = 0;      // 0 chords, 1 bass (0 for melody notes)
-    bool melody = false;   // a note of the composed melody
+    double start = 0.0; // bars from the start of the pass, 0 or more
+    double end = 0.0; // bars from the start of the pass, at most the length of the pass
+    int32_t pitch = 0; // MIDI note 0..127
+    uint8_t part = 0; // 0 chords, 1 bass (0 for melody notes)
+    bool melody = false; // a note of the composed melody
 
     bool operator== (const ArrangementNote& other) const noexcept
     {
-        return start == other.start && end == other.end && pitch == other.pitch && part == other.part
-               && melody == other.melody;
+        return start == other.start && end == other.end && pitch == other.pitch && part == other.part && melody == other.melody;
     }
 };
 

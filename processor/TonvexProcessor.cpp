@@ -88,7 +88,7 @@ TonvexProcessor::~TonvexProcessor()
     // lock held or unwind through code that must not throw.
     takeThread.signalThreadShouldExit();
     takeThread.notify();
-    if (! takeThread.waitForThreadToExit (2000))
+    if (!takeThread.waitForThreadToExit (2000))
         takeThread.waitForThreadToExit (-1);
     // No loader may call into this processor once its members start to go.
     sampleBank->removeClient (this);
@@ -97,22 +97,54 @@ TonvexProcessor::~TonvexProcessor()
 
 void TonvexProcessor::bindParameters()
 {
-    auto raw = [this] (const juce::String& id) { return parameters.getRawParameterValue (id); };
+    auto raw = [this] (const juce::String& id)
+    { return parameters.getRawParameterValue (id); };
     auto& p = param;
-    p.key = raw ("key"); p.mode = raw ("mode"); p.style = raw ("style"); p.octave = raw ("octave");
-    p.timeSig = raw ("timeSig"); p.velocity = raw ("velocity"); p.melody = raw ("melody");
-    p.voiceLead = raw ("voiceLead"); p.sync = raw ("sync"); p.dawBars = raw ("dawBars"); p.chordsOn = raw ("chordsOn");
-    p.chordSound = raw ("chordSound"); p.melodySound = raw ("melodySound"); p.melodyVolume = raw ("melodyVolume");
-    p.reverb = raw ("reverb"); p.swing = raw ("swing"); p.humanize = raw ("humanize"); p.humanizeVel = raw ("humanizeVel");
-    p.whiteChords = raw ("whiteChords"); p.whiteChordsAdd = raw ("whiteChordsAdd");
-    p.bassSound = raw ("bassSound"); p.bassStyle = raw ("bassStyle"); p.recordChords = raw ("recordChords");
-    p.recordBass = raw ("recordBass"); p.recordMelody = raw ("recordMelody");
-    p.chordLo = raw ("chordLo"); p.chordHi = raw ("chordHi"); p.bassLo = raw ("bassLo"); p.bassHi = raw ("bassHi");
-    p.melLo = raw ("melLo"); p.melHi = raw ("melHi"); p.autoMelody = raw ("autoMelody"); p.tempo = raw ("tempo");
-    p.melIntensity = raw ("melIntensity"); p.melComplexity = raw ("melComplexity"); p.melSeed = raw ("melSeed");
-    p.melRhythm = raw ("melRhythm"); p.bassVelocity = raw ("bassVelocity"); p.voicing = raw ("voicing");
-    p.underMelody = raw ("underMelody"); p.drumsOn = raw ("drumsOn"); p.drumKit = raw ("drumKit");
-    p.drumStyle = raw ("drumStyle"); p.drumComplexity = raw ("drumComplexity"); p.drumVolume = raw ("drumVolume");
+    p.key = raw ("key");
+    p.mode = raw ("mode");
+    p.style = raw ("style");
+    p.octave = raw ("octave");
+    p.timeSig = raw ("timeSig");
+    p.velocity = raw ("velocity");
+    p.melody = raw ("melody");
+    p.voiceLead = raw ("voiceLead");
+    p.sync = raw ("sync");
+    p.dawBars = raw ("dawBars");
+    p.chordsOn = raw ("chordsOn");
+    p.chordSound = raw ("chordSound");
+    p.melodySound = raw ("melodySound");
+    p.melodyVolume = raw ("melodyVolume");
+    p.reverb = raw ("reverb");
+    p.swing = raw ("swing");
+    p.humanize = raw ("humanize");
+    p.humanizeVel = raw ("humanizeVel");
+    p.whiteChords = raw ("whiteChords");
+    p.whiteChordsAdd = raw ("whiteChordsAdd");
+    p.bassSound = raw ("bassSound");
+    p.bassStyle = raw ("bassStyle");
+    p.recordChords = raw ("recordChords");
+    p.recordBass = raw ("recordBass");
+    p.recordMelody = raw ("recordMelody");
+    p.chordLo = raw ("chordLo");
+    p.chordHi = raw ("chordHi");
+    p.bassLo = raw ("bassLo");
+    p.bassHi = raw ("bassHi");
+    p.melLo = raw ("melLo");
+    p.melHi = raw ("melHi");
+    p.autoMelody = raw ("autoMelody");
+    p.tempo = raw ("tempo");
+    p.melIntensity = raw ("melIntensity");
+    p.melComplexity = raw ("melComplexity");
+    p.melSeed = raw ("melSeed");
+    p.melRhythm = raw ("melRhythm");
+    p.bassVelocity = raw ("bassVelocity");
+    p.voicing = raw ("voicing");
+    p.underMelody = raw ("underMelody");
+    p.drumsOn = raw ("drumsOn");
+    p.drumKit = raw ("drumKit");
+    p.drumStyle = raw ("drumStyle");
+    p.drumComplexity = raw ("drumComplexity");
+    p.drumVolume = raw ("drumVolume");
     p.midiOut = raw ("midiOut");
     for (int part = 0; part < params::partCount; ++part)
     {
@@ -124,13 +156,18 @@ void TonvexProcessor::bindParameters()
 void TonvexProcessor::addSoundProviders()
 {
     // Providers run on the loader threads and only read atomic parameter values.
-    auto asIndex = [] (const std::atomic<float>* v) { return (int) v->load(); };
+    auto asIndex = [] (const std::atomic<float>* v)
+    { return (int) v->load(); };
     sampleBank->addClient (this, {
-        [this, asIndex] { return asIndex (param.chordSound); },
-        [this, asIndex] { return asIndex (param.melodySound); },
-        [this, asIndex] { return asIndex (param.bassSound) - 1; },
-    });
-    drumBank->addProvider (this, [this, asIndex] { return param.drumsOn->load() > 0.5f ? asIndex (param.drumKit) : -1; });
+                                     [this, asIndex]
+                                     { return asIndex (param.chordSound); },
+                                     [this, asIndex]
+                                     { return asIndex (param.melodySound); },
+                                     [this, asIndex]
+                                     { return asIndex (param.bassSound) - 1; },
+                                 });
+    drumBank->addProvider (this, [this, asIndex]
+                           { return param.drumsOn->load() > 0.5f ? asIndex (param.drumKit) : -1; });
 }
 
 const theory::Style& TonvexProcessor::currentStyle() const noexcept
@@ -152,7 +189,7 @@ const juce::String TonvexProcessor::getName() const
 void TonvexProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
     // Times are turned into samples with this rate; a host that reports nonsense gets the default.
-    if (! (newSampleRate > 0.0 && std::isfinite (newSampleRate)))
+    if (!(newSampleRate > 0.0 && std::isfinite (newSampleRate)))
         newSampleRate = 44100.0;
     sampleRate = newSampleRate;
     for (auto* s : { &chordSynth, &melodySynth, &bassSynth, &bassAsChordsSynth })
@@ -163,11 +200,11 @@ void TonvexProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSa
 
 bool TonvexProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    if (! deliverable::hasAudioOutput (kind))
+    if (!deliverable::hasAudioOutput (kind))
         return layouts.inputBuses.isEmpty() && layouts.outputBuses.isEmpty();
 
     for (const auto& in : layouts.inputBuses)
-        if (! in.isDisabled() && in != juce::AudioChannelSet::mono() && in != juce::AudioChannelSet::stereo())
+        if (!in.isDisabled() && in != juce::AudioChannelSet::mono() && in != juce::AudioChannelSet::stereo())
             return false;
     const auto out = layouts.getMainOutputChannelSet();
     return out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono();
@@ -183,7 +220,7 @@ void TonvexProcessor::timerCallback()
 bool TonvexProcessor::claimMissingSamplesAlert (bool packMapped) noexcept
 {
     static std::atomic<bool> shown { false };
-    return ! packMapped && ! shown.exchange (true);
+    return !packMapped && !shown.exchange (true);
 }
 
 namespace
@@ -194,10 +231,10 @@ void showMissingSamplesAlert()
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return;
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Quellory",
-        i18n::translate ("Не найден файл с семплами инструментов (Quellory.samples) — рояль, гитары, струнные и живые ударные молчат, "
-                         "синтезаторы играют.\n\nПереустановите Quellory установщиком. Если ставили из архива — файл лежит внутри "
-                         "Quellory.vst3 (Contents/Resources); приложение на Windows и Linux ищет его и рядом с собой."),
-        "OK");
+                                            i18n::translate ("Не найден файл с семплами инструментов (Quellory.samples) — рояль, гитары, струнные и живые ударные молчат, "
+                                                             "синтезаторы играют.\n\nПереустановите Quellory установщиком. Если ставили из архива — файл лежит внутри "
+                                                             "Quellory.vst3 (Contents/Resources); приложение на Windows и Linux ищет его и рядом с собой."),
+                                            "OK");
 }
 } // namespace
 

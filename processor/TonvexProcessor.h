@@ -21,8 +21,14 @@
 #include <map>
 #include <memory>
 
-namespace synth { class SampleBank; }
-namespace drums { class Bank; }
+namespace synth
+{
+class SampleBank;
+}
+namespace drums
+{
+class Bank;
+}
 
 // The processor behind both deliverables: one instance per plug-in instance or per application.
 // It owns the user's work (parameters, chain, styles), the built-in instruments and their shared
@@ -80,7 +86,11 @@ public:
     juce::uint32 selectedSlotsMask = 0;
     int page = 0;
     float uiScale = 0.8f;
-    struct ExploreState { int genre = 0, mood = 1, shift = 0; bool dynamic = true; } exploreState;
+    struct ExploreState
+    {
+        int genre = 0, mood = 1, shift = 0;
+        bool dynamic = true;
+    } exploreState;
     int resultInstr = 0;
     int scoreView = 0;
     std::map<juce::String, int> guitarShapes;
@@ -91,18 +101,18 @@ public:
     // Cached raw parameter values, bound once by id; the audio thread reads them lock-free.
     struct ParameterValues
     {
-        std::atomic<float>* key = nullptr, *mode = nullptr, *style = nullptr, *octave = nullptr, *timeSig = nullptr,
-                           *velocity = nullptr, *melody = nullptr, *voiceLead = nullptr, *sync = nullptr, *dawBars = nullptr,
-                           *chordsOn = nullptr, *chordSound = nullptr, *melodySound = nullptr, *melodyVolume = nullptr,
-                           *reverb = nullptr, *swing = nullptr, *humanize = nullptr, *humanizeVel = nullptr, *whiteChords = nullptr;
-        std::atomic<float>* bassSound = nullptr, *bassStyle = nullptr, *recordChords = nullptr, *recordBass = nullptr,
-                           *recordMelody = nullptr;
-        std::atomic<float>* chordLo = nullptr, *chordHi = nullptr, *bassLo = nullptr, *bassHi = nullptr, *melLo = nullptr,
-                           *melHi = nullptr, *autoMelody = nullptr, *tempo = nullptr;
-        std::atomic<float>* melIntensity = nullptr, *melComplexity = nullptr, *melSeed = nullptr, *melRhythm = nullptr,
-                           *bassVelocity = nullptr, *voicing = nullptr, *underMelody = nullptr, *drumsOn = nullptr,
-                           *drumKit = nullptr, *drumStyle = nullptr, *drumComplexity = nullptr, *drumVolume = nullptr,
-                           *midiOut = nullptr;
+        std::atomic<float>*key = nullptr, *mode = nullptr, *style = nullptr, *octave = nullptr, *timeSig = nullptr,
+        *velocity = nullptr, *melody = nullptr, *voiceLead = nullptr, *sync = nullptr, *dawBars = nullptr,
+        *chordsOn = nullptr, *chordSound = nullptr, *melodySound = nullptr, *melodyVolume = nullptr,
+        *reverb = nullptr, *swing = nullptr, *humanize = nullptr, *humanizeVel = nullptr, *whiteChords = nullptr;
+        std::atomic<float>*bassSound = nullptr, *bassStyle = nullptr, *recordChords = nullptr, *recordBass = nullptr,
+        *recordMelody = nullptr;
+        std::atomic<float>*chordLo = nullptr, *chordHi = nullptr, *bassLo = nullptr, *bassHi = nullptr, *melLo = nullptr,
+        *melHi = nullptr, *autoMelody = nullptr, *tempo = nullptr;
+        std::atomic<float>*melIntensity = nullptr, *melComplexity = nullptr, *melSeed = nullptr, *melRhythm = nullptr,
+        *bassVelocity = nullptr, *voicing = nullptr, *underMelody = nullptr, *drumsOn = nullptr,
+        *drumKit = nullptr, *drumStyle = nullptr, *drumComplexity = nullptr, *drumVolume = nullptr,
+        *midiOut = nullptr;
         std::array<std::atomic<float>*, 4> midiOutPart {}, midiChPart {};
         std::atomic<float>* whiteChordsAdd = nullptr;
     } param;
@@ -121,8 +131,15 @@ public:
 
     // A slot to be sounded at once; only its chord fields are used.
     using AuditionRequest = theory::Slot;
-    struct LiveMidi { juce::uint8 bytes[3] {}; };
-    struct RecordedEvent { double time = 0.0; juce::uint8 bytes[3] {}; };
+    struct LiveMidi
+    {
+        juce::uint8 bytes[3] {};
+    };
+    struct RecordedEvent
+    {
+        double time = 0.0;
+        juce::uint8 bytes[3] {};
+    };
 
     // Rings between the interface and the audio thread.
     Ring<AuditionRequest, 16> auditionFifo;
@@ -143,7 +160,12 @@ public:
     std::atomic<int> melodyVersion { 0 };
     int melodyCopyVersion = -1;
     // The audio thread's copy: room for the longest melody a chain can hold, made by the constructor.
-    struct MelodyCopy { int count = 0; bool ascending = true; std::vector<theory::MelodyNote> notes; } melodyCopy;
+    struct MelodyCopy
+    {
+        int count = 0;
+        bool ascending = true;
+        std::vector<theory::MelodyNote> notes;
+    } melodyCopy;
     bool autoMelodyWas = false;
 
     // Recomposes the melody when one of its inputs changed, keeps the locked bars and publishes the
@@ -153,7 +175,12 @@ public:
     void stepMelodySeed();
 
     // Melody bars kept over regeneration.
-    struct KeptMelody { juce::uint32 lockedBars = 0; std::vector<theory::MelodyNote> notes; int key = 0, mode = 0; } keptMelody;
+    struct KeptMelody
+    {
+        juce::uint32 lockedBars = 0;
+        std::vector<theory::MelodyNote> notes;
+        int key = 0, mode = 0;
+    } keptMelody;
 
     // Undo history and the three variants A, B and C, as state snapshots.
     std::vector<juce::MemoryBlock> undoHistory;
@@ -173,7 +200,11 @@ public:
     public:
         ~VariantTimer() override { stopTimer(); }
         std::function<void()> callback;
-        void timerCallback() override { if (callback) callback(); }
+        void timerCallback() override
+        {
+            if (callback)
+                callback();
+        }
     };
     VariantTimer variantTimer;
 
@@ -227,7 +258,11 @@ public:
 
     // MIDI loop probe.
     double loopEchoTime = -1.0e9, lastProbeTime = -1.0e9;
-    struct LoopProbe { int id = -1; double sentMs = -1.0e9; };
+    struct LoopProbe
+    {
+        int id = -1;
+        double sentMs = -1.0e9;
+    };
     std::array<LoopProbe, 8> loopProbes {};
     int loopProbeIndex = 0, loopProbeHigh = -1;
 
@@ -306,7 +341,7 @@ public:
     // transport state `transportPlaying`.
     struct RenderClock
     {
-        double position = 0.0;          // the block's own position in quarter notes
+        double position = 0.0; // the block's own position in quarter notes
         double quartersPerSample = 0.0;
         double barLength = 4.0, beatLength = 1.0;
     } renderClock;
@@ -378,9 +413,9 @@ private:
     void renderDrums (juce::AudioBuffer<float>& out, int busLength, int numSamples);
     void clipAndMeter (juce::AudioBuffer<float>& out, int numSamples);
 
-    juce::MidiBuffer noMidi;                 // what the bass synthesiser not in use renders
-    juce::AudioBuffer<float> envelopeRamp;   // per-sample gains of a step-volume envelope
-    int renderedOutputMode = 0;              // output mode of the previous rendered block
+    juce::MidiBuffer noMidi; // what the bass synthesiser not in use renders
+    juce::AudioBuffer<float> envelopeRamp; // per-sample gains of a step-volume envelope
+    int renderedOutputMode = 0; // output mode of the previous rendered block
     static BusesProperties busesFor (deliverable::Kind k);
 
     const deliverable::Kind kind;

@@ -45,7 +45,8 @@ void UserStyleSlot::publish (std::shared_ptr<const theory::Style> next)
     inUse = std::move (next);
 
     const auto* held = audioHeld.load (std::memory_order_seq_cst);
-    retired.erase (std::remove_if (retired.begin(), retired.end(), [held] (const auto& s) { return s.get() != held; }),
+    retired.erase (std::remove_if (retired.begin(), retired.end(), [held] (const auto& s)
+                                   { return s.get() != held; }),
                    retired.end());
 }
 
@@ -115,7 +116,7 @@ void UserStyleSlot::clearMelodyRhythm()
 std::optional<MelodyRhythm> UserStyleSlot::melodyRhythm() const
 {
     const juce::SpinLock::ScopedLockType hold (userMelodyRhythmLock);
-    if (! userMelodyRhythmInUse)
+    if (!userMelodyRhythmInUse)
         return std::nullopt;
     return userMelodyRhythm;
 }
@@ -172,8 +173,9 @@ void UserStyleSlot::applyStateTexts (const std::optional<juce::String>& styleTex
 
 void UserStyleSlot::readState (juce::XmlElement& state)
 {
-    auto textOf = [&state] (const char* name) -> std::optional<juce::String> {
-        if (! state.hasAttribute (name))
+    auto textOf = [&state] (const char* name) -> std::optional<juce::String>
+    {
+        if (!state.hasAttribute (name))
             return std::nullopt;
         return state.getStringAttribute (name);
     };
@@ -185,8 +187,9 @@ void UserStyleSlot::readState (juce::XmlElement& state)
 
 void UserStyleSlot::readState (juce::ValueTree& state)
 {
-    auto textOf = [&state] (const char* name) -> std::optional<juce::String> {
-        if (! state.hasProperty (name))
+    auto textOf = [&state] (const char* name) -> std::optional<juce::String>
+    {
+        if (!state.hasProperty (name))
             return std::nullopt;
         return state.getProperty (name).toString();
     };

@@ -92,7 +92,7 @@ private:
     // Style: `writerLock` orders installers; `activeStyle` and `audioHeld` are the audio thread's only
     // access. `retired` holds replaced styles until the audio thread no longer holds them.
     mutable std::mutex writerLock;
-    Grid installedGrid;    // the processor's `userStyleGrid`
+    Grid installedGrid; // the processor's `userStyleGrid`
     std::shared_ptr<const theory::Style> inUse;
     std::vector<std::shared_ptr<const theory::Style>> retired;
     size_t builtCount = 0;

@@ -19,7 +19,7 @@ int roundedParamValue (juce::XmlElement& state, const char* id)
 {
     constexpr double largest = 1.0e6;
     auto* e = savedstate::findParamElement (state, id);
-    if (e == nullptr || ! e->hasAttribute ("value"))
+    if (e == nullptr || !e->hasAttribute ("value"))
         return 0;
     const double v = e->getDoubleAttribute ("value");
     return std::isfinite (v) ? (int) std::lround (juce::jlimit (-largest, largest, v)) : 0;
@@ -28,7 +28,7 @@ int roundedParamValue (juce::XmlElement& state, const char* id)
 
 void TonvexProcessor::switchVariant (int index)
 {
-    if (! isSection (index) || index == activeVariant)
+    if (!isSection (index) || index == activeVariant)
         return;
 
     variantSlots[(size_t) activeVariant] = takeSnapshot();
@@ -42,7 +42,7 @@ void TonvexProcessor::switchVariant (int index)
 
 void TonvexProcessor::requestVariant (int index)
 {
-    if (! isSection (index))
+    if (!isSection (index))
         return;
 
     if (transportPlaying.load())
@@ -50,7 +50,8 @@ void TonvexProcessor::requestVariant (int index)
         pendingVariant = index == activeVariant ? -1 : index;
         if (pendingVariant.load() < 0 || variantTimer.isTimerRunning())
             return;
-        variantTimer.callback = [this] { finishPendingVariant(); };
+        variantTimer.callback = [this]
+        { finishPendingVariant(); };
         variantTimer.startTimer (variantTimerMs);
         return;
     }
@@ -64,7 +65,7 @@ void TonvexProcessor::requestVariant (int index)
 void TonvexProcessor::finishPendingVariant()
 {
     const int pending = pendingVariant.load();
-    if (pending >= 0 && (barBoundaryFlag.load() == flagHeldAtBarLine || ! transportPlaying.load()))
+    if (pending >= 0 && (barBoundaryFlag.load() == flagHeldAtBarLine || !transportPlaying.load()))
     {
         switchVariant (pending);
         pendingVariant = -1;
@@ -85,7 +86,7 @@ void TonvexProcessor::finishPendingVariant()
 
 juce::MemoryBlock TonvexProcessor::variantState (int index)
 {
-    if (! isSection (index))
+    if (!isSection (index))
         return {};
     if (index == activeVariant)
         return takeSnapshot();
@@ -94,7 +95,7 @@ juce::MemoryBlock TonvexProcessor::variantState (int index)
 
 bool TonvexProcessor::variantKeyMode (int index, int& key, int& mode)
 {
-    if (! isSection (index))
+    if (!isSection (index))
         return false;
 
     if (index == activeVariant)
@@ -116,7 +117,7 @@ bool TonvexProcessor::variantKeyMode (int index, int& key, int& mode)
 
 void TonvexProcessor::copyVariant (int from, int to, bool chordsOnly)
 {
-    if (from == to || ! isSection (to) || ! isSection (from))
+    if (from == to || !isSection (to) || !isSection (from))
         return;
     auto source = variantState (from);
     if (source.getSize() == 0)
@@ -150,7 +151,7 @@ void TonvexProcessor::copyVariant (int from, int to, bool chordsOnly)
 
 void TonvexProcessor::swapVariants (int a, int b)
 {
-    if (a == b || ! isSection (a) || ! isSection (b))
+    if (a == b || !isSection (a) || !isSection (b))
         return;
 
     if (a != activeVariant && b != activeVariant)
@@ -169,7 +170,7 @@ void TonvexProcessor::swapVariants (int a, int b)
 
 void TonvexProcessor::setVariantKey (int index, int key)
 {
-    if (! isSection (index))
+    if (!isSection (index))
         return;
     if (index == activeVariant)
     {

@@ -68,7 +68,8 @@ public:
         // Diagnostics for scripted runs: quit by itself after a number of seconds.
         const auto quitAfter = juce::SystemStats::getEnvironmentVariable ("QL_QUIT_AFTER", {}).getDoubleValue();
         if (quitAfter > 0.0)
-            juce::Timer::callAfterDelay ((int) (quitAfter * 1000.0), [] { juce::JUCEApplication::quit(); });
+            juce::Timer::callAfterDelay ((int) (quitAfter * 1000.0), []
+                                         { juce::JUCEApplication::quit(); });
     }
 
     void shutdown() override

@@ -39,7 +39,8 @@ void drumHitsWhole32Bars (benchmark::State& state)
     {
         int total = 0;
         theory::drumHits (style, 0.0, 128.0, 4.0, 1.0, 0.0, 0.0, 8.0, 0.9f, 0.3f,
-                          [&] (const theory::DrumHit& hit) { total += hit.sound; });
+                          [&] (const theory::DrumHit& hit)
+                          { total += hit.sound; });
         benchmark::DoNotOptimize (total);
     }
 }

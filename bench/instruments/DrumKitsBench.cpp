@@ -7,7 +7,8 @@
 
 namespace
 {
-const drums::PackSource noPack = [] { return static_cast<const synth::SamplePack*> (nullptr); };
+const drums::PackSource noPack = []
+{ return static_cast<const synth::SamplePack*> (nullptr); };
 
 // All 102 takes of the 808 machine: what a first switch to that kit costs the drum bank's thread.
 void BM_Synthesise808Kit (benchmark::State& state)

@@ -83,8 +83,7 @@ void BM_Voices_Sampled (benchmark::State& state)
         {
             juce::AudioBuffer<float> tone (1, (int) (2.0 * 44100.0)); // long enough to loop
             for (int i = 0; i < tone.getNumSamples(); ++i)
-                tone.setSample (0, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0
-                                                             * std::pow (2.0, (note - 69) / 12.0) * i / 44100.0));
+                tone.setSample (0, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * std::pow (2.0, (note - 69) / 12.0) * i / 44100.0));
             writer.add ("flute_" + std::to_string (note) + "_ogg", synth::SamplesPackWriter::encodeOggVorbis (tone, 44100.0, 0));
         }
 
@@ -94,7 +93,8 @@ void BM_Voices_Sampled (benchmark::State& state)
 
     synth::SampleBank bank (&pack);
     int owner = 0;
-    bank.addClient (&owner, { [] { return fluteRow; } });
+    bank.addClient (&owner, { []
+                              { return fluteRow; } });
 
     while (bank.loadedSet (fluteRow) == nullptr)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));

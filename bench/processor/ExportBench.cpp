@@ -50,7 +50,7 @@ void BM_ExportFullChainMidi (benchmark::State& state)
     for (auto _ : state)
     {
         const auto file = offline::exportProgressionMidi (*p, multiTrack, -1);
-        if (! file.existsAsFile())
+        if (!file.existsAsFile())
             state.SkipWithError ("the export failed");
         bytes = file.getSize();
     }
@@ -75,7 +75,7 @@ void BM_TenMinuteTake (benchmark::State& state)
         auto p = makeApplication();
         p->prepareToPlay (rate, block);
         juce::String error;
-        if (! takes::startTake (*p, error))
+        if (!takes::startTake (*p, error))
         {
             state.SkipWithError (error.toRawUTF8());
             return;

@@ -63,13 +63,14 @@ std::vector<Event> denseMinute (double seconds)
         if (step % 16 == 14)
             note (10, 46, 100, t, 0.05);
     }
-    std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b) { return a.sample < b.sample; });
+    std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b)
+                      { return a.sample < b.sample; });
     return events;
 }
 
 struct Figures
 {
-    double seconds = 0.0;   // time spent rendering
+    double seconds = 0.0; // time spent rendering
     double worstBlock = 0.0;
     mixing::StageTimes stages;
 };
@@ -129,8 +130,8 @@ void BM_RenderDenseMinute (benchmark::State& state)
     const bool sampled = synth::loadSamplePack().isMapped();
 
     auto p = makeApplicationProcessor();
-    setParameter (*p, "chordSound", 0.0f);   // grand piano
-    setParameter (*p, "bassSound", 17.0f);   // double bass pizzicato
+    setParameter (*p, "chordSound", 0.0f); // grand piano
+    setParameter (*p, "bassSound", 17.0f); // double bass pizzicato
     setParameter (*p, "melodySound", 10.0f); // flute
     setParameter (*p, "drumKit", 0.0f);
     setParameter (*p, "drumsOn", 1.0f);
@@ -139,10 +140,9 @@ void BM_RenderDenseMinute (benchmark::State& state)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (120);
     auto loaded = [&]
     {
-        return p->drumBank->kit (0) != nullptr
-               && (! sampled || (p->sampleBank->loadedSet (0) != nullptr && p->sampleBank->loadedSet (16) != nullptr && p->sampleBank->loadedSet (10) != nullptr));
+        return p->drumBank->kit (0) != nullptr && (!sampled || (p->sampleBank->loadedSet (0) != nullptr && p->sampleBank->loadedSet (16) != nullptr && p->sampleBank->loadedSet (10) != nullptr));
     };
-    while (! loaded() && std::chrono::steady_clock::now() < deadline)
+    while (!loaded() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
 
     const double minute = 60.0, tail = 20.0;
@@ -168,14 +168,18 @@ void BM_RenderDenseMinute (benchmark::State& state)
     std::printf ("\nvoices still active after the tail: chords %d, bass %d, melody %d\n", activeVoices (p->chordSynth),
                  activeVoices (p->bassSynth), activeVoices (p->melodySynth));
     const double blockSeconds = blockSize / rate;
-    const double total = (double) std::max<juce::int64> (1, [&] { juce::int64 t = 0; for (auto x : loud.stages.ticks) t += x; return t; }());
-    auto share = [&] (mixing::StageTimes::Stage s) { return 100.0 * (double) loud.stages.ticks[(size_t) s] / total; };
+    const double total = (double) std::max<juce::int64> (1, [&]
+                                                         { juce::int64 t = 0; for (auto x : loud.stages.ticks) t += x; return t; }());
+    auto share = [&] (mixing::StageTimes::Stage s)
+    { return 100.0 * (double) loud.stages.ticks[(size_t) s] / total; };
 
     state.counters["cpu_percent"] = 100.0 * loud.seconds / minute;
     state.counters["worst_block_percent"] = 100.0 * loud.worstBlock / blockSeconds;
     state.counters["tail_cpu_percent"] = 100.0 * quiet.seconds / tail;
-    const double tailTotal = (double) std::max<juce::int64> (1, [&] { juce::int64 t = 0; for (auto x : quiet.stages.ticks) t += x; return t; }());
-    auto tailShare = [&] (mixing::StageTimes::Stage s) { return 100.0 * (double) quiet.stages.ticks[(size_t) s] / tailTotal; };
+    const double tailTotal = (double) std::max<juce::int64> (1, [&]
+                                                             { juce::int64 t = 0; for (auto x : quiet.stages.ticks) t += x; return t; }());
+    auto tailShare = [&] (mixing::StageTimes::Stage s)
+    { return 100.0 * (double) quiet.stages.ticks[(size_t) s] / tailTotal; };
     std::printf ("\nRendering one dense minute at 48 kHz, 512-sample blocks (%s):\n"
                  "  (thread CPU time)\n  real-time factor %.2f %% of one core (goal < 3 %%), worst block %.1f %% of its duration (goal < 25 %%)\n"
                  "  stages: voices %.1f %%, drums %.1f %%, levels/envelopes/mix %.1f %%, reverb %.1f %%, clip and meter %.1f %%\n"

@@ -10,33 +10,33 @@ using namespace theory;
 
 namespace
 {
-    Chord chordOf (int root, std::initializer_list<int> intervals, int quality = -1, int bass = -1)
-    {
-        Chord c;
-        c.root = root;
-        c.quality = quality;
-        c.bass = bass;
+Chord chordOf (int root, std::initializer_list<int> intervals, int quality = -1, int bass = -1)
+{
+    Chord c;
+    c.root = root;
+    c.quality = quality;
+    c.bass = bass;
 
-        for (int i : intervals)
-            c.intervals[(size_t) c.count++] = i;
+    for (int i : intervals)
+        c.intervals[(size_t) c.count++] = i;
 
-        return c;
-    }
-
-    std::string symbol (const Chord& chord, int key, int mode)
-    {
-        return chordSymbol (chord, key, mode).toStdString();
-    }
-
-    bool isAscii (const std::string& s)
-    {
-        for (unsigned char c : s)
-            if (c >= 0x80)
-                return false;
-
-        return true;
-    }
+    return c;
 }
+
+std::string symbol (const Chord& chord, int key, int mode)
+{
+    return chordSymbol (chord, key, mode).toStdString();
+}
+
+bool isAscii (const std::string& s)
+{
+    for (unsigned char c : s)
+        if (c >= 0x80)
+            return false;
+
+    return true;
+}
+} // namespace
 
 //==============================================================================
 
@@ -54,12 +54,16 @@ TEST (ChordSymbolSpelling, NoteNameTablesAgreeWithKeyNames)
 
 TEST (ChordSymbolSpelling, ScaleTriads)
 {
-    struct Case { int key, mode; std::vector<std::string> triads; };
+    struct Case
+    {
+        int key, mode;
+        std::vector<std::string> triads;
+    };
     const Case cases[] {
-        { 6,  0, { "F#", "G#m", "A#m", "B", "C#", "D#m", "Fdim" } },
-        { 1,  0, { "Db", "Ebm", "Fm", "Gb", "Ab", "Bbm", "Cdim" } },
+        { 6, 0, { "F#", "G#m", "A#m", "B", "C#", "D#m", "Fdim" } },
+        { 1, 0, { "Db", "Ebm", "Fm", "Gb", "Ab", "Bbm", "Cdim" } },
         { 10, 0, { "Bb", "Cm", "Dm", "Eb", "F", "Gm", "Adim" } },
-        { 3,  1, { "D#m", "Fdim", "F#", "G#m", "A#m", "B", "C#" } },
+        { 3, 1, { "D#m", "Fdim", "F#", "G#m", "A#m", "B", "C#" } },
         { 10, 1, { "Bbm", "Cdim", "Db", "Ebm", "Fm", "Gb", "Ab" } },
     };
 
@@ -71,7 +75,11 @@ TEST (ChordSymbolSpelling, ScaleTriads)
 
 TEST (ChordSymbolSpelling, SeventhsAndNinths)
 {
-    struct Case { int key, mode, degree, type; const char* expected; };
+    struct Case
+    {
+        int key, mode, degree, type;
+        const char* expected;
+    };
     const Case cases[] {
         { 9, 7, 0, 4, "AmMaj9" },
         { 9, 7, 1, 4, "Bm7b5(b9)" },
@@ -95,19 +103,25 @@ TEST (ChordSymbolSpelling, SeventhsAndNinths)
 
 TEST (ChordSymbolSpelling, ChordsOutsideTheKey)
 {
-    struct Case { Chord chord; int key, mode; const char* expected; const char* what; };
+    struct Case
+    {
+        Chord chord;
+        int key, mode;
+        const char* expected;
+        const char* what;
+    };
     const Case cases[] {
-        { chordOf (3, { 0, 4, 7 }),           0, 0, "Eb",   "major on 3 in C" },
-        { chordOf (3, { 0, 3, 7 }),           0, 0, "D#m",  "minor on 3 in C: relative major F# decides" },
-        { chordOf (10, { 0, 4, 7 }),          0, 0, "Bb",   "major on 10 in C" },
+        { chordOf (3, { 0, 4, 7 }), 0, 0, "Eb", "major on 3 in C" },
+        { chordOf (3, { 0, 3, 7 }), 0, 0, "D#m", "minor on 3 in C: relative major F# decides" },
+        { chordOf (10, { 0, 4, 7 }), 0, 0, "Bb", "major on 10 in C" },
         { chordOf (0, { 0, 4, 7, 9, 14 }, 12), 0, 0, "C6/9", "chromatic quality 12" },
-        { chordOf (2, { 0, 4, 7 }, 0),        0, 0, "D",    "chromatic quality 0" },
-        { chordOf (1, { 0, 4, 7 }, 40),       0, 0, "Dbmaj7#11", "quality above 26 takes row 26's suffix" },
-        { chordOf (10, { 0, 4, 7, 10 }, -1, 2),  3, 0, "Bb7/D", "slash bass" },
-        { chordOf (10, { 0, 4, 7, 10 }, -1, 10), 3, 0, "Bb7",   "bass on the root writes no slash" },
-        { chordOf (0, { 0, 4, 7 }, -1, 10),   0, 0, "C/Bb", "the bass decides its own spelling" },
-        { chordOf (0, { 0, 4, 7 }, -1, 6),    0, 0, "C/F#", "the bass decides its own spelling (2)" },
-        { chordOf (2, { 0, 3, 7 }, -1, 8),    0, 0, "Dm/Ab", "a minor chord's bass is not spelled by a relative major" },
+        { chordOf (2, { 0, 4, 7 }, 0), 0, 0, "D", "chromatic quality 0" },
+        { chordOf (1, { 0, 4, 7 }, 40), 0, 0, "Dbmaj7#11", "quality above 26 takes row 26's suffix" },
+        { chordOf (10, { 0, 4, 7, 10 }, -1, 2), 3, 0, "Bb7/D", "slash bass" },
+        { chordOf (10, { 0, 4, 7, 10 }, -1, 10), 3, 0, "Bb7", "bass on the root writes no slash" },
+        { chordOf (0, { 0, 4, 7 }, -1, 10), 0, 0, "C/Bb", "the bass decides its own spelling" },
+        { chordOf (0, { 0, 4, 7 }, -1, 6), 0, 0, "C/F#", "the bass decides its own spelling (2)" },
+        { chordOf (2, { 0, 3, 7 }, -1, 8), 0, 0, "Dm/Ab", "a minor chord's bass is not spelled by a relative major" },
     };
 
     for (const auto& c : cases)
@@ -116,26 +130,30 @@ TEST (ChordSymbolSpelling, ChordsOutsideTheKey)
 
 TEST (ChordSymbolSpelling, ChordsFromTheScaleNamedByShape)
 {
-    struct Case { Chord chord; const char* expected; };
+    struct Case
+    {
+        Chord chord;
+        const char* expected;
+    };
     const Case cases[] {
-        { chordOf (0, { 0, 4, 7, 10, 14, 17 }),     "C11" },
-        { chordOf (0, { 0, 3, 7, 10, 14, 17 }),     "Cm11" },
-        { chordOf (0, { 0, 4, 7, 10, 14, 21 }),     "C13" },
-        { chordOf (0, { 0, 4, 7, 11, 14, 21 }),     "Cmaj13" },
-        { chordOf (0, { 0, 4, 7, 10, 14, 18 }),     "C7#11" },
-        { chordOf (0, { 0, 4, 7, 11, 14, 18 }),     "Cmaj7#11" },
+        { chordOf (0, { 0, 4, 7, 10, 14, 17 }), "C11" },
+        { chordOf (0, { 0, 3, 7, 10, 14, 17 }), "Cm11" },
+        { chordOf (0, { 0, 4, 7, 10, 14, 21 }), "C13" },
+        { chordOf (0, { 0, 4, 7, 11, 14, 21 }), "Cmaj13" },
+        { chordOf (0, { 0, 4, 7, 10, 14, 18 }), "C7#11" },
+        { chordOf (0, { 0, 4, 7, 11, 14, 18 }), "Cmaj7#11" },
         { chordOf (0, { 0, 3, 7, 10, 14, 17, 21 }), "Cm13" },
-        { chordOf (0, { 0, 3, 7, 10, 13, 17 }),     "Cm7" },    // six tones, no row: no ninth rule
-        { chordOf (0, { 0, 4, 8 }),                 "Caug" },
-        { chordOf (0, { 0, 4, 8, 10 }),             "C7#5" },
-        { chordOf (0, { 0, 4, 8, 10, 14 }),         "C9#5" },
-        { chordOf (0, { 0, 3, 6, 9, 14 }),          "Cdim9" },
-        { chordOf (0, { 0, 4, 7, 10, 16 }),         "C7" },     // unusual ninth: suffix unchanged
-        { chordOf (0, { 0, 1, 7 }),                 "C?" },
-        { chordOf (0, { 0, 3, 6, 11 }),             "C7?" },
-        { chordOf (0, { 0, 4, 7, 9 }),              "C7?" },
-        { chordOf (0, { 0, 3, 6, 11, 14 }),         "C9?" },
-        { chordOf (0, { 0, 3, 6, 11, 15 }),         "C7?(#9)" },
+        { chordOf (0, { 0, 3, 7, 10, 13, 17 }), "Cm7" }, // six tones, no row: no ninth rule
+        { chordOf (0, { 0, 4, 8 }), "Caug" },
+        { chordOf (0, { 0, 4, 8, 10 }), "C7#5" },
+        { chordOf (0, { 0, 4, 8, 10, 14 }), "C9#5" },
+        { chordOf (0, { 0, 3, 6, 9, 14 }), "Cdim9" },
+        { chordOf (0, { 0, 4, 7, 10, 16 }), "C7" }, // unusual ninth: suffix unchanged
+        { chordOf (0, { 0, 1, 7 }), "C?" },
+        { chordOf (0, { 0, 3, 6, 11 }), "C7?" },
+        { chordOf (0, { 0, 4, 7, 9 }), "C7?" },
+        { chordOf (0, { 0, 3, 6, 11, 14 }), "C9?" },
+        { chordOf (0, { 0, 3, 6, 11, 15 }), "C7?(#9)" },
     };
 
     for (const auto& c : cases)
@@ -168,8 +186,7 @@ TEST (ChordSymbolSpelling, EveryChordOfEveryModeHasARealName)
                 c.quality = q;
 
                 const auto s = symbol (c, key, 0);
-                EXPECT_TRUE (s == sharpNoteNames[(size_t) root] + std::string (row.suffix)
-                             || s == flatNoteNames[(size_t) root] + std::string (row.suffix)) << s;
+                EXPECT_TRUE (s == sharpNoteNames[(size_t) root] + std::string (row.suffix) || s == flatNoteNames[(size_t) root] + std::string (row.suffix)) << s;
             }
 }
 
@@ -195,12 +212,16 @@ TEST (ChordSymbolSlotText, DescribesTheChordFields)
     busy.keyTo = 0;
     busy.keyMode = 8;
 
-    struct Case { Slot slot; const char* expected; };
+    struct Case
+    {
+        Slot slot;
+        const char* expected;
+    };
     const Case cases[] {
-        { Slot {},    "0,0,0,0,0,-1,0" },
-        { keyChange,  "0,0,0,0,0,-1,0,5,1" },
-        { bFlat7,     "1,0,0,10,7,-1,0" },
-        { busy,       "0,4,3,0,0,11,1,0,8" },
+        { Slot {}, "0,0,0,0,0,-1,0" },
+        { keyChange, "0,0,0,0,0,-1,0,5,1" },
+        { bFlat7, "1,0,0,10,7,-1,0" },
+        { busy, "0,4,3,0,0,11,1,0,8" },
     };
 
     for (const auto& c : cases)
@@ -270,17 +291,27 @@ TEST (ChordSymbolSlotText, WrittenAndReadBackGivesTheSameSlot)
 
 TEST (ChordSymbolSlotText, ValuesOutOfRangeAreLimited)
 {
-    struct Expected { bool chromatic; int degree, type, rootSemi, quality, bassSemi; bool rest; int keyTo, keyMode; };
-    struct Case { const char* text; Expected e; };
+    struct Expected
+    {
+        bool chromatic;
+        int degree, type, rootSemi, quality, bassSemi;
+        bool rest;
+        int keyTo, keyMode;
+    };
+    struct Case
+    {
+        const char* text;
+        Expected e;
+    };
 
     const Case cases[] {
-        { "0,9,7,15,30,14,1,13,12",            { false, 6, 4, 3, 26, 2, true, 1, 8 } },
-        { "-1,-5,-2,-3,-4,-7,2",               { true, 0, 0, 9, 0, -1, true, -1, 0 } },
+        { "0,9,7,15,30,14,1,13,12", { false, 6, 4, 3, 26, 2, true, 1, 8 } },
+        { "-1,-5,-2,-3,-4,-7,2", { true, 0, 0, 9, 0, -1, true, -1, 0 } },
         { "1,99999999999999999999,0,0,0,-1,0", { true, 6, 0, 0, 0, -1, false, -1, 0 } },
-        { "0,0,0,-99999999999999999999,0,-1,0",{ false, 0, 0, 8, 0, -1, false, -1, 0 } },
-        { "0,0,0,0,0,-1,0,-3,5",               { false, 0, 0, 0, 0, -1, false, -1, 0 } },
-        { " 0, 1 ,2,3,4,5,0 ",                 { false, 1, 2, 3, 4, 5, false, -1, 0 } },
-        { "+1,2,0,0,0,-1,0",                   { true, 2, 0, 0, 0, -1, false, -1, 0 } },
+        { "0,0,0,-99999999999999999999,0,-1,0", { false, 0, 0, 8, 0, -1, false, -1, 0 } },
+        { "0,0,0,0,0,-1,0,-3,5", { false, 0, 0, 0, 0, -1, false, -1, 0 } },
+        { " 0, 1 ,2,3,4,5,0 ", { false, 1, 2, 3, 4, 5, false, -1, 0 } },
+        { "+1,2,0,0,0,-1,0", { true, 2, 0, 0, 0, -1, false, -1, 0 } },
     };
 
     for (const auto& c : cases)

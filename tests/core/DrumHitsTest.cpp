@@ -37,7 +37,8 @@ std::vector<DrumHit> hitsOf (const DrumStyle& style, const Request& r)
 {
     std::vector<DrumHit> hits;
     drumHits (style, r.from, r.to, r.barBeats, r.beatLength, r.originTime, r.originBar, r.progressionBars,
-              r.complexity, r.swing, [&] (const DrumHit& hit) { hits.push_back (hit); });
+              r.complexity, r.swing, [&] (const DrumHit& hit)
+              { hits.push_back (hit); });
     return hits;
 }
 
@@ -52,13 +53,16 @@ std::vector<DrumHit> hitsBetween (const std::vector<DrumHit>& hits, double from,
 
 int countSound (const std::vector<DrumHit>& hits, int sound)
 {
-    return (int) std::count_if (hits.begin(), hits.end(), [=] (const DrumHit& h) { return h.sound == sound; });
+    return (int) std::count_if (hits.begin(), hits.end(), [=] (const DrumHit& h)
+                                { return h.sound == sound; });
 }
 
 bool sameHits (std::vector<DrumHit> a, std::vector<DrumHit> b)
 {
-    const auto key = [] (const DrumHit& h) { return std::make_tuple (h.time, h.sound, h.factor); };
-    const auto less = [&] (const DrumHit& x, const DrumHit& y) { return key (x) < key (y); };
+    const auto key = [] (const DrumHit& h)
+    { return std::make_tuple (h.time, h.sound, h.factor); };
+    const auto less = [&] (const DrumHit& x, const DrumHit& y)
+    { return key (x) < key (y); };
     std::sort (a.begin(), a.end(), less);
     std::sort (b.begin(), b.end(), less);
     if (a.size() != b.size())
@@ -98,7 +102,7 @@ TEST (DrumHits, OneBeatFillAtMiddleComplexity)
         SCOPED_TRACE (complexity);
         Request r;
         r.from = 0.0;
-        r.to = 32.0;  // two passes
+        r.to = 32.0; // two passes
         r.complexity = complexity;
         const auto hits = hitsOf (styleNamed ("Поп"), r);
 
@@ -110,13 +114,13 @@ TEST (DrumHits, OneBeatFillAtMiddleComplexity)
             EXPECT_EQ (countSound (lanes, drumClosedHat), 6);
             // ... and the last beat is the fill: a crescendo from snare to toms, kicks at its ends.
             expectStrokes (hitsBetween (hits, fourthBar + 3.0, fourthBar + 4.0), {
-                { drumSnare,   0.55f, fourthBar + 3.0 },
-                { drumKick,    0.8f,  fourthBar + 3.0 },
-                { drumSnare,   0.65f, fourthBar + 3.25 },
-                { drumHighTom, 0.75f, fourthBar + 3.5 },
-                { drumLowTom,  0.85f, fourthBar + 3.75 },
-                { drumKick,    0.8f,  fourthBar + 3.75 },
-            });
+                                                                                     { drumSnare, 0.55f, fourthBar + 3.0 },
+                                                                                     { drumKick, 0.8f, fourthBar + 3.0 },
+                                                                                     { drumSnare, 0.65f, fourthBar + 3.25 },
+                                                                                     { drumHighTom, 0.75f, fourthBar + 3.5 },
+                                                                                     { drumLowTom, 0.85f, fourthBar + 3.75 },
+                                                                                     { drumKick, 0.8f, fourthBar + 3.75 },
+                                                                                 });
         }
         // Only the fourth bar of each pass is filled.
         EXPECT_EQ (countSound (hits, drumHighTom), 2);
@@ -132,17 +136,17 @@ TEST (DrumHits, TwoBeatFillAtHighComplexity)
     const auto fill = hitsBetween (hitsOf (styleNamed ("Поп"), r), 14.0, 16.0);
 
     expectStrokes (fill, {
-        { drumSnare,   0.55f, 14.0 },
-        { drumKick,    0.8f,  14.0 },
-        { drumSnare,   0.60f, 14.25 },
-        { drumSnare,   0.65f, 14.5 },
-        { drumSnare,   0.70f, 14.75 },
-        { drumHighTom, 0.75f, 15.0 },
-        { drumHighTom, 0.80f, 15.25 },
-        { drumLowTom,  0.85f, 15.5 },
-        { drumLowTom,  0.90f, 15.75 },
-        { drumKick,    0.8f,  15.75 },
-    });
+                             { drumSnare, 0.55f, 14.0 },
+                             { drumKick, 0.8f, 14.0 },
+                             { drumSnare, 0.60f, 14.25 },
+                             { drumSnare, 0.65f, 14.5 },
+                             { drumSnare, 0.70f, 14.75 },
+                             { drumHighTom, 0.75f, 15.0 },
+                             { drumHighTom, 0.80f, 15.25 },
+                             { drumLowTom, 0.85f, 15.5 },
+                             { drumLowTom, 0.90f, 15.75 },
+                             { drumKick, 0.8f, 15.75 },
+                         });
 }
 
 TEST (DrumHits, CompoundFills)
@@ -181,15 +185,15 @@ TEST (DrumHits, FillsFollowTheProgressionLength)
     struct Case
     {
         double bars;
-        std::vector<bool> filledPasses;  // is the last bar of pass p a fill?
+        std::vector<bool> filledPasses; // is the last bar of pass p a fill?
     };
 
     const Case cases[] = {
-        { 2.0, { false, true, false, true, false, true } },  // short: every second pass from the second
+        { 2.0, { false, true, false, true, false, true } }, // short: every second pass from the second
         { 1.0, { false, true, false, true } },
         { 3.0, { false, true, false, true } },
-        { 0.3, { false, true, false, true } },               // a cycle of one bar, still short
-        { 3.5, { true, true, true } },                       // a cycle of four bars, not short
+        { 0.3, { false, true, false, true } }, // a cycle of one bar, still short
+        { 3.5, { true, true, true } }, // a cycle of four bars, not short
         { 5.0, { true, true, true } },
     };
 
@@ -225,11 +229,11 @@ TEST (DrumHits, CrashOnEveryReturnToTheStart)
     };
 
     const Case cases[] = {
-        { 4.0, 0.4f,  { 16.0, 32.0 } },
-        { 3.5, 0.4f,  { 16.0, 32.0 } },
-        { 2.0, 0.3f,  { 8.0, 16.0, 24.0, 32.0, 40.0 } },
+        { 4.0, 0.4f, { 16.0, 32.0 } },
+        { 3.5, 0.4f, { 16.0, 32.0 } },
+        { 2.0, 0.3f, { 8.0, 16.0, 24.0, 32.0, 40.0 } },
         { 4.0, 0.24f, {} },
-        { 4.0, 0.0f,  {} },
+        { 4.0, 0.0f, {} },
     };
 
     for (const auto& c : cases)
@@ -255,14 +259,14 @@ TEST (DrumHits, CrashReplacesOrJoinsTheHat)
         const char* style;
         float complexity;
         float crashFactor;
-        int hatsOnDownbeat;  // closed or open hi-hat strokes left on the crash bar's downbeat
+        int hatsOnDownbeat; // closed or open hi-hat strokes left on the crash bar's downbeat
     };
 
     const Case cases[] = {
-        { "Поп",  0.4f, 1.0f,  0 },  // the closed hi-hat's "X" becomes the crash
-        { "Хаус", 0.3f, 0.85f, 0 },  // no active hat lane starts with a stroke: a crash is added
-        { "Хаус", 0.4f, 0.3f,  0 },  // the closed hi-hat ghost becomes a soft crash
-        { "Рок",  0.6f, 0.72f, 0 },  // the ride sounds as the crash
+        { "Поп", 0.4f, 1.0f, 0 }, // the closed hi-hat's "X" becomes the crash
+        { "Хаус", 0.3f, 0.85f, 0 }, // no active hat lane starts with a stroke: a crash is added
+        { "Хаус", 0.4f, 0.3f, 0 }, // the closed hi-hat ghost becomes a soft crash
+        { "Рок", 0.6f, 0.72f, 0 }, // the ride sounds as the crash
         { "Брейкбит", 0.4f, 0.72f, 0 },
     };
 
@@ -271,7 +275,7 @@ TEST (DrumHits, CrashReplacesOrJoinsTheHat)
         SCOPED_TRACE (std::string (c.style) + " at " + std::to_string (c.complexity));
         Request r;
         r.complexity = c.complexity;
-        r.from = 16.0;  // the first return to the start of a four-bar progression
+        r.from = 16.0; // the first return to the start of a four-bar progression
         r.to = 16.25;
         const auto downbeat = hitsOf (styleNamed (c.style), r);
         ASSERT_EQ (countSound (downbeat, drumCrash), 1);
@@ -280,8 +284,7 @@ TEST (DrumHits, CrashReplacesOrJoinsTheHat)
             {
                 EXPECT_NEAR (hit.factor, c.crashFactor, 1e-6);
             }
-        EXPECT_EQ (countSound (downbeat, drumClosedHat) + countSound (downbeat, drumOpenHat)
-                       + countSound (downbeat, drumRide), c.hatsOnDownbeat);
+        EXPECT_EQ (countSound (downbeat, drumClosedHat) + countSound (downbeat, drumOpenHat) + countSound (downbeat, drumRide), c.hatsOnDownbeat);
     }
 }
 
@@ -330,18 +333,18 @@ TEST (DrumHits, Swing)
     {
         const char* style;
         float swing;
-        double expectedDelay;  // of the second sixteenth (or second triplet step) of the bar
+        double expectedDelay; // of the second sixteenth (or second triplet step) of the bar
     };
 
     const Case cases[] = {
-        { "Boom bap",     0.0f, 0.55 * 0.25 / 3.0 },  // always swung
-        { "Boom bap",     0.9f, 0.9f * 0.25 / 3.0 },   // the larger amount wins
-        { "Поп",          0.0f, 0.0 },
-        { "Поп",          0.6f, 0.6f * 0.25 / 3.0 },
-        { "Шаффл / блюз", 1.0f, 0.0 },                // triplet grid in 4/4: never swung
-        { "Джаз-свинг",   1.0f, 0.0 },
-        { "Фанк",         0.3f, 0.3f * 0.25 / 3.0 },
-        { "Лоу-фай",      0.2f, 0.55 * 0.25 / 3.0 },
+        { "Boom bap", 0.0f, 0.55 * 0.25 / 3.0 }, // always swung
+        { "Boom bap", 0.9f, 0.9f * 0.25 / 3.0 }, // the larger amount wins
+        { "Поп", 0.0f, 0.0 },
+        { "Поп", 0.6f, 0.6f * 0.25 / 3.0 },
+        { "Шаффл / блюз", 1.0f, 0.0 }, // triplet grid in 4/4: never swung
+        { "Джаз-свинг", 1.0f, 0.0 },
+        { "Фанк", 0.3f, 0.3f * 0.25 / 3.0 },
+        { "Лоу-фай", 0.2f, 0.55 * 0.25 / 3.0 },
     };
 
     for (const auto& c : cases)
@@ -351,10 +354,10 @@ TEST (DrumHits, Swing)
         const double stepLength = style.barBeats / style.steps;
         Request r;
         r.barBeats = style.barBeats;
-        r.complexity = 1.0f;  // every lane and ghost plays
+        r.complexity = 1.0f; // every lane and ghost plays
         r.swing = c.swing;
         r.progressionBars = 8.0;
-        r.from = style.barBeats;  // bar 1: no fill, no crash
+        r.from = style.barBeats; // bar 1: no fill, no crash
         r.to = 2 * style.barBeats;
         const auto hits = hitsOf (style, r);
 
@@ -400,12 +403,12 @@ TEST (DrumHits, RollsSplitIntoQuickHits)
             hats.push_back (hit);
 
     expectStrokes (hats, {
-        { drumClosedHat, 0.72f,  7.25 },
-        { drumClosedHat, 0.576f, 7.25 + 1.0 / 12 },
-        { drumClosedHat, 0.576f, 7.25 + 2.0 / 12 },
-        { drumClosedHat, 0.72f,  7.5 },
-        { drumClosedHat, 0.576f, 7.5 + 1.0 / 8 },
-    });
+                             { drumClosedHat, 0.72f, 7.25 },
+                             { drumClosedHat, 0.576f, 7.25 + 1.0 / 12 },
+                             { drumClosedHat, 0.576f, 7.25 + 2.0 / 12 },
+                             { drumClosedHat, 0.72f, 7.5 },
+                             { drumClosedHat, 0.576f, 7.5 + 1.0 / 8 },
+                         });
 }
 
 TEST (DrumHits, TwoBarPatternsFollowTheBarNumber)
@@ -417,7 +420,7 @@ TEST (DrumHits, TwoBarPatternsFollowTheBarNumber)
     r.progressionBars = 64.0;
     r.originTime = 0.0;
     r.originBar = 0.0;
-    r.from = -16.0;  // bars -4 .. 3
+    r.from = -16.0; // bars -4 .. 3
     r.to = 16.0;
     const auto hits = hitsOf (style, r);
 
@@ -482,13 +485,13 @@ TEST (DrumHits, StayInsideTheWindow)
     Request r;
     r.complexity = 0.5f;
     r.progressionBars = 8.0;
-    r.from = 7.25 + 0.05;  // inside the "r" of step 13 of bar 1 of "Трэп"
+    r.from = 7.25 + 0.05; // inside the "r" of step 13 of bar 1 of "Трэп"
     r.to = 7.5;
     const auto hits = hitsOf (styleNamed ("Трэп"), r);
     expectStrokes (hits, {
-        { drumClosedHat, 0.576f, 7.25 + 1.0 / 12 },
-        { drumClosedHat, 0.576f, 7.25 + 2.0 / 12 },
-    });
+                             { drumClosedHat, 0.576f, 7.25 + 1.0 / 12 },
+                             { drumClosedHat, 0.576f, 7.25 + 2.0 / 12 },
+                         });
 
     // An empty or reversed window gives nothing.
     r.from = 5.0;
@@ -589,16 +592,56 @@ TEST (DrumHits, DamagedInputGivesNoHits)
 
     auto base = Request {};
     std::vector<Case> cases;
-    { auto r = base; r.barBeats = 0.0; cases.push_back ({ "zero bar", r }); }
-    { auto r = base; r.barBeats = -4.0; cases.push_back ({ "negative bar", r }); }
-    { auto r = base; r.barBeats = nan; cases.push_back ({ "NaN bar", r }); }
-    { auto r = base; r.from = nan; cases.push_back ({ "NaN start", r }); }
-    { auto r = base; r.to = inf; cases.push_back ({ "endless window", r }); }
-    { auto r = base; r.from = -inf; cases.push_back ({ "window from -inf", r }); }
-    { auto r = base; r.originTime = nan; cases.push_back ({ "NaN origin", r }); }
-    { auto r = base; r.originBar = 1e300; cases.push_back ({ "huge origin bar", r }); }
-    { auto r = base; r.progressionBars = nan; cases.push_back ({ "NaN length", r }); }
-    { auto r = base; r.beatLength = inf; cases.push_back ({ "endless beat", r }); }
+    {
+        auto r = base;
+        r.barBeats = 0.0;
+        cases.push_back ({ "zero bar", r });
+    }
+    {
+        auto r = base;
+        r.barBeats = -4.0;
+        cases.push_back ({ "negative bar", r });
+    }
+    {
+        auto r = base;
+        r.barBeats = nan;
+        cases.push_back ({ "NaN bar", r });
+    }
+    {
+        auto r = base;
+        r.from = nan;
+        cases.push_back ({ "NaN start", r });
+    }
+    {
+        auto r = base;
+        r.to = inf;
+        cases.push_back ({ "endless window", r });
+    }
+    {
+        auto r = base;
+        r.from = -inf;
+        cases.push_back ({ "window from -inf", r });
+    }
+    {
+        auto r = base;
+        r.originTime = nan;
+        cases.push_back ({ "NaN origin", r });
+    }
+    {
+        auto r = base;
+        r.originBar = 1e300;
+        cases.push_back ({ "huge origin bar", r });
+    }
+    {
+        auto r = base;
+        r.progressionBars = nan;
+        cases.push_back ({ "NaN length", r });
+    }
+    {
+        auto r = base;
+        r.beatLength = inf;
+        cases.push_back ({ "endless beat", r });
+    }
 
     for (const auto& c : cases)
         EXPECT_TRUE (hitsOf (style, c.r).empty()) << c.label;
@@ -624,15 +667,15 @@ TEST (DrumHits, FromHitToNote)
     };
 
     const Case cases[] = {
-        { 1.0f,  0.5f,      1.0f, 127 },
-        { 1.0f,  0.0f,      0.0f, 127 },
-        { 1.0f,  0.0f,      1.0f, 95 },   // 127 * 0.75 = 95.25
-        { 1.0f,  0.9999f,   1.0f, 127 },  // held to 127
-        { 0.72f, 0.5f,      0.0f, 91 },   // 91.44
-        { 0.5f,  0.5f,      0.0f, 64 },   // 63.5 rounds away from zero
-        { 0.3f,  0.0f,      1.0f, 29 },   // 28.575
-        { 0.0f,  0.5f,      0.0f, 1 },    // held to 1
-        { 0.01f, 0.0f,      1.0f, 1 },
+        { 1.0f, 0.5f, 1.0f, 127 },
+        { 1.0f, 0.0f, 0.0f, 127 },
+        { 1.0f, 0.0f, 1.0f, 95 }, // 127 * 0.75 = 95.25
+        { 1.0f, 0.9999f, 1.0f, 127 }, // held to 127
+        { 0.72f, 0.5f, 0.0f, 91 }, // 91.44
+        { 0.5f, 0.5f, 0.0f, 64 }, // 63.5 rounds away from zero
+        { 0.3f, 0.0f, 1.0f, 29 }, // 28.575
+        { 0.0f, 0.5f, 0.0f, 1 }, // held to 1
+        { 0.01f, 0.0f, 1.0f, 1 },
     };
 
     for (const auto& c : cases)

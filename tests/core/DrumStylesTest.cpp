@@ -48,8 +48,8 @@ TEST (DrumSounds, GeneralMidiNotesInIndexOrder)
         EXPECT_EQ (drumGmNotes[i], expected[i]) << "sound " << i;
 
     EXPECT_EQ (drumGmNote (drumCrash), 49);
-    EXPECT_EQ (drumGmNote (-7), 36);   // held to the first sound
-    EXPECT_EQ (drumGmNote (17), 75);   // and to the last
+    EXPECT_EQ (drumGmNote (-7), 36); // held to the first sound
+    EXPECT_EQ (drumGmNote (17), 75); // and to the last
     EXPECT_EQ (drumGmNote (1000), 75);
 }
 
@@ -66,34 +66,34 @@ TEST (DrumStyles, SummaryOfEveryRow)
     };
 
     const Row rows[] = {
-        { "Поп",              "Поп и рок",           4, 16, false, 7 },
-        { "Поп: плотный",     "Поп и рок",           4, 16, false, 5 },
-        { "Рок",              "Поп и рок",           4, 16, false, 6 },
-        { "Баллада",          "Поп и рок",           4, 16, false, 6 },
-        { "Халф-тайм",        "Поп и рок",           4, 16, false, 5 },
-        { "Хаус",             "Электроника",         4, 16, false, 6 },
-        { "Диско",            "Электроника",         4, 16, false, 6 },
-        { "Техно",            "Электроника",         4, 16, false, 5 },
-        { "Брейкбит",         "Электроника",         4, 16, false, 4 },
-        { "Boom bap",         "Хип-хоп и R&B",       4, 16, true,  6 },
-        { "Лоу-фай",          "Хип-хоп и R&B",       4, 16, true,  8 },
-        { "Трэп",             "Хип-хоп и R&B",       4, 16, false, 7 },
-        { "R&B / нео-соул",   "Хип-хоп и R&B",       4, 16, true,  6 },
-        { "Фанк",             "Фанк, латина, регги", 4, 16, false, 5 },
-        { "Босса-нова",       "Фанк, латина, регги", 4, 16, false, 4 },
-        { "Самба",            "Фанк, латина, регги", 4, 16, false, 5 },
-        { "Реггетон",         "Фанк, латина, регги", 4, 16, false, 4 },
-        { "Регги (one drop)", "Фанк, латина, регги", 4, 16, true,  4 },
-        { "Шаффл / блюз",     "Фанк, латина, регги", 4, 12, false, 4 },
-        { "Кантри",           "Фанк, латина, регги", 4, 16, false, 3 },
-        { "Джаз-свинг",       "Джаз и 3/4",          4, 12, false, 4 },
-        { "Вальс",            "Джаз и 3/4",          3, 12, false, 4 },
-        { "Джаз-вальс",       "Джаз и 3/4",          3, 9,  false, 3 },
-        { "6/8",              "Джаз и 3/4",          3, 12, false, 5 },
-        { "Baile funk",       "Электроника",         4, 16, false, 6 },
-        { "2-step garage",    "Электроника",         4, 16, true,  7 },
-        { "Дабстеп",          "Электроника",         4, 16, false, 6 },
-        { "IDM",              "Электроника",         4, 16, false, 7 },
+        { "Поп", "Поп и рок", 4, 16, false, 7 },
+        { "Поп: плотный", "Поп и рок", 4, 16, false, 5 },
+        { "Рок", "Поп и рок", 4, 16, false, 6 },
+        { "Баллада", "Поп и рок", 4, 16, false, 6 },
+        { "Халф-тайм", "Поп и рок", 4, 16, false, 5 },
+        { "Хаус", "Электроника", 4, 16, false, 6 },
+        { "Диско", "Электроника", 4, 16, false, 6 },
+        { "Техно", "Электроника", 4, 16, false, 5 },
+        { "Брейкбит", "Электроника", 4, 16, false, 4 },
+        { "Boom bap", "Хип-хоп и R&B", 4, 16, true, 6 },
+        { "Лоу-фай", "Хип-хоп и R&B", 4, 16, true, 8 },
+        { "Трэп", "Хип-хоп и R&B", 4, 16, false, 7 },
+        { "R&B / нео-соул", "Хип-хоп и R&B", 4, 16, true, 6 },
+        { "Фанк", "Фанк, латина, регги", 4, 16, false, 5 },
+        { "Босса-нова", "Фанк, латина, регги", 4, 16, false, 4 },
+        { "Самба", "Фанк, латина, регги", 4, 16, false, 5 },
+        { "Реггетон", "Фанк, латина, регги", 4, 16, false, 4 },
+        { "Регги (one drop)", "Фанк, латина, регги", 4, 16, true, 4 },
+        { "Шаффл / блюз", "Фанк, латина, регги", 4, 12, false, 4 },
+        { "Кантри", "Фанк, латина, регги", 4, 16, false, 3 },
+        { "Джаз-свинг", "Джаз и 3/4", 4, 12, false, 4 },
+        { "Вальс", "Джаз и 3/4", 3, 12, false, 4 },
+        { "Джаз-вальс", "Джаз и 3/4", 3, 9, false, 3 },
+        { "6/8", "Джаз и 3/4", 3, 12, false, 5 },
+        { "Baile funk", "Электроника", 4, 16, false, 6 },
+        { "2-step garage", "Электроника", 4, 16, true, 7 },
+        { "Дабстеп", "Электроника", 4, 16, false, 6 },
+        { "IDM", "Электроника", 4, 16, false, 7 },
     };
 
     const auto& styles = drumStyles();
@@ -142,17 +142,17 @@ TEST (DrumStyles, SampledLanesTranscribed)
     };
 
     const Row rows[] = {
-        { "Поп",            3, drumSnare,     0.55f, 2.0f,  ".......g......g." },
-        { "Рок",            4, drumClosedHat, 0.0f,  0.6f,  "x.x.x.x.x.x.x.x." },
-        { "Баллада",        2, drumRim,       0.0f,  0.5f,  "....x.......x..." },
-        { "Лоу-фай",        7, drumRim,       0.55f, 2.0f,  "..........g...........g........." },
-        { "Трэп",           5, drumClosedHat, 0.5f,  2.0f,  "XxxxXxxxXxxxXrtx" },
-        { "Самба",          1, drumRim,       0.4f,  2.0f,  "gxggxgxggxgxggxg" },
-        { "Джаз-вальс",     0, drumRide,      0.0f,  2.0f,  "x..x.xx.." },
-        { "6/8",            4, drumSnare,     0.65f, 2.0f,  "..........g." },
-        { "Baile funk",     1, drumLowTom,    0.0f,  2.0f,  "..........X....." },
-        { "IDM",            3, drumClosedHat, 0.0f,  0.45f, "x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x." },
-        { "IDM",            6, drumHighTom,   0.75f, 2.0f,  "..............rr..........r....." },
+        { "Поп", 3, drumSnare, 0.55f, 2.0f, ".......g......g." },
+        { "Рок", 4, drumClosedHat, 0.0f, 0.6f, "x.x.x.x.x.x.x.x." },
+        { "Баллада", 2, drumRim, 0.0f, 0.5f, "....x.......x..." },
+        { "Лоу-фай", 7, drumRim, 0.55f, 2.0f, "..........g...........g........." },
+        { "Трэп", 5, drumClosedHat, 0.5f, 2.0f, "XxxxXxxxXxxxXrtx" },
+        { "Самба", 1, drumRim, 0.4f, 2.0f, "gxggxgxggxgxggxg" },
+        { "Джаз-вальс", 0, drumRide, 0.0f, 2.0f, "x..x.xx.." },
+        { "6/8", 4, drumSnare, 0.65f, 2.0f, "..........g." },
+        { "Baile funk", 1, drumLowTom, 0.0f, 2.0f, "..........X....." },
+        { "IDM", 3, drumClosedHat, 0.0f, 0.45f, "x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x." },
+        { "IDM", 6, drumHighTom, 0.75f, 2.0f, "..............rr..........r....." },
     };
 
     for (const auto& row : rows)
@@ -182,11 +182,11 @@ TEST (DrumStyles, MeterGroovesGenerated)
     };
 
     const Row rows[] = {
-        { "4/4",  4, 1,   16, "X.......x.......", "....x.......x...", "x.o.x.o.x.o.x.o." },
-        { "3/4",  3, 1,   12, "X...........", "....x...x...", "x.o.x.o.x.o." },
-        { "2/4",  2, 1,   8,  "X.......", "....x...", "x.o.x.o." },
-        { "5/4",  5, 1,   20, "X...........x.......", "....x...x.......x...", "x.o.x.o.x.o.x.o.x.o." },
-        { "6/8",  3, 1.5, 12, "X...........", "......x.....", "x..o..x..o.." },
+        { "4/4", 4, 1, 16, "X.......x.......", "....x.......x...", "x.o.x.o.x.o.x.o." },
+        { "3/4", 3, 1, 12, "X...........", "....x...x...", "x.o.x.o.x.o." },
+        { "2/4", 2, 1, 8, "X.......", "....x...", "x.o.x.o." },
+        { "5/4", 5, 1, 20, "X...........x.......", "....x...x.......x...", "x.o.x.o.x.o.x.o.x.o." },
+        { "6/8", 3, 1.5, 12, "X...........", "......x.....", "x..o..x..o.." },
         { "12/8", 6, 1.5, 24, "X...........x...........", "......x...........x.....", "x..o..x..o..x..o..x..o.." },
     };
 
@@ -241,7 +241,7 @@ TEST (DrumStyles, ByName)
     EXPECT_EQ (drumStyleByName ("IDM"), 27);
     EXPECT_EQ (drumStyleByName ("6/8"), 23);
     EXPECT_EQ (drumStyleByName ("Unknown"), 0);
-    EXPECT_EQ (drumStyleByName ("хаус"), 0);     // whole text, byte for byte
+    EXPECT_EQ (drumStyleByName ("хаус"), 0); // whole text, byte for byte
     EXPECT_EQ (drumStyleByName ("Хаус "), 0);
     EXPECT_EQ (drumStyleByName (""), 0);
     EXPECT_EQ (drumStyleByName (nullptr), 0);
@@ -257,41 +257,41 @@ TEST (DrumStyles, FoundFromAccompanimentStyle)
     };
 
     const Case cases[] = {
-        { "Lo-fi House",  m44, "Лоу-фай" },
-        { "Deep House",   m44, "Хаус" },
-        { "Dance 2",      m44, "Хаус" },
-        { "Reggaeton",    m44, "Реггетон" },
-        { "Reggae",       m44, "Регги (one drop)" },
-        { "Jazz Waltz",   m34, "Джаз-вальс" },
-        { "Jazz Waltz",   m44, "Поп" },
-        { "Swing 1",      m44, "Джаз-свинг" },
-        { "Flamenco 1",   m34, "6/8" },
-        { "Flamenco 1",   m68, "6/8" },
-        { "Polyrhythm",   m34, "6/8" },
-        { "Flamenco 1",   m44, "Поп" },
-        { "Polyrhythm",   m44, "Поп" },
-        { "Waltz",        m34, "Вальс" },
-        { "Waltz",        m68, "6/8" },
-        { "Once",         m44, "Баллада" },
-        { "Tango",        m44, "Баллада" },
-        { "Melodic 3",    m44, "Баллада" },
-        { "Basic 1",      m44, "Поп" },
-        { "Pop 2",        m44, "Поп" },
-        { "Strumming 1",  m44, "Поп" },
-        { "Mod 1",        m44, "Поп" },
-        { "User",         m44, "Поп" },
-        { "ROCK 1",       m44, "Поп" },
-        { "Rock 1",       m44, "Рок" },
-        { "Funk Rock",    m44, "Фанк" },     // "Funk" is tested before "Rock"
-        { "Bossa Nova",   m44, "Босса-нова" },
-        { "Salsa",        m44, "Самба" },
-        { "Cumbia",       m44, "Самба" },
-        { "Merengue",     m54, "Самба" },
-        { "Country 2",    m24, "Кантри" },
-        { "Boogie",       m44, "Шаффл / блюз" },
-        { "Ragtime",      m128, "Шаффл / блюз" },
-        { "Rock 1",       m34, "Вальс" },
-        { "",             m44, "Поп" },
+        { "Lo-fi House", m44, "Лоу-фай" },
+        { "Deep House", m44, "Хаус" },
+        { "Dance 2", m44, "Хаус" },
+        { "Reggaeton", m44, "Реггетон" },
+        { "Reggae", m44, "Регги (one drop)" },
+        { "Jazz Waltz", m34, "Джаз-вальс" },
+        { "Jazz Waltz", m44, "Поп" },
+        { "Swing 1", m44, "Джаз-свинг" },
+        { "Flamenco 1", m34, "6/8" },
+        { "Flamenco 1", m68, "6/8" },
+        { "Polyrhythm", m34, "6/8" },
+        { "Flamenco 1", m44, "Поп" },
+        { "Polyrhythm", m44, "Поп" },
+        { "Waltz", m34, "Вальс" },
+        { "Waltz", m68, "6/8" },
+        { "Once", m44, "Баллада" },
+        { "Tango", m44, "Баллада" },
+        { "Melodic 3", m44, "Баллада" },
+        { "Basic 1", m44, "Поп" },
+        { "Pop 2", m44, "Поп" },
+        { "Strumming 1", m44, "Поп" },
+        { "Mod 1", m44, "Поп" },
+        { "User", m44, "Поп" },
+        { "ROCK 1", m44, "Поп" },
+        { "Rock 1", m44, "Рок" },
+        { "Funk Rock", m44, "Фанк" }, // "Funk" is tested before "Rock"
+        { "Bossa Nova", m44, "Босса-нова" },
+        { "Salsa", m44, "Самба" },
+        { "Cumbia", m44, "Самба" },
+        { "Merengue", m54, "Самба" },
+        { "Country 2", m24, "Кантри" },
+        { "Boogie", m44, "Шаффл / блюз" },
+        { "Ragtime", m128, "Шаффл / блюз" },
+        { "Rock 1", m34, "Вальс" },
+        { "", m44, "Поп" },
     };
 
     for (const auto& c : cases)
@@ -313,32 +313,32 @@ TEST (DrumStyles, ResolvedForChoiceNameAndMetre)
         int choice;
         const char* styleName;
         Metre metre;
-        const char* expected;  // a drum style's name, or "meter " + the metre groove's metre
+        const char* expected; // a drum style's name, or "meter " + the metre groove's metre
     };
 
     const Case cases[] = {
-        { 5,  "Pop 1",      m44,  "Халф-тайм" },
-        { 5,  "Pop 1",      m34,  "Вальс" },
-        { 5,  "Pop 1",      m68,  "6/8" },
-        { 5,  "Pop 1",      m24,  "meter 2/4" },
-        { 5,  "Pop 1",      m128, "meter 12/8" },
-        { 5,  "Pop 1",      m54,  "meter 5/4" },
-        { 24, "Pop 1",      m34,  "Вальс" },
-        { 24, "Pop 1",      m68,  "6/8" },
-        { 22, "Pop 1",      m68,  "6/8" },
-        { 23, "Pop 1",      m68,  "6/8" },
-        { 22, "Pop 1",      m34,  "Вальс" },
-        { 23, "Pop 1",      m34,  "Джаз-вальс" },
-        { 0,  "Deep House", m44,  "Хаус" },
-        { 0,  "Jazz Waltz", m34,  "Джаз-вальс" },
-        { 0,  "Waltz",      m68,  "6/8" },
-        { 0,  "Deep House", m24,  "meter 2/4" },
-        { 0,  "Pop 1",      m78,  "meter 4/4" },
-        { 28, "Pop 1",      m44,  "IDM" },
-        { 29, "Pop 1",      m44,  "IDM" },   // beyond the table: its last row
-        { 1000, "Pop 1",    m44,  "IDM" },
-        { -4, "Deep House", m44,  "Хаус" },  // below 1 follows the accompaniment style
-        { 1,  "Pop 1",      m44,  "Поп" },
+        { 5, "Pop 1", m44, "Халф-тайм" },
+        { 5, "Pop 1", m34, "Вальс" },
+        { 5, "Pop 1", m68, "6/8" },
+        { 5, "Pop 1", m24, "meter 2/4" },
+        { 5, "Pop 1", m128, "meter 12/8" },
+        { 5, "Pop 1", m54, "meter 5/4" },
+        { 24, "Pop 1", m34, "Вальс" },
+        { 24, "Pop 1", m68, "6/8" },
+        { 22, "Pop 1", m68, "6/8" },
+        { 23, "Pop 1", m68, "6/8" },
+        { 22, "Pop 1", m34, "Вальс" },
+        { 23, "Pop 1", m34, "Джаз-вальс" },
+        { 0, "Deep House", m44, "Хаус" },
+        { 0, "Jazz Waltz", m34, "Джаз-вальс" },
+        { 0, "Waltz", m68, "6/8" },
+        { 0, "Deep House", m24, "meter 2/4" },
+        { 0, "Pop 1", m78, "meter 4/4" },
+        { 28, "Pop 1", m44, "IDM" },
+        { 29, "Pop 1", m44, "IDM" }, // beyond the table: its last row
+        { 1000, "Pop 1", m44, "IDM" },
+        { -4, "Deep House", m44, "Хаус" }, // below 1 follows the accompaniment style
+        { 1, "Pop 1", m44, "Поп" },
     };
 
     for (const auto& c : cases)

@@ -59,8 +59,16 @@ Progression fullChain()
         s.chromatic = i % 9 == 4;
         s.rootSemi = (i * 5) % 12;
         s.quality = i % 27;
-        if (i == 10) { s.keyTo = 7; s.keyMode = 1; }
-        if (i == 20) { s.keyTo = 0; s.keyMode = 0; }
+        if (i == 10)
+        {
+            s.keyTo = 7;
+            s.keyMode = 1;
+        }
+        if (i == 20)
+        {
+            s.keyTo = 0;
+            s.keyMode = 0;
+        }
     }
     return p;
 }
@@ -82,8 +90,14 @@ struct Metre
 };
 
 const Metre metres[] = {
-    { "4/4", 4.0, 1.0 }, { "3/4", 3.0, 1.0 }, { "2/4", 2.0, 1.0 }, { "5/4", 5.0, 1.0 },
-    { "6/8", 3.0, 1.5 }, { "12/8", 6.0, 1.5 }, { "7/8", 3.5, 0.5 }, { "2/2", 4.0, 2.0 },
+    { "4/4", 4.0, 1.0 },
+    { "3/4", 3.0, 1.0 },
+    { "2/4", 2.0, 1.0 },
+    { "5/4", 5.0, 1.0 },
+    { "6/8", 3.0, 1.5 },
+    { "12/8", 6.0, 1.5 },
+    { "7/8", 3.5, 0.5 },
+    { "2/2", 4.0, 2.0 },
 };
 
 MelodySettings settingsWith (double bar, double beat, int rhythm, float intensity, float complexity, int seed = 1)
@@ -111,8 +125,7 @@ bool sameNotes (const std::vector<MelodyNote>& a, const std::vector<MelodyNote>&
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].start != b[i].start || a[i].length != b[i].length
-            || a[i].pitch != b[i].pitch || a[i].velocity != b[i].velocity)
+        if (a[i].start != b[i].start || a[i].length != b[i].length || a[i].pitch != b[i].pitch || a[i].velocity != b[i].velocity)
             return false;
     return true;
 }
@@ -218,28 +231,34 @@ TEST (MelodyRandom, ChanceConsumesOneStepWhateverTheOdds)
 //==============================================================================
 TEST (MelodyOnsets, GridStepByRhythmKindAndMetre)
 {
-    struct Case { double bar, beat; int rhythm; float I, C; double step; };
+    struct Case
+    {
+        double bar, beat;
+        int rhythm;
+        float I, C;
+        double step;
+    };
     const Case cases[] = {
-        { 4, 1,   0, 0.5f, 0.35f, 0.5 },      // Auto, eighths
-        { 4, 1,   0, 0.6f, 0.35f, 0.25 },     // Auto, more intensity: sixteenths
-        { 4, 1,   0, 0.5f, 0.8f,  0.25 },     // Auto, more complexity: sixteenths
-        { 4, 1,   0, 0.55f, 0.7f, 0.5 },      // the limits themselves still give eighths
-        { 4, 1,   2, 0.2f, 0.9f,  0.25 },     // Syncopated follows Auto
-        { 4, 1,   1, 0.7f, 1.0f,  0.5 },      // Even, complexity does not matter
-        { 4, 1,   1, 0.8f, 0.0f,  0.25 },
-        { 4, 1,   3, 0.0f, 0.0f,  1.0 / 3 },  // Triplets: 12 steps a bar
-        { 4, 2,   3, 0.0f, 0.0f,  2.0 / 3 },  // Triplets in 2/2 follow the beat
-        { 4, 1,   4, 0.0f, 0.0f,  0.25 },     // Dotted
-        { 4, 1,   5, 1.0f, 1.0f,  1.0 },      // Long notes: 4 steps a bar
-        { 4, 1,   9, 0.6f, 0.0f,  0.25 },     // unknown kind acts as Auto
-        { 4, 1,  -1, 0.5f, 0.0f,  0.5 },
-        { 3, 1.5, 0, 1.0f, 1.0f,  0.5 },      // 6/8: every kind uses eighths
-        { 3, 1.5, 1, 1.0f, 1.0f,  0.5 },
-        { 3, 1.5, 2, 1.0f, 1.0f,  0.5 },
-        { 3, 1.5, 3, 1.0f, 1.0f,  0.5 },
-        { 3, 1.5, 4, 1.0f, 1.0f,  0.5 },
-        { 3, 1.5, 5, 1.0f, 1.0f,  0.5 },
-        { 6, 1.5, 3, 0.0f, 0.0f,  0.5 },      // 12/8
+        { 4, 1, 0, 0.5f, 0.35f, 0.5 }, // Auto, eighths
+        { 4, 1, 0, 0.6f, 0.35f, 0.25 }, // Auto, more intensity: sixteenths
+        { 4, 1, 0, 0.5f, 0.8f, 0.25 }, // Auto, more complexity: sixteenths
+        { 4, 1, 0, 0.55f, 0.7f, 0.5 }, // the limits themselves still give eighths
+        { 4, 1, 2, 0.2f, 0.9f, 0.25 }, // Syncopated follows Auto
+        { 4, 1, 1, 0.7f, 1.0f, 0.5 }, // Even, complexity does not matter
+        { 4, 1, 1, 0.8f, 0.0f, 0.25 },
+        { 4, 1, 3, 0.0f, 0.0f, 1.0 / 3 }, // Triplets: 12 steps a bar
+        { 4, 2, 3, 0.0f, 0.0f, 2.0 / 3 }, // Triplets in 2/2 follow the beat
+        { 4, 1, 4, 0.0f, 0.0f, 0.25 }, // Dotted
+        { 4, 1, 5, 1.0f, 1.0f, 1.0 }, // Long notes: 4 steps a bar
+        { 4, 1, 9, 0.6f, 0.0f, 0.25 }, // unknown kind acts as Auto
+        { 4, 1, -1, 0.5f, 0.0f, 0.5 },
+        { 3, 1.5, 0, 1.0f, 1.0f, 0.5 }, // 6/8: every kind uses eighths
+        { 3, 1.5, 1, 1.0f, 1.0f, 0.5 },
+        { 3, 1.5, 2, 1.0f, 1.0f, 0.5 },
+        { 3, 1.5, 3, 1.0f, 1.0f, 0.5 },
+        { 3, 1.5, 4, 1.0f, 1.0f, 0.5 },
+        { 3, 1.5, 5, 1.0f, 1.0f, 0.5 },
+        { 6, 1.5, 3, 0.0f, 0.0f, 0.5 }, // 12/8
     };
 
     const auto chain = popChain();
@@ -341,7 +360,8 @@ TEST (MelodyOnsets, EvenAndDottedBarsRepeatTheirTemplate)
 
             // Template A: bars 0, 2, 4, 6; template B: bars 1, 5 whole and 3, 7 at phrase ends.
             // A bar left empty by its template gets its downbeat, so compare from step 1 on.
-            auto withoutDownbeat = [] (std::set<int> steps) { steps.erase (0); return steps; };
+            auto withoutDownbeat = [] (std::set<int> steps)
+            { steps.erase (0); return steps; };
             for (int b : { 2, 4, 6 })
                 EXPECT_EQ (withoutDownbeat (bars[(size_t) b]), withoutDownbeat (bars[0])) << "bar " << b;
             EXPECT_EQ (withoutDownbeat (bars[5]), withoutDownbeat (bars[1]));
@@ -353,7 +373,7 @@ TEST (MelodyOnsets, EvenAndDottedBarsRepeatTheirTemplate)
                     if (k <= n / 2)
                         EXPECT_EQ (here, inB) << "bar " << b << " step " << k;
                     else
-                        EXPECT_TRUE (! here || inB) << "bar " << b << " step " << k;
+                        EXPECT_TRUE (!here || inB) << "bar " << b << " step " << k;
                 }
         }
     EXPECT_GT (templatesDiffer, 30); // bars alternate between two different rhythms
@@ -450,10 +470,15 @@ TEST (MelodyOnsets, DrawCountOfAnEvenRhythm)
 {
     // "Even" starts every template with certainty and never varies a bar, so the rhythm phase
     // draws exactly: n per template, one per phrase-end bar, one per sounding slot start.
-    struct Case { double bar, beat; Progression chain; int phraseEnds, chordChanges; };
+    struct Case
+    {
+        double bar, beat;
+        Progression chain;
+        int phraseEnds, chordChanges;
+    };
     const Case cases[] = {
         { 4.0, 1.0, popChain(), 1, 4 },
-        { 1.0, 0.5, popChain(), 1, 4 },  // two steps a bar: the breath draw is made, though nothing can fall silent
+        { 1.0, 0.5, popChain(), 1, 4 }, // two steps a bar: the breath draw is made, though nothing can fall silent
         { 3.0, 1.0, chainOf ({ diatonicSlot (0), diatonicSlot (3, 2.0), restSlot(), diatonicSlot (4), diatonicSlot (0) }), 2, 4 },
         { 2.0, 1.0, chainOf ({ diatonicSlot (0, 0.5) }), 1, 1 },
         { 4.0, 1.0, chainOf ({ restSlot (9.0) }), 3, 0 },
@@ -528,8 +553,7 @@ TEST (ComposeMelody, UnusableSettingsGiveNothingInsteadOfFailing)
     const auto chain = popChain();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    for (auto [bar, beat] : std::initializer_list<std::pair<double, double>> { { 0.0, 1.0 }, { -4.0, 1.0 }, { nan, 1.0 }, { inf, 1.0 },
-                              { 4.0, 0.0 }, { 4.0, -1.0 }, { 4.0, nan }, { 1.0e12, 1.0 } })
+    for (auto [bar, beat] : std::initializer_list<std::pair<double, double>> { { 0.0, 1.0 }, { -4.0, 1.0 }, { nan, 1.0 }, { inf, 1.0 }, { 4.0, 0.0 }, { 4.0, -1.0 }, { 4.0, nan }, { 1.0e12, 1.0 } })
         EXPECT_TRUE (composeMelody (chain, settingsWith (bar, beat, 0, 0.5f, 0.5f)).empty())
             << "bar " << bar << " beat " << beat;
 
@@ -671,14 +695,15 @@ TEST (ComposeMelody, UserDegreesPlaceTheChordRoot)
     // C major tonic triad, melLo 55, melHi 84: allowed C D E G A, reference pitch 72.
     const auto chain = chainOf ({ diatonicSlot (0, 2.0) });
     auto s = settingsWith (4.0, 1.0, 0, 0.0f, 0.35f);
-    s.userSteps =   { 4, 0, 0, 0 };
+    s.userSteps = { 4, 0, 0, 0 };
     s.userDegrees = { 0, 0, 0, 0 };
 
-    struct Case { int32_t degree; int pitch; };
-    for (const auto& c : std::initializer_list<Case> { { 0, 72 }, { 1, 74 }, { 2, 76 }, { 3, 79 }, { 5, 84 },
-                                                       { -1, 69 }, { -2, 67 }, { -3, 64 },
-                                                       { 1000, 127 }, { -1000, 0 },
-                                                       { std::numeric_limits<int32_t>::min(), 0 } })
+    struct Case
+    {
+        int32_t degree;
+        int pitch;
+    };
+    for (const auto& c : std::initializer_list<Case> { { 0, 72 }, { 1, 74 }, { 2, 76 }, { 3, 79 }, { 5, 84 }, { -1, 69 }, { -2, 67 }, { -3, 64 }, { 1000, 127 }, { -1000, 0 }, { std::numeric_limits<int32_t>::min(), 0 } })
     {
         s.userDegrees[0] = c.degree;
         const auto notes = composeMelody (chain, s);
@@ -712,7 +737,7 @@ TEST (ComposeMelody, UserAccentsAndFreeDegrees)
     const auto chain = popChain();
     auto s = settingsWith (4.0, 1.0, 0, 0.0f, 0.35f);
     // Some user lengths run past the next onset and are cut at it.
-    s.userSteps =   { 3, 0, 1, 1, 2, 0, 8, 0, 0, 0, 0, 0, 2, 0, 0, 0 };
+    s.userSteps = { 3, 0, 1, 1, 2, 0, 8, 0, 0, 0, 0, 0, 2, 0, 0, 0 };
     s.userAccents = { false, false, false, true, true };
     const auto onsets = onsetsFor (chain, s);
     const auto notes = composeMelody (chain, s);
@@ -739,7 +764,7 @@ TEST (ComposeMelody, UserRhythmDrawOrder)
     // candidate pitch unless the degree is fixed, and the velocity draw; no length draws.
     const auto chain = chainOf ({ diatonicSlot (0), diatonicSlot (4, 1.0, 3) });
     auto s = settingsWith (4.0, 1.0, 0, 0.5f, 0.35f);
-    s.userSteps =   { 8, 0, 0, 0, 0, 0, 0, 0 };
+    s.userSteps = { 8, 0, 0, 0, 0, 0, 0, 0 };
     s.userDegrees = { 0 };
 
     MelodyRandom random (s.melSeed);
@@ -834,7 +859,7 @@ TEST (ComposeMelody, LoneLongNoteScoresAgainstTheArchWithoutMotion)
     // that favours chord tones, the root and the third) or short. The expected pitch is worked out
     // from the scoring rules with the same draws.
     Slot cMajor = diatonicSlot (0);
-    Slot d7 = cMajor;               // D F# A C in C major: leaves the scale
+    Slot d7 = cMajor; // D F# A C in C major: leaves the scale
     d7.chromatic = true;
     d7.rootSemi = 2;
     d7.quality = 7;
@@ -844,7 +869,13 @@ TEST (ComposeMelody, LoneLongNoteScoresAgainstTheArchWithoutMotion)
     Slot restAfterChange = restSlot(); // F# major scale over the C triad before it
     restAfterChange.keyTo = 6;
 
-    struct Case { const char* name; Progression chain; double at; bool chromatic; };
+    struct Case
+    {
+        const char* name;
+        Progression chain;
+        double at;
+        bool chromatic;
+    };
     const Case cases[] = {
         { "C", chainOf ({ cMajor }), 0.0, false },
         { "D7", chainOf ({ d7 }), 0.0, true },
@@ -855,62 +886,62 @@ TEST (ComposeMelody, LoneLongNoteScoresAgainstTheArchWithoutMotion)
     for (const auto& c : cases)
         for (float C : { 0.0f, 0.35f, 1.0f })
             for (int seed = 1; seed <= 25; ++seed)
-            for (bool phraseEnd : { true, false })
-            {
-                SCOPED_TRACE (testing::Message() << c.name << " C " << C << " seed " << seed << " phrase end " << phraseEnd);
-                auto s = settingsWith (4.0, 1.0, 0, 0.5f, C, seed);
-                s.userSteps.assign (c.chain.count * 16, 0);
-                s.userSteps.back() = 1;
-                s.userSteps[(size_t) (c.at * 4)] = 16;
-                if (! phraseEnd)
-                    s.userSteps[(size_t) (c.at * 4) + 4] = 1; // a beat later: the gap is too short to close a phrase
-                s.userAccents.assign (s.userSteps.size(), true);
-
-                MelodyRandom random (seed);
-                const auto onsets = melodyOnsets (c.chain, s, random);
-                ASSERT_EQ (onsets.times.size(), phraseEnd ? 2u : 3u);
-
-                int reference = 0;
-                const auto allowed = allowedPitchesAtBeat (c.chain, s, c.at + 1e-6, reference);
-                const auto chord = slotChord (c.chain, 0, s.key, s.mode);
-                std::set<int> chordTones;
-                for (int k = 0; k < chord.count; ++k)
-                    chordTones.insert ((chord.root + chord.intervals[(size_t) k]) % 12);
-
-                const int mid = 69;
-                const int spread = (int) std::round (10.0f * C + 6.0f);
-                const int centre = mid - 3 + random.pick5() - 2;
-                const auto target = (float) (centre + 7.0 * std::sin (3.14159265358979323846 * std::fmod (c.at / 4.0, (double) c.chain.count) / c.chain.count));
-                random.uniform(); // leap draw
-                // Never final (a one-sixteenth note follows at the very end); in the last bar of its phrase.
-                const float nonChord = (c.chromatic ? 0.8f : 0.0f) + 3.2f * std::pow (1.0f - C, 1.5f) + 0.25f;
-                float best = 1.0e9f;
-                int expectedPitch = -1;
-                for (int p = std::max (s.melLo, mid - spread); p <= std::min (s.melHi, mid + spread); ++p)
+                for (bool phraseEnd : { true, false })
                 {
-                    const int pc = p % 12;
-                    if (! allowed[(size_t) pc])
-                        continue;
-                    float cost = chordTones.count (pc) ? 0.0f : nonChord + (phraseEnd ? 4.0f : 0.0f);
-                    if (phraseEnd && (pc == chord.root || pc == (chord.root + chord.intervals[1]) % 12))
-                        cost -= 0.6f;
-                    const float score = std::abs ((float) p - target) * 0.14f + cost + random.uniform() * (1.1f * C + 0.7f);
-                    if (score < best)
-                    {
-                        best = score;
-                        expectedPitch = p;
-                    }
-                }
-                const float u = random.uniform();
-                const float onDownbeat = std::fmod (c.at, 4.0) == 0.0 ? 8.0f : 0.0f;
-                const int expectedVelocity = (int) (1.0f * 30.0f * 0.5f + 62.0f + onDownbeat + 8.0f * u + 18.0f);
+                    SCOPED_TRACE (testing::Message() << c.name << " C " << C << " seed " << seed << " phrase end " << phraseEnd);
+                    auto s = settingsWith (4.0, 1.0, 0, 0.5f, C, seed);
+                    s.userSteps.assign (c.chain.count * 16, 0);
+                    s.userSteps.back() = 1;
+                    s.userSteps[(size_t) (c.at * 4)] = 16;
+                    if (!phraseEnd)
+                        s.userSteps[(size_t) (c.at * 4) + 4] = 1; // a beat later: the gap is too short to close a phrase
+                    s.userAccents.assign (s.userSteps.size(), true);
 
-                const auto notes = composeMelody (c.chain, s);
-                ASSERT_EQ (notes.size(), onsets.times.size());
-                EXPECT_EQ (notes[0].pitch, expectedPitch);
-                EXPECT_EQ (notes[0].velocity, expectedVelocity);
-                EXPECT_DOUBLE_EQ (notes[0].length, (onsets.times[1] - c.at) * 0.95);
-            }
+                    MelodyRandom random (seed);
+                    const auto onsets = melodyOnsets (c.chain, s, random);
+                    ASSERT_EQ (onsets.times.size(), phraseEnd ? 2u : 3u);
+
+                    int reference = 0;
+                    const auto allowed = allowedPitchesAtBeat (c.chain, s, c.at + 1e-6, reference);
+                    const auto chord = slotChord (c.chain, 0, s.key, s.mode);
+                    std::set<int> chordTones;
+                    for (int k = 0; k < chord.count; ++k)
+                        chordTones.insert ((chord.root + chord.intervals[(size_t) k]) % 12);
+
+                    const int mid = 69;
+                    const int spread = (int) std::round (10.0f * C + 6.0f);
+                    const int centre = mid - 3 + random.pick5() - 2;
+                    const auto target = (float) (centre + 7.0 * std::sin (3.14159265358979323846 * std::fmod (c.at / 4.0, (double) c.chain.count) / c.chain.count));
+                    random.uniform(); // leap draw
+                    // Never final (a one-sixteenth note follows at the very end); in the last bar of its phrase.
+                    const float nonChord = (c.chromatic ? 0.8f : 0.0f) + 3.2f * std::pow (1.0f - C, 1.5f) + 0.25f;
+                    float best = 1.0e9f;
+                    int expectedPitch = -1;
+                    for (int p = std::max (s.melLo, mid - spread); p <= std::min (s.melHi, mid + spread); ++p)
+                    {
+                        const int pc = p % 12;
+                        if (!allowed[(size_t) pc])
+                            continue;
+                        float cost = chordTones.count (pc) ? 0.0f : nonChord + (phraseEnd ? 4.0f : 0.0f);
+                        if (phraseEnd && (pc == chord.root || pc == (chord.root + chord.intervals[1]) % 12))
+                            cost -= 0.6f;
+                        const float score = std::abs ((float) p - target) * 0.14f + cost + random.uniform() * (1.1f * C + 0.7f);
+                        if (score < best)
+                        {
+                            best = score;
+                            expectedPitch = p;
+                        }
+                    }
+                    const float u = random.uniform();
+                    const float onDownbeat = std::fmod (c.at, 4.0) == 0.0 ? 8.0f : 0.0f;
+                    const int expectedVelocity = (int) (1.0f * 30.0f * 0.5f + 62.0f + onDownbeat + 8.0f * u + 18.0f);
+
+                    const auto notes = composeMelody (c.chain, s);
+                    ASSERT_EQ (notes.size(), onsets.times.size());
+                    EXPECT_EQ (notes[0].pitch, expectedPitch);
+                    EXPECT_EQ (notes[0].velocity, expectedVelocity);
+                    EXPECT_DOUBLE_EQ (notes[0].length, (onsets.times[1] - c.at) * 0.95);
+                }
 }
 
 TEST (ComposeMelody, FinalLongNoteFavoursTheLocalTonic)

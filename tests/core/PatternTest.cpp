@@ -12,10 +12,7 @@ namespace theory
 // Field-by-field equality and printing, so that a failing expectation shows the whole note.
 static bool operator== (const PatternNote& a, const PatternNote& b)
 {
-    return a.tone == b.tone && a.chordUp == b.chordUp && a.octave == b.octave && a.semitones == b.semitones
-        && a.scaleSteps == b.scaleSteps && a.fifth == b.fifth && a.third == b.third && a.below == b.below
-        && a.velocityScale == b.velocityScale && a.lengthScale == b.lengthScale && a.hold == b.hold
-        && a.condition == b.condition && a.offset == b.offset && a.suspension == b.suspension;
+    return a.tone == b.tone && a.chordUp == b.chordUp && a.octave == b.octave && a.semitones == b.semitones && a.scaleSteps == b.scaleSteps && a.fifth == b.fifth && a.third == b.third && a.below == b.below && a.velocityScale == b.velocityScale && a.lengthScale == b.lengthScale && a.hold == b.hold && a.condition == b.condition && a.offset == b.offset && a.suspension == b.suspension;
 }
 
 static void PrintTo (const PatternNote& n, std::ostream* os)
@@ -40,19 +37,71 @@ struct N
 {
     PatternNote n;
     explicit N (int tone) { n.tone = tone; }
-    N& up()                 { n.chordUp = true; return *this; }
-    N& oct (int v)          { n.octave = v; return *this; }
-    N& semi (int v)         { n.semitones = v; return *this; }
-    N& scale (int v)        { n.scaleSteps = v; return *this; }
-    N& fifth()              { n.fifth = true; return *this; }
-    N& third()              { n.third = true; return *this; }
-    N& below()              { n.below = true; return *this; }
-    N& vel (float v)        { n.velocityScale = v; return *this; }
-    N& len (float v)        { n.lengthScale = v; return *this; }
-    N& hold()               { n.hold = true; return *this; }
-    N& cond (int v)         { n.condition = v; return *this; }
-    N& offset (float v)     { n.offset = v; return *this; }
-    N& sus (int v)          { n.suspension = v; return *this; }
+    N& up()
+    {
+        n.chordUp = true;
+        return *this;
+    }
+    N& oct (int v)
+    {
+        n.octave = v;
+        return *this;
+    }
+    N& semi (int v)
+    {
+        n.semitones = v;
+        return *this;
+    }
+    N& scale (int v)
+    {
+        n.scaleSteps = v;
+        return *this;
+    }
+    N& fifth()
+    {
+        n.fifth = true;
+        return *this;
+    }
+    N& third()
+    {
+        n.third = true;
+        return *this;
+    }
+    N& below()
+    {
+        n.below = true;
+        return *this;
+    }
+    N& vel (float v)
+    {
+        n.velocityScale = v;
+        return *this;
+    }
+    N& len (float v)
+    {
+        n.lengthScale = v;
+        return *this;
+    }
+    N& hold()
+    {
+        n.hold = true;
+        return *this;
+    }
+    N& cond (int v)
+    {
+        n.condition = v;
+        return *this;
+    }
+    N& offset (float v)
+    {
+        n.offset = v;
+        return *this;
+    }
+    N& sus (int v)
+    {
+        n.suspension = v;
+        return *this;
+    }
     operator PatternNote() const { return n; }
 };
 
@@ -90,7 +139,9 @@ struct TokenCase
 
 void PrintTo (const TokenCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
-class PatternTokens : public ::testing::TestWithParam<TokenCase> {};
+class PatternTokens : public ::testing::TestWithParam<TokenCase>
+{
+};
 
 TEST_P (PatternTokens, StoresTheNotesOfTheToken)
 {
@@ -154,7 +205,11 @@ INSTANTIATE_TEST_SUITE_P (
         TokenCase { "_q_1", false, -1.0f, { N (0).offset (0.25f) } },
         TokenCase { "_1_3", false, -1.0f, { N (0).offset (0.125f), N (2).offset (0.25f) } },
         TokenCase { "1\t2", false, -1.0f, { N (0), N (1) } },
-        TokenCase { "1\xc3\xa9" "2", false, -1.0f, { N (0), N (1) } },
+        TokenCase { "1\xc3\xa9"
+                    "2",
+                    false,
+                    -1.0f,
+                    { N (0), N (1) } },
         TokenCase { "qz", false, -1.0f, {} },
         // options
         TokenCase { "(volume=0.5)", false, -1.0f, { N (4) } },
@@ -166,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P (
         TokenCase { "1(2", false, -1.0f, { N (0) } },
         TokenCase { "1(x)2", false, -1.0f, { N (0), N (1) } },
         TokenCase { "0s#(volume=1)", false, 1.0f, { N (0).up().hold().cond (1) } }),
-    [] (const auto& info) { return testsupport::caseName (info.index, info.param.text); });
+    [] (const auto& info)
+    { return testsupport::caseName (info.index, info.param.text); });
 
 //==============================================================================
 TEST (PatternParser, SuspensionsOnWholeChords)
@@ -260,8 +316,8 @@ TEST (PatternParser, Voices)
     EXPECT_EQ (parseText ("1 2 3 4 5 x").voices, 4);
     EXPECT_EQ (parseText ("7 2*").voices, 4);
     EXPECT_EQ (parseText (". . .").voices, 3);
-    EXPECT_EQ (parseText ("6,").voices, 6);        // silent notes count
-    EXPECT_EQ (parseText ("5#").voices, 4);        // the extra note of "#" is a chord note
+    EXPECT_EQ (parseText ("6,").voices, 6); // silent notes count
+    EXPECT_EQ (parseText ("5#").voices, 4); // the extra note of "#" is a chord note
 
     PatternSpec spec;
     spec.kind = "arpeggio";
@@ -284,7 +340,11 @@ TEST (PatternParser, NewPatternsTakeTheStyleDefaultsAndCopyFromTop)
 
 TEST (PatternParser, OnceInEveryMetre)
 {
-    struct Case { const char* meter; double bar; };
+    struct Case
+    {
+        const char* meter;
+        double bar;
+    };
     for (const Case c : { Case { "4/4", 4.0 }, Case { "3/4", 3.0 }, Case { "6/8", 3.0 }, Case { "5/4", 4.0 } })
     {
         for (int voices : { 0, 3 })
@@ -315,7 +375,9 @@ void PrintTo (const KindCase& c, std::ostream* os)
     *os << c.kind << " in \"" << c.meter << "\", " << c.bars << " bars, " << c.stepCount << " steps";
 }
 
-class PatternKinds : public ::testing::TestWithParam<KindCase> {};
+class PatternKinds : public ::testing::TestWithParam<KindCase>
+{
+};
 
 TEST_P (PatternKinds, StepCountAndLength)
 {
@@ -357,7 +419,8 @@ INSTANTIATE_TEST_SUITE_P (
         KindCase { "beat", "3/4", 1, 12, 1, 0.25 },
         KindCase { "beat", "6/8 ", 0, 0, 1, 1.0 },
         KindCase { "Beat", "4/4", 0, 0, 0, 0.5 }),
-    [] (const auto& info) { return testsupport::caseName (info.index, std::string (info.param.kind) + " " + info.param.meter); });
+    [] (const auto& info)
+    { return testsupport::caseName (info.index, std::string (info.param.kind) + " " + info.param.meter); });
 
 TEST (PatternParser, FixedKindsIgnoreTheirText)
 {

@@ -9,67 +9,72 @@ using namespace theory;
 
 namespace
 {
-    uint16_t maskOf (std::initializer_list<int> pitchClasses)
-    {
-        uint16_t mask = 0;
+uint16_t maskOf (std::initializer_list<int> pitchClasses)
+{
+    uint16_t mask = 0;
 
-        for (int pc : pitchClasses)
-            mask = (uint16_t) (mask | (1u << pc));
+    for (int pc : pitchClasses)
+        mask = (uint16_t) (mask | (1u << pc));
 
-        return mask;
-    }
-
-    std::vector<int> pitchClassesOf (uint16_t mask)
-    {
-        std::vector<int> result;
-
-        for (int pc = 0; pc < 12; ++pc)
-            if ((mask >> pc) & 1u)
-                result.push_back (pc);
-
-        return result;
-    }
-
-    Chord chordOf (int root, std::initializer_list<int> intervals, int bass = -1)
-    {
-        Chord c;
-        c.root = root;
-        c.bass = bass;
-
-        for (int i : intervals)
-            c.intervals[(size_t) c.count++] = i;
-
-        return c;
-    }
-
-    const uint16_t cMajor = maskOf ({ 0, 2, 4, 5, 7, 9, 11 });
+    return mask;
 }
+
+std::vector<int> pitchClassesOf (uint16_t mask)
+{
+    std::vector<int> result;
+
+    for (int pc = 0; pc < 12; ++pc)
+        if ((mask >> pc) & 1u)
+            result.push_back (pc);
+
+    return result;
+}
+
+Chord chordOf (int root, std::initializer_list<int> intervals, int bass = -1)
+{
+    Chord c;
+    c.root = root;
+    c.bass = bass;
+
+    for (int i : intervals)
+        c.intervals[(size_t) c.count++] = i;
+
+    return c;
+}
+
+const uint16_t cMajor = maskOf ({ 0, 2, 4, 5, 7, 9, 11 });
+} // namespace
 
 //==============================================================================
 
 TEST (PitchMaskFlats, WorkedCases)
 {
-    struct Case { int pc, key, mode; bool flat; const char* what; };
+    struct Case
+    {
+        int pc, key, mode;
+        bool flat;
+        const char* what;
+    };
     const Case cases[] {
-        { 1,  0, 0, true,  "C major: D flat" },
-        { 3,  0, 0, true,  "C major: E flat" },
-        { 6,  0, 0, false, "C major: F sharp" },
-        { 8,  0, 0, true,  "C major: A flat" },
-        { 10, 0, 0, true,  "C major: B flat" },
-        { 0,  0, 0, false, "C major: naturals take no flat" },
-        { 6,  6, 0, false, "parent F sharp: scale tones sharp" },
+        { 1, 0, 0, true, "C major: D flat" },
+        { 3, 0, 0, true, "C major: E flat" },
+        { 6, 0, 0, false, "C major: F sharp" },
+        { 8, 0, 0, true, "C major: A flat" },
+        { 10, 0, 0, true, "C major: B flat" },
+        { 0, 0, 0, false, "C major: naturals take no flat" },
+        { 6, 6, 0, false, "parent F sharp: scale tones sharp" },
         { 10, 6, 0, false, "parent F sharp: scale tones sharp (2)" },
         { 11, 11, 0, false, "parent B: sharps" },
-        { 6,  1, 0, true,  "parent D flat: scale tones flat" },
-        { 3,  3, 1, false, "D sharp minor has parent F sharp" },
-        { 10, 7, 1, true,  "G minor has parent B flat" },
-        { 10, 2, 2, true,  "D Dorian has parent C: B flat outside the scale" },
-        { 11, 5, 0, true,  "F major: the tritone above the parent follows the flat key" },
-        { 1,  5, 0, true,  "F major: far side of the circle of fifths" },
-        { 3,  7, 0, true,  "G major: E flat" },
-        { 1,  7, 0, false, "G major: the tritone above the parent follows the sharp key" },
-        { 13, 0, 0, true,  "pitch classes reduce modulo 12" },
-        { -2, 0, 0, true,  "negative pitch classes reduce by floor modulo" },
+        { 6, 1, 0, true, "parent D flat: scale tones flat" },
+        { 3, 3, 1, false, "D sharp minor has parent F sharp" },
+        { 10, 7, 1, true, "G minor has parent B flat" },
+        { 10, 2, 2, true, "D Dorian has parent C: B flat outside the scale" },
+        { 11, 5, 0, true, "F major: the tritone above the parent follows the flat key" },
+        { 1, 5, 0, true, "F major: far side of the circle of fifths" },
+        { 3, 7, 0, true, "G major: E flat" },
+        { 1, 7, 0, false, "G major: the tritone above the parent follows the sharp key" },
+        { 13, 0, 0, true, "pitch classes reduce modulo 12" },
+        { -2, 0, 0, true, "negative pitch classes reduce by floor modulo" },
     };
 
     for (const auto& c : cases)
@@ -93,7 +98,13 @@ TEST (PitchMaskScaleChord, ChordsOfTheKeyKeepThePlainScale)
 
 TEST (PitchMaskScaleChord, ChordsLeavingTheScale)
 {
-    struct Case { Chord chord; int key, mode; std::vector<int> expected; const char* what; };
+    struct Case
+    {
+        Chord chord;
+        int key, mode;
+        std::vector<int> expected;
+        const char* what;
+    };
     const Case cases[] {
         { chordOf (2, { 0, 4, 7, 10 }), 0, 0, { 0, 2, 4, 6, 7, 9, 11 }, "D7 in C major" },
         // Slash bass B flat leaves the scale: its bit stays, and it is no seventh of the chord.
@@ -128,14 +139,19 @@ TEST (PitchMaskScaleChord, SpellingFollowsTheKeysLetters)
 
 TEST (PitchMaskNearest, StepsStrictlyWithinTheMask)
 {
-    struct Case { int note; uint16_t mask; int above, below; };
+    struct Case
+    {
+        int note;
+        uint16_t mask;
+        int above, below;
+    };
     const Case cases[] {
         { 60, maskOf ({ 0 }), 72, 48 },
         { 60, 0, 60, 60 },
         { 60, cMajor, 62, 59 },
         { 64, cMajor, 65, 62 },
         { 61, cMajor, 62, 60 },
-        { 0,  maskOf ({ 11 }), 11, -1 },
+        { 0, maskOf ({ 11 }), 11, -1 },
         { -1, cMajor, 0, -3 },
         { 127, maskOf ({ 0 }), 132, 120 },
         { 60, 0xf000, 60, 60 }, // bits above the twelve pitch classes mean nothing

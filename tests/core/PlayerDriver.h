@@ -21,12 +21,12 @@ struct Played
     int channel = 0;
     int note = 0;
     int velocity = 0;
-    int onSample = 0;         // within its block
-    int64_t release = 0;      // on the running sample count
+    int onSample = 0; // within its block
+    int64_t release = 0; // on the running sample count
     int tag = 0;
-    double startBeat = 0.0;   // as the players computed it, humanising included
+    double startBeat = 0.0; // as the players computed it, humanising included
     double endBeat = 0.0;
-    int64_t blockStart = 0;   // running sample count at its block's start
+    int64_t blockStart = 0; // running sample count at its block's start
 };
 
 /** Records every note; its storage is reserved up front so recording does not allocate. */

@@ -95,7 +95,7 @@ TEST (PlayerSteps, StepsFollowTheMetreAndTheBarOrigin)
     const Progression p = chainOf ({ degreeSlot (0, 2.0) });
     PlayContext context = contextOf (p, style);
     context.barBeats = 3.0;
-    context.beatOrigin = 1.0;   // bar 0 starts at beat 1
+    context.beatOrigin = 1.0; // bar 0 starts at beat 1
     PlayerState state (7);
     RecordingSink sink;
     play (state, context, sink, 1.0, 7.0, 128);
@@ -104,7 +104,7 @@ TEST (PlayerSteps, StepsFollowTheMetreAndTheBarOrigin)
     ASSERT_EQ (chords.size(), 12u);
     for (size_t i = 0; i < chords.size(); ++i)
         EXPECT_NEAR (chords[i].startBeat, 1.0 + 0.5 * (double) i, 1e-9);
-    EXPECT_EQ (chords[0].note, chords[6].note);   // both start a bar with tone 1
+    EXPECT_EQ (chords[0].note, chords[6].note); // both start a bar with tone 1
     EXPECT_NE (chords[5].note, chords[6].note);
 }
 
@@ -112,13 +112,21 @@ TEST (PlayerSwing, OddStepsAreDelayedByAThirdOfTheUnit)
 {
     const Progression p = chainOf ({ degreeSlot (0) });
 
-    struct Case { const char* what; bool styleSwung; float swing; bool straight; int grid; double delay; };
+    struct Case
+    {
+        const char* what;
+        bool styleSwung;
+        float swing;
+        bool straight;
+        int grid;
+        double delay;
+    };
     const Case cases[] = {
-        { "swung style",         true,  0.0f, false, 8,  0.5 / 3.0 },
-        { "straight overrides",  true,  1.0f, true,  8,  0.0 },
-        { "half swing",          false, 0.5f, false, 8,  0.5 * 0.5 / 3.0 },
-        { "no swing",            false, 0.0f, false, 8,  0.0 },
-        { "sixteenths",          true,  0.0f, false, 16, 0.25 / 3.0 },
+        { "swung style", true, 0.0f, false, 8, 0.5 / 3.0 },
+        { "straight overrides", true, 1.0f, true, 8, 0.0 },
+        { "half swing", false, 0.5f, false, 8, 0.5 * 0.5 / 3.0 },
+        { "no swing", false, 0.0f, false, 8, 0.0 },
+        { "sixteenths", true, 0.0f, false, 16, 0.25 / 3.0 },
     };
 
     for (const auto& c : cases)
@@ -163,7 +171,7 @@ TEST (PlayerTiming, OffsetNeverMovesANoteToAnotherBlock)
     const PlayContext context = contextOf (p, style);
     PlayerState state (3);
     RecordingSink sink;
-    play (state, context, sink, 0.0, 1.0, 24);   // block 0 ends at 0.05 beats; the note starts at 0.0625
+    play (state, context, sink, 0.0, 1.0, 24); // block 0 ends at 0.05 beats; the note starts at 0.0625
 
     ASSERT_EQ (sink.notes.size(), 1u);
     EXPECT_EQ (sink.notes[0].blockStart, 0);
@@ -182,7 +190,7 @@ TEST (PlayerTiming, NoteWithinOneSampleLastsOneSample)
     playback::BlockTiming timing;
     timing.numSamples = 16;
     timing.blockStartBeat = 0.0;
-    timing.beatsPerSample = 1.0;   // one beat per sample
+    timing.beatsPerSample = 1.0; // one beat per sample
     timing.samplePosition = 1000;
     timing.sink = &sink;
     theory::playPatternStep (state, context, style.chords, theory::chordsPart, false, timing, 0.0, 0.5);
@@ -197,15 +205,22 @@ TEST (PlayerTiming, NoteLengthsFollowTheSustainMode)
 {
     const Progression p = chainOf ({ degreeSlot (0) });
 
-    struct Case { const char* what; const char* chords; int sustain; float gate; double expectedEnd; };
+    struct Case
+    {
+        const char* what;
+        const char* chords;
+        int sustain;
+        float gate;
+        double expectedEnd;
+    };
     const Case cases[] = {
-        { "gate over held steps",   "1 . . .",         0, 1.0f, 1.99 },
-        { "gate factor",            "1 . . .",         0, 0.5f, 0.99 },
-        { "length factor",          "1!",              0, 1.0f, 0.24 },
-        { "short note kept 0.03",   "1'",              0, 0.2f, 0.03 },
-        { "hold to slot end",       "1s",              0, 1.0f, 3.99 },
-        { "mode 1 to slot end",     "1",               1, 1.0f, 3.99 },
-        { "mode 2 two-beat group",  ". . . . . 1 . .", 2, 1.0f, 3.99 },
+        { "gate over held steps", "1 . . .", 0, 1.0f, 1.99 },
+        { "gate factor", "1 . . .", 0, 0.5f, 0.99 },
+        { "length factor", "1!", 0, 1.0f, 0.24 },
+        { "short note kept 0.03", "1'", 0, 0.2f, 0.03 },
+        { "hold to slot end", "1s", 0, 1.0f, 3.99 },
+        { "mode 1 to slot end", "1", 1, 1.0f, 3.99 },
+        { "mode 2 two-beat group", ". . . . . 1 . .", 2, 1.0f, 3.99 },
     };
 
     for (const auto& c : cases)
@@ -226,12 +241,18 @@ TEST (PlayerConditions, ChordStartLastBeatAndAnticipation)
     const Progression cFg = chainOf ({ degreeSlot (0), degreeSlot (3, 0.5), degreeSlot (4, 0.5) });
     const Progression cF = chainOf ({ degreeSlot (0), degreeSlot (3) });
 
-    struct Case { const char* what; const char* chords; const Progression* chain; std::set<double> onsets; };
+    struct Case
+    {
+        const char* what;
+        const char* chords;
+        const Progression* chain;
+        std::set<double> onsets;
+    };
     const Case cases[] = {
-        { "# at chord changes",   "0#",  &cFg, { 0.0, 4.0, 6.0 } },
-        { "? in the last beat",   "1?",  &cF,  { 3.0, 3.5, 7.0, 7.5 } },
-        { "@ with #",             "@0#", &cF,  { 0.0, 3.0, 3.5, 4.0, 7.0, 7.5 } },
-        { "1# splits the note",   "1f#", &cF,  { 0.0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 4.5, 5.0, 5.5, 6.0, 6.5, 7.0, 7.5 } },
+        { "# at chord changes", "0#", &cFg, { 0.0, 4.0, 6.0 } },
+        { "? in the last beat", "1?", &cF, { 3.0, 3.5, 7.0, 7.5 } },
+        { "@ with #", "@0#", &cF, { 0.0, 3.0, 3.5, 4.0, 7.0, 7.5 } },
+        { "1# splits the note", "1f#", &cF, { 0.0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 4.5, 5.0, 5.5, 6.0, 6.5, 7.0, 7.5 } },
     };
 
     for (const auto& c : cases)
@@ -267,9 +288,9 @@ TEST (PlayerConditions, ChordStartLastBeatAndAnticipation)
     for (const auto& n : splitSink.notes)
     {
         if (n.startBeat < 0.25)
-            firstStep.push_back (n.note);   // the whole chord, not the single fifth
+            firstStep.push_back (n.note); // the whole chord, not the single fifth
         else
-            EXPECT_EQ (n.note, 67);         // tone 0 raised by the fifth: G
+            EXPECT_EQ (n.note, 67); // tone 0 raised by the fifth: G
     }
     EXPECT_EQ (firstStep, (std::vector<int> { 60, 64, 67, 72 }));
     EXPECT_EQ (splitSink.notes.size(), 4u + 7u);
@@ -301,19 +322,23 @@ TEST (PlayerNotes, SuspensionsAndTheThirdForm)
 {
     const Progression p = chainOf ({ degreeSlot (0) });
 
-    struct Case { const char* chords; std::vector<int> expected; };
+    struct Case
+    {
+        const char* chords;
+        std::vector<int> expected;
+    };
     const Case cases[] = {
-        { "1T",  {} },               // the first tone is not the third
-        { "2T",  { 64 } },
-        { "xT",  { 64 } },
-        { "x",   { 60, 64, 67, 72 } },   // a chordUp note prepares four voices
+        { "1T", {} }, // the first tone is not the third
+        { "2T", { 64 } },
+        { "xT", { 64 } },
+        { "x", { 60, 64, 67, 72 } }, // a chordUp note prepares four voices
         { "xS2", { 60, 62, 67, 72 } },
         { "xS4", { 60, 65, 67, 72 } },
-        { "2*",  { 64, 67, 72 } },
-        { "4*",  { 72 } },
-        { "5*",  {} },               // chordUp beyond the list: nothing
-        { "1t",  { 64 } },
-        { "1f",  { 67 } },
+        { "2*", { 64, 67, 72 } },
+        { "4*", { 72 } },
+        { "5*", {} }, // chordUp beyond the list: nothing
+        { "1t", { 64 } },
+        { "1f", { 67 } },
         { "1f&", { 55 } },
     };
 
@@ -333,11 +358,17 @@ TEST (PlayerNotes, ToneBeyondTheListWraps)
 {
     const Progression p = chainOf ({ degreeSlot (0) });
 
-    struct Case { const char* what; bool fromTop; int part; int expected; };
+    struct Case
+    {
+        const char* what;
+        bool fromTop;
+        int part;
+        int expected;
+    };
     const Case cases[] = {
-        { "chords up",        false, 0, 64 },
-        { "chords from top",  true,  0, 40 },
-        { "bass always up",   true,  1, 52 },
+        { "chords up", false, 0, 64 },
+        { "chords from top", true, 0, 40 },
+        { "bass always up", true, 1, 52 },
     };
 
     for (const auto& c : cases)
@@ -350,7 +381,7 @@ TEST (PlayerNotes, ToneBeyondTheListWraps)
         Style style = styleOf ("");
         (c.part == 0 ? style.chords : style.bass) = theory::parsePattern (spec, "4/4");
         PlayContext context = contextOf (p, style);
-        context.chordLo = 40;   // C major voiced 48 52 55
+        context.chordLo = 40; // C major voiced 48 52 55
         PlayerState state (3);
         RecordingSink sink;
         play (state, context, sink, 0.0, 0.5, 240);
@@ -378,15 +409,19 @@ TEST (PlayerNotes, ScaleStepsAndSemitones)
 {
     const Progression p = chainOf ({ degreeSlot (0) });
 
-    struct Case { const char* chords; int expected; };
+    struct Case
+    {
+        const char* chords;
+        int expected;
+    };
     const Case cases[] = {
-        { "1>",  62 },   // C up one step of the scale: D
-        { "1<",  59 },   // down: B
+        { "1>", 62 }, // C up one step of the scale: D
+        { "1<", 59 }, // down: B
         { "1>>", 64 },
-        { "1/",  61 },
+        { "1/", 61 },
         { "1\\", 59 },
-        { "1+",  72 },
-        { "1-",  60 },   // 48 folds back up into 53..77
+        { "1+", 72 },
+        { "1-", 60 }, // 48 folds back up into 53..77
     };
 
     for (const auto& c : cases)
@@ -518,7 +553,7 @@ TEST (PlayerHumanise, VelocityZeroSilencesAPartWithoutDrawing)
 TEST (PlayerHumanise, TwoDrawsPerNoteAndTwoPerToneEvenWithoutHumanising)
 {
     const Progression p = chainOf ({ degreeSlot (0) });
-    const Style style = styleOf ("x 1 2");   // 4 tones (a chordUp note prepares four voices), 1, 1
+    const Style style = styleOf ("x 1 2"); // 4 tones (a chordUp note prepares four voices), 1, 1
     const PlayContext context = contextOf (p, style);
     PlayerState state (99);
     RecordingSink sink;
@@ -593,7 +628,13 @@ TEST (PlayerHumanise, ReproducibleForASeedAndWithinBounds)
 // Every built-in style in every metre: notes in range, at step times of their pattern, and the
 // same whatever the block size.
 
-struct Onset { int channel; int note; double start; double end; };
+struct Onset
+{
+    int channel;
+    int note;
+    double start;
+    double end;
+};
 
 std::vector<Onset> sortedOnsets (const std::vector<Played>& notes)
 {
@@ -634,8 +675,7 @@ bool onStepGrid (double start, const theory::Pattern& pattern, double barBeats, 
         for (double offset : offsets)
         {
             const double steps = (x - bar - offset * pattern.stepLength) / pattern.stepLength;
-            if (std::abs (steps - std::round (steps)) < 1e-6 && std::round (steps) * pattern.stepLength < barBeats - 1e-9
-                && steps > -1e-6)
+            if (std::abs (steps - std::round (steps)) < 1e-6 && std::round (steps) * pattern.stepLength < barBeats - 1e-9 && steps > -1e-6)
                 return true;
         }
     }
@@ -804,7 +844,7 @@ TEST (PlayerRealTime, PlayingABlockAllocatesNothing)
         context.melodyCount = (int) melody.size();
         PlayerState state (5);
 
-        play (state, context, sink, 0.0, 4.0, 512);   // warm-up (the first pass of the chain)
+        play (state, context, sink, 0.0, 4.0, 512); // warm-up (the first pass of the chain)
 
         testsupport::AllocationCounter counter;
         play (state, context, sink, 4.0, 64.0, 512);

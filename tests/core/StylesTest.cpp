@@ -42,68 +42,68 @@ struct StyleExpectation
 };
 
 const StyleExpectation expectedStyles[] = {
-{ "Once",           1, 4.0  ,  1, 4.0  , 0x811c9dc5u, 0x811c9dc5u },
-    { "Basic 1",        2, 0.5  ,  1, 4.0  , 0x811c9dc5u, 0x811c9dc5u },
-    { "Basic 2",        4, 0.5  ,  1, 4.0  , 0x811c9dc5u, 0x811c9dc5u },
-    { "Basic 3",        4, 0.5  ,  1, 4.0  , 0x811c9dc5u, 0x811c9dc5u },
-    { "Basic 4",        6, 0.5  ,  1, 4.0  , 0x811c9dc5u, 0x811c9dc5u },
-    { "Pop 1",          1, 1.0  , 16, 0.5  , 0x811c9dc5u, 0xb578b760u },
-    { "Pop 2",         16, 0.25 , 16, 0.25 , 0xd0dc0ad1u, 0x78cd2ce3u },
-    { "Pop 3",         16, 0.25 , 16, 0.25 , 0x3a287e21u, 0x6a1be6dbu },
-    { "Pop 4",         64, 0.25 , 16, 0.5  , 0x870934edu, 0xe8461dd7u },
-    { "Dance 1",       16, 0.25 ,  2, 0.5  , 0x1d52358fu, 0x811c9dc5u },
-    { "Dance 2",       16, 0.25 , 16, 0.25 , 0x0db2e621u, 0x8b440975u },
-    { "Rock 1",        16, 0.25 , 32, 0.5  , 0x76a6f47cu, 0xe216f458u },
-    { "Rock 2",         8, 0.5  , 32, 0.25 , 0xded38a6eu, 0x4e823c5bu },
-    { "Rock 3",        32, 0.25 , 16, 0.25 , 0x97a8eadfu, 0xaaf92fa7u },
-    { "Rock 4",        16, 0.5  ,  2, 0.5  , 0x4f6b5f61u, 0x811c9dc5u },
-    { "Swing 1",        8, 0.5  , 32, 0.5  , 0x4521e805u, 0xd0311bc5u },
-    { "Swing 2",       16, 0.5  , 32, 0.5  , 0x31d067b9u, 0xa9510e00u },
-    { "Waltz",          3, 1.0  ,  6, 1.0  , 0x9d32dd71u, 0x15adb888u },
-    { "Jazz Waltz",     6, 0.5  , 24, 0.5  , 0x600cd6b7u, 0xccce8f86u },
-    { "Reggae",        32, 0.25 ,  8, 0.25 , 0xb4832458u, 0xdfaf278au },
-    { "Salsa 1",       16, 0.25 , 32, 0.25 , 0xa4c7f21au, 0xd205c7c9u },
-    { "Salsa 2",       16, 0.25 , 32, 0.25 , 0x7d2b1c8du, 0xd205c7c9u },
-    { "Bossa Nova 1",  16, 0.5  , 32, 0.5  , 0x1e7fbc05u, 0xf2679191u },
-    { "Bossa Nova 2",  32, 0.25 , 32, 0.25 , 0x756fbc5eu, 0x37a21296u },
-    { "Samba",         16, 0.5  , 16, 0.5  , 0xb3bafea5u, 0x2e7edd11u },
-    { "Merengue",      16, 0.25 , 16, 0.25 , 0x5975d108u, 0x51410575u },
-    { "Cumbia",         2, 0.5  ,  4, 0.5  , 0x057a1580u, 0x7d098fa5u },
-    { "Reggaeton",      8, 0.25 ,  8, 0.5  , 0xd1d8a422u, 0xfca3fdddu },
-    { "Tango",         16, 0.5  ,  8, 0.5  , 0xfc5596e7u, 0x42e94a7cu },
-    { "Flamenco 1",     3, 0.5  ,  3, 0.5  , 0xa886cec4u, 0x85223a70u },
-    { "Flamenco 2",    12, 0.25 , 12, 0.25 , 0xb9bb30f1u, 0xd49418b7u },
-    { "Flamenco 3",    32, 0.125,  4, 1.0  , 0x12174d5bu, 0xb6821e68u },
-    { "Ragtime",        2, 0.5  , 32, 0.5  , 0x811c9dc5u, 0x60b1afd1u },
-    { "Country 1",      2, 1.0  ,  8, 0.5  , 0x811c9dc5u, 0x9b4f90e9u },
-    { "Country 2",      8, 0.5  , 16, 0.5  , 0x39ea82d7u, 0x1beeddcdu },
-    { "Boogie",        16, 0.5  ,  8, 0.5  , 0x19137ea5u, 0x811c9dc5u },
-    { "Funk 1",         2, 1.0  , 16, 0.25 , 0x811c9dc5u, 0x274a28f2u },
-    { "Funk 2",         2, 1.0  , 32, 0.25 , 0x811c9dc5u, 0x2fadce57u },
-    { "Funk 3",         2, 1.0  , 32, 0.25 , 0x811c9dc5u, 0xc9bea000u },
-    { "Funk 4",         2, 1.0  , 32, 0.25 , 0x811c9dc5u, 0xa1dbb6c5u },
-    { "Funk 5",        32, 0.25 , 32, 0.25 , 0x20edf2beu, 0xeacd4f94u },
-    { "Polyrhythm",     2, 0.5  ,  2, 0.75 , 0x811c9dc5u, 0x811c9dc5u },
-    { "Straddle run",  16, 0.5  ,  1, 4.0  , 0x811c9dc5u, 0x811c9dc5u },
-    { "Strumming 1",   16, 0.25 ,  1, 4.0  , 0xeaba08dau, 0x811c9dc5u },
-    { "Strumming 2",   16, 0.25 ,  1, 4.0  , 0xad5b1886u, 0x811c9dc5u },
-    { "Melodic 1",      2, 2.0  , 16, 0.5  , 0x577a9696u, 0x0fd1fae1u },
-    { "Melodic 2",      8, 0.5  ,  1, 4.0  , 0xfe18065eu, 0x811c9dc5u },
-    { "Melodic 3",     16, 0.25 ,  1, 4.0  , 0x79c8b304u, 0x811c9dc5u },
-    { "Melodic 4",      8, 0.5  ,  8, 0.5  , 0xe05891d7u, 0x61b1d419u },
-    { "Melodic 5",     16, 0.5  ,  1, 4.0  , 0xe858d45fu, 0x811c9dc5u },
-    { "Melodic 6",     16, 0.5  ,  1, 4.0  , 0x476cc039u, 0x811c9dc5u },
-    { "Melodic 7",     32, 0.25 , 16, 0.5  , 0x264f52c2u, 0x5e6fcdd4u },
-    { "Melodic 8",     16, 0.5  , 16, 0.5  , 0xe6d71a4au, 0x9dec32f9u },
-    { "Mod 1",          2, 0.25 ,  2, 0.25 , 0x811c9dc5u, 0x811c9dc5u },
-    { "Mod 2",          2, 0.125,  2, 0.125, 0x811c9dc5u, 0x811c9dc5u },
-    { "Mod 3",          4, 0.25 ,  4, 0.25 , 0x811c9dc5u, 0x811c9dc5u },
-    { "House Stabs",    8, 0.5  ,  8, 0.5  , 0x6f6f499bu, 0x360a0627u },
-    { "House 3-3-2",   16, 0.25 ,  8, 0.5  , 0xc8dbf115u, 0x97cc33f6u },
-    { "Lo-fi House",   16, 0.25 , 16, 0.25 , 0x7e2409ebu, 0x2559f446u },
-    { "Lo-fi House 2",  8, 0.5  ,  8, 0.5  , 0x6d18907bu, 0xba6be476u },
-    { "Deep House",    16, 0.25 ,  8, 0.5  , 0xe4d3aa75u, 0x093d62bdu },
-    { "House Piano",    8, 0.5  ,  8, 0.5  , 0xeabb0be7u, 0x360a0627u },
+    { "Once", 1, 4.0, 1, 4.0, 0x811c9dc5u, 0x811c9dc5u },
+    { "Basic 1", 2, 0.5, 1, 4.0, 0x811c9dc5u, 0x811c9dc5u },
+    { "Basic 2", 4, 0.5, 1, 4.0, 0x811c9dc5u, 0x811c9dc5u },
+    { "Basic 3", 4, 0.5, 1, 4.0, 0x811c9dc5u, 0x811c9dc5u },
+    { "Basic 4", 6, 0.5, 1, 4.0, 0x811c9dc5u, 0x811c9dc5u },
+    { "Pop 1", 1, 1.0, 16, 0.5, 0x811c9dc5u, 0xb578b760u },
+    { "Pop 2", 16, 0.25, 16, 0.25, 0xd0dc0ad1u, 0x78cd2ce3u },
+    { "Pop 3", 16, 0.25, 16, 0.25, 0x3a287e21u, 0x6a1be6dbu },
+    { "Pop 4", 64, 0.25, 16, 0.5, 0x870934edu, 0xe8461dd7u },
+    { "Dance 1", 16, 0.25, 2, 0.5, 0x1d52358fu, 0x811c9dc5u },
+    { "Dance 2", 16, 0.25, 16, 0.25, 0x0db2e621u, 0x8b440975u },
+    { "Rock 1", 16, 0.25, 32, 0.5, 0x76a6f47cu, 0xe216f458u },
+    { "Rock 2", 8, 0.5, 32, 0.25, 0xded38a6eu, 0x4e823c5bu },
+    { "Rock 3", 32, 0.25, 16, 0.25, 0x97a8eadfu, 0xaaf92fa7u },
+    { "Rock 4", 16, 0.5, 2, 0.5, 0x4f6b5f61u, 0x811c9dc5u },
+    { "Swing 1", 8, 0.5, 32, 0.5, 0x4521e805u, 0xd0311bc5u },
+    { "Swing 2", 16, 0.5, 32, 0.5, 0x31d067b9u, 0xa9510e00u },
+    { "Waltz", 3, 1.0, 6, 1.0, 0x9d32dd71u, 0x15adb888u },
+    { "Jazz Waltz", 6, 0.5, 24, 0.5, 0x600cd6b7u, 0xccce8f86u },
+    { "Reggae", 32, 0.25, 8, 0.25, 0xb4832458u, 0xdfaf278au },
+    { "Salsa 1", 16, 0.25, 32, 0.25, 0xa4c7f21au, 0xd205c7c9u },
+    { "Salsa 2", 16, 0.25, 32, 0.25, 0x7d2b1c8du, 0xd205c7c9u },
+    { "Bossa Nova 1", 16, 0.5, 32, 0.5, 0x1e7fbc05u, 0xf2679191u },
+    { "Bossa Nova 2", 32, 0.25, 32, 0.25, 0x756fbc5eu, 0x37a21296u },
+    { "Samba", 16, 0.5, 16, 0.5, 0xb3bafea5u, 0x2e7edd11u },
+    { "Merengue", 16, 0.25, 16, 0.25, 0x5975d108u, 0x51410575u },
+    { "Cumbia", 2, 0.5, 4, 0.5, 0x057a1580u, 0x7d098fa5u },
+    { "Reggaeton", 8, 0.25, 8, 0.5, 0xd1d8a422u, 0xfca3fdddu },
+    { "Tango", 16, 0.5, 8, 0.5, 0xfc5596e7u, 0x42e94a7cu },
+    { "Flamenco 1", 3, 0.5, 3, 0.5, 0xa886cec4u, 0x85223a70u },
+    { "Flamenco 2", 12, 0.25, 12, 0.25, 0xb9bb30f1u, 0xd49418b7u },
+    { "Flamenco 3", 32, 0.125, 4, 1.0, 0x12174d5bu, 0xb6821e68u },
+    { "Ragtime", 2, 0.5, 32, 0.5, 0x811c9dc5u, 0x60b1afd1u },
+    { "Country 1", 2, 1.0, 8, 0.5, 0x811c9dc5u, 0x9b4f90e9u },
+    { "Country 2", 8, 0.5, 16, 0.5, 0x39ea82d7u, 0x1beeddcdu },
+    { "Boogie", 16, 0.5, 8, 0.5, 0x19137ea5u, 0x811c9dc5u },
+    { "Funk 1", 2, 1.0, 16, 0.25, 0x811c9dc5u, 0x274a28f2u },
+    { "Funk 2", 2, 1.0, 32, 0.25, 0x811c9dc5u, 0x2fadce57u },
+    { "Funk 3", 2, 1.0, 32, 0.25, 0x811c9dc5u, 0xc9bea000u },
+    { "Funk 4", 2, 1.0, 32, 0.25, 0x811c9dc5u, 0xa1dbb6c5u },
+    { "Funk 5", 32, 0.25, 32, 0.25, 0x20edf2beu, 0xeacd4f94u },
+    { "Polyrhythm", 2, 0.5, 2, 0.75, 0x811c9dc5u, 0x811c9dc5u },
+    { "Straddle run", 16, 0.5, 1, 4.0, 0x811c9dc5u, 0x811c9dc5u },
+    { "Strumming 1", 16, 0.25, 1, 4.0, 0xeaba08dau, 0x811c9dc5u },
+    { "Strumming 2", 16, 0.25, 1, 4.0, 0xad5b1886u, 0x811c9dc5u },
+    { "Melodic 1", 2, 2.0, 16, 0.5, 0x577a9696u, 0x0fd1fae1u },
+    { "Melodic 2", 8, 0.5, 1, 4.0, 0xfe18065eu, 0x811c9dc5u },
+    { "Melodic 3", 16, 0.25, 1, 4.0, 0x79c8b304u, 0x811c9dc5u },
+    { "Melodic 4", 8, 0.5, 8, 0.5, 0xe05891d7u, 0x61b1d419u },
+    { "Melodic 5", 16, 0.5, 1, 4.0, 0xe858d45fu, 0x811c9dc5u },
+    { "Melodic 6", 16, 0.5, 1, 4.0, 0x476cc039u, 0x811c9dc5u },
+    { "Melodic 7", 32, 0.25, 16, 0.5, 0x264f52c2u, 0x5e6fcdd4u },
+    { "Melodic 8", 16, 0.5, 16, 0.5, 0xe6d71a4au, 0x9dec32f9u },
+    { "Mod 1", 2, 0.25, 2, 0.25, 0x811c9dc5u, 0x811c9dc5u },
+    { "Mod 2", 2, 0.125, 2, 0.125, 0x811c9dc5u, 0x811c9dc5u },
+    { "Mod 3", 4, 0.25, 4, 0.25, 0x811c9dc5u, 0x811c9dc5u },
+    { "House Stabs", 8, 0.5, 8, 0.5, 0x6f6f499bu, 0x360a0627u },
+    { "House 3-3-2", 16, 0.25, 8, 0.5, 0xc8dbf115u, 0x97cc33f6u },
+    { "Lo-fi House", 16, 0.25, 16, 0.25, 0x7e2409ebu, 0x2559f446u },
+    { "Lo-fi House 2", 8, 0.5, 8, 0.5, 0x6d18907bu, 0xba6be476u },
+    { "Deep House", 16, 0.25, 8, 0.5, 0xe4d3aa75u, 0x093d62bdu },
+    { "House Piano", 8, 0.5, 8, 0.5, 0xeabb0be7u, 0x360a0627u },
 };
 
 TEST (BuiltinStyles, EveryRowParsesToItsStepsAndLengths)
@@ -134,9 +134,13 @@ TEST (BuiltinStyles, EveryRowParsesToItsStepsAndLengths)
 // Written texts fill whole bars, except a few that repeat within the bar.
 TEST (BuiltinStyles, WrittenTextsSpanWholeBarsExceptTheShortOnes)
 {
-    struct Short { int row; bool chords; double bars; };
-    const Short shortOnes[] = { { 19, false, 0.5 }, { 26, true, 0.25 }, { 26, false, 0.5 },
-                                { 27, true, 0.5 }, { 29, true, 0.5 }, { 29, false, 0.5 } };
+    struct Short
+    {
+        int row;
+        bool chords;
+        double bars;
+    };
+    const Short shortOnes[] = { { 19, false, 0.5 }, { 26, true, 0.25 }, { 26, false, 0.5 }, { 27, true, 0.5 }, { 29, true, 0.5 }, { 29, false, 0.5 } };
 
     const auto& styles = builtinStyles();
     const auto& rows = builtinStyleRows();
@@ -175,12 +179,23 @@ TEST (BuiltinStyles, NamesGroupsAndOrder)
         names.insert (s.name.toStdString());
     EXPECT_EQ (names.size(), styles.size());
 
-    struct Group { const char* text; int first, last; };
+    struct Group
+    {
+        const char* text;
+        int first, last;
+    };
     const Group groups[] = {
-        { "Базовые", 0, 4 },          { "Поп", 5, 8 },               { "Дэнс", 9, 10 },
-        { "Рок", 11, 14 },            { "Свинг и джаз", 15, 18 },    { "Латина и регги", 19, 31 },
-        { "Ретро", 32, 40 },          { "Гитара и переборы", 41, 44 }, { "Мелодичные", 45, 52 },
-        { "Модуляция", 53, 55 },      { "Хаус", 56, 61 },
+        { "Базовые", 0, 4 },
+        { "Поп", 5, 8 },
+        { "Дэнс", 9, 10 },
+        { "Рок", 11, 14 },
+        { "Свинг и джаз", 15, 18 },
+        { "Латина и регги", 19, 31 },
+        { "Ретро", 32, 40 },
+        { "Гитара и переборы", 41, 44 },
+        { "Мелодичные", 45, 52 },
+        { "Модуляция", 53, 55 },
+        { "Хаус", 56, 61 },
     };
     for (const auto& g : groups)
         for (int i = g.first; i <= g.last; ++i)
@@ -217,8 +232,8 @@ TEST (BuiltinStyles, MetreSwingSustainAndGate)
     for (size_t i = 0; i < styles.size(); ++i)
         EXPECT_EQ (styles[i].swung, std::find (std::begin (swungRows), std::end (swungRows), (int) i) != std::end (swungRows)) << i;
 
-    EXPECT_EQ (styles[9].sustainMode, 2);   // Dance 1
-    EXPECT_EQ (styles[33].sustainMode, 2);  // Country 1
+    EXPECT_EQ (styles[9].sustainMode, 2); // Dance 1
+    EXPECT_EQ (styles[33].sustainMode, 2); // Country 1
     EXPECT_EQ (styles[1].sustainMode, 1);
     EXPECT_EQ (styles[0].sustainMode, 0);
 }
@@ -235,19 +250,19 @@ TEST (BuiltinStyles, VoicesAndFromTop)
         EXPECT_EQ (styles[i].chords.once, i == 0) << i;
     }
 
-    EXPECT_EQ (styles[0].chords.voices, 0);   // "once" leaves the spec's 0
+    EXPECT_EQ (styles[0].chords.voices, 0); // "once" leaves the spec's 0
     EXPECT_EQ (styles[1].bass.voices, 0);
-    EXPECT_EQ (styles[5].chords.voices, 4);   // "beat" plays the whole chord
-    EXPECT_EQ (styles[46].chords.voices, 4);  // ". 1 2 4 3+ ..." reaches the fourth tone
+    EXPECT_EQ (styles[5].chords.voices, 4); // "beat" plays the whole chord
+    EXPECT_EQ (styles[46].chords.voices, 4); // ". 1 2 4 3+ ..." reaches the fourth tone
 }
 
 TEST (BuiltinStyles, StepLengthsFollowTheirOwnMetre)
 {
     const auto& styles = builtinStyles();
-    EXPECT_DOUBLE_EQ (styles[17].chords.stepLength, 1.0);    // Waltz, 1/3 in 3/4
-    EXPECT_DOUBLE_EQ (styles[30].chords.stepLength, 0.25);   // Flamenco 2, 1/12 in 6/8
-    EXPECT_DOUBLE_EQ (styles[31].chords.stepLength, 0.125);  // Flamenco 3, 1/32 in 4/4
-    EXPECT_DOUBLE_EQ (styles[41].chords.stepLength, 0.5);    // Polyrhythm: named figure on its own grid
+    EXPECT_DOUBLE_EQ (styles[17].chords.stepLength, 1.0); // Waltz, 1/3 in 3/4
+    EXPECT_DOUBLE_EQ (styles[30].chords.stepLength, 0.25); // Flamenco 2, 1/12 in 6/8
+    EXPECT_DOUBLE_EQ (styles[31].chords.stepLength, 0.125); // Flamenco 3, 1/32 in 4/4
+    EXPECT_DOUBLE_EQ (styles[41].chords.stepLength, 0.5); // Polyrhythm: named figure on its own grid
     EXPECT_DOUBLE_EQ (styles[41].bass.stepLength, 0.75);
 }
 
@@ -280,11 +295,26 @@ TEST (BuiltinStyles, ModulationVolumes)
 //==============================================================================
 TEST (StyleChoice, RawValuesAreTruncatedAndHeld)
 {
-    struct Case { float value; int row; };
+    struct Case
+    {
+        float value;
+        int row;
+    };
     const Case cases[] = {
-        { 9.9f, 9 }, { 9.0f, 9 }, { -0.5f, 0 }, { -3.0f, 0 }, { 100.0f, 61 }, { 61.0f, 61 }, { 61.99f, 61 },
-        { 62.0f, 61 }, { 0.0f, 0 }, { 0.999f, 0 }, { 1e30f, 61 }, { -1e30f, 0 },
-        { std::numeric_limits<float>::infinity(), 61 }, { -std::numeric_limits<float>::infinity(), 0 },
+        { 9.9f, 9 },
+        { 9.0f, 9 },
+        { -0.5f, 0 },
+        { -3.0f, 0 },
+        { 100.0f, 61 },
+        { 61.0f, 61 },
+        { 61.99f, 61 },
+        { 62.0f, 61 },
+        { 0.0f, 0 },
+        { 0.999f, 0 },
+        { 1e30f, 61 },
+        { -1e30f, 0 },
+        { std::numeric_limits<float>::infinity(), 61 },
+        { -std::numeric_limits<float>::infinity(), 0 },
         { std::numeric_limits<float>::quiet_NaN(), 0 },
     };
     for (const auto& c : cases)
@@ -299,7 +329,7 @@ TEST (StyleChoice, RawValuesAreTruncatedAndHeld)
 TEST (StyleChoice, UserStyleWinsWhileInUse)
 {
     Style user;
-    user.name = "Mine";  // no steps at all: still the style in effect
+    user.name = "Mine"; // no steps at all: still the style in effect
     for (float value : { 0.0f, 9.0f, 61.0f, -5.0f })
         EXPECT_EQ (&theory::currentStyle (value, &user), &user);
     EXPECT_EQ (&theory::currentStyle (12.0f, nullptr), &builtinStyles()[12]);
@@ -310,7 +340,7 @@ TEST (StyleTables, InitBuildsEveryTableOnceAndLookupsAfterwardsBuildNothing)
 {
     theory::initStyleTables();
     const int builds = theory::styleTableBuildCount();
-    EXPECT_EQ (builds, 2);  // the style list and the figure lists, once each
+    EXPECT_EQ (builds, 2); // the style list and the figure lists, once each
 
     theory::initStyleTables();
     for (int i = -2; i < 70; ++i)
@@ -333,12 +363,11 @@ TEST (StyleTables, ConcurrentFirstCallersShareOneBuild)
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
         pool.emplace_back ([t, &seen]
-        {
+                           {
             if (t % 2 == 0)
                 theory::initStyleTables();
             seen[(size_t) t * 2] = &theory::builtinStyles();
-            seen[(size_t) t * 2 + 1] = &theory::rhythmForMeter (7, 4.0, 1.0);
-        });
+            seen[(size_t) t * 2 + 1] = &theory::rhythmForMeter (7, 4.0, 1.0); });
     for (auto& th : pool)
         th.join();
 

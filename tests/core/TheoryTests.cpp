@@ -11,55 +11,54 @@ using namespace theory;
 
 namespace
 {
-    std::vector<int> intervalsOf (const Chord& chord)
-    {
-        return std::vector<int> (chord.intervals.begin(), chord.intervals.begin() + chord.count);
-    }
-
-    // The unused tail of `intervals` must stay 0, so chords compare on the whole array.
-    bool sameChord (const Chord& a, const Chord& b)
-    {
-        return a.root == b.root && a.count == b.count && a.intervals == b.intervals
-            && a.quality == b.quality && a.bass == b.bass;
-    }
-
-    std::vector<int> flagged (const PitchClassFlags& flags)
-    {
-        std::vector<int> result;
-
-        for (int pc = 0; pc < 12; ++pc)
-            if (flags[(size_t) pc])
-                result.push_back (pc);
-
-        return result;
-    }
-
-    Slot degreeSlot (int degree, int type = 0, double bars = 1.0)
-    {
-        Slot s;
-        s.degree = degree;
-        s.type = type;
-        s.bars = bars;
-        return s;
-    }
-
-    Slot restSlot (int degree, double bars = 1.0)
-    {
-        Slot s = degreeSlot (degree, 0, bars);
-        s.rest = true;
-        return s;
-    }
-
-    Progression chainOf (std::initializer_list<Slot> slots)
-    {
-        Progression p;
-
-        for (const auto& s : slots)
-            p.slots[(size_t) p.count++] = s;
-
-        return p;
-    }
+std::vector<int> intervalsOf (const Chord& chord)
+{
+    return std::vector<int> (chord.intervals.begin(), chord.intervals.begin() + chord.count);
 }
+
+// The unused tail of `intervals` must stay 0, so chords compare on the whole array.
+bool sameChord (const Chord& a, const Chord& b)
+{
+    return a.root == b.root && a.count == b.count && a.intervals == b.intervals && a.quality == b.quality && a.bass == b.bass;
+}
+
+std::vector<int> flagged (const PitchClassFlags& flags)
+{
+    std::vector<int> result;
+
+    for (int pc = 0; pc < 12; ++pc)
+        if (flags[(size_t) pc])
+            result.push_back (pc);
+
+    return result;
+}
+
+Slot degreeSlot (int degree, int type = 0, double bars = 1.0)
+{
+    Slot s;
+    s.degree = degree;
+    s.type = type;
+    s.bars = bars;
+    return s;
+}
+
+Slot restSlot (int degree, double bars = 1.0)
+{
+    Slot s = degreeSlot (degree, 0, bars);
+    s.rest = true;
+    return s;
+}
+
+Progression chainOf (std::initializer_list<Slot> slots)
+{
+    Progression p;
+
+    for (const auto& s : slots)
+        p.slots[(size_t) p.count++] = s;
+
+    return p;
+}
+} // namespace
 
 //==============================================================================
 // Tables: cross-checks between columns, so a mistyped entry shows up.
@@ -153,22 +152,27 @@ TEST (TheoryTables, DefaultSlotIsAOneBarTonicTriad)
 
 TEST (TheoryDiatonicChord, WorkedCases)
 {
-    struct Case { int key, mode, degree, type, root; std::vector<int> intervals; const char* what; };
+    struct Case
+    {
+        int key, mode, degree, type, root;
+        std::vector<int> intervals;
+        const char* what;
+    };
 
     const Case cases[] {
-        { 0, 0, 4, 4,  7, { 0, 4, 7, 10, 14 },     "ninth on V of C major" },
-        { 9, 7, 4, 4,  4, { 0, 4, 7, 10, 13 },     "ninth on V of A harmonic minor" },
-        { 0, 0, 0, 1,  0, { 0, 2, 7 },             "Csus2 fits C major" },
-        { 0, 0, 0, 2,  0, { 0, 5, 7 },             "Csus4 fits C major" },
-        { 0, 0, 2, 1,  4, { 0, 3, 7 },             "sus2 on E has F above: E minor triad" },
-        { 0, 0, 3, 2,  5, { 0, 4, 7 },             "sus4 on F has B above: F major triad" },
-        { 0, 6, 0, 1,  0, { 0, 3, 6 },             "Locrian tonic sus2: diminished triad" },
-        { 0, 6, 0, 2,  0, { 0, 3, 6 },             "Locrian tonic sus4: diminished triad" },
-        { 0, 0, 6, 3, 11, { 0, 3, 6, 10 },         "seventh on VII of C major" },
-        { 0, 0, 6, 4, 11, { 0, 3, 6, 10, 13 },     "ninth on VII is never replaced" },
-        { 0, 0, 1, 9,  2, { 0, 3, 7, 10, 14 },     "type above 4 clamps to ninth" },
-        { 0, 0, 1, -3, 2, { 0, 3, 7 },             "negative type clamps to triad" },
-        { 11, 1, 2, 0, 2, { 0, 4, 7 },             "III of B minor wraps the root past 11" },
+        { 0, 0, 4, 4, 7, { 0, 4, 7, 10, 14 }, "ninth on V of C major" },
+        { 9, 7, 4, 4, 4, { 0, 4, 7, 10, 13 }, "ninth on V of A harmonic minor" },
+        { 0, 0, 0, 1, 0, { 0, 2, 7 }, "Csus2 fits C major" },
+        { 0, 0, 0, 2, 0, { 0, 5, 7 }, "Csus4 fits C major" },
+        { 0, 0, 2, 1, 4, { 0, 3, 7 }, "sus2 on E has F above: E minor triad" },
+        { 0, 0, 3, 2, 5, { 0, 4, 7 }, "sus4 on F has B above: F major triad" },
+        { 0, 6, 0, 1, 0, { 0, 3, 6 }, "Locrian tonic sus2: diminished triad" },
+        { 0, 6, 0, 2, 0, { 0, 3, 6 }, "Locrian tonic sus4: diminished triad" },
+        { 0, 0, 6, 3, 11, { 0, 3, 6, 10 }, "seventh on VII of C major" },
+        { 0, 0, 6, 4, 11, { 0, 3, 6, 10, 13 }, "ninth on VII is never replaced" },
+        { 0, 0, 1, 9, 2, { 0, 3, 7, 10, 14 }, "type above 4 clamps to ninth" },
+        { 0, 0, 1, -3, 2, { 0, 3, 7 }, "negative type clamps to triad" },
+        { 11, 1, 2, 0, 2, { 0, 4, 7 }, "III of B minor wraps the root past 11" },
     };
 
     for (const auto& c : cases)
@@ -262,14 +266,18 @@ TEST (TheorySlotChord, KeyChangesHoldUntilTheNextOne)
     p.slots[5].keyTo = 0;
     p.slots[5].keyMode = 0;
 
-    struct Case { int index, root; std::vector<int> intervals; };
+    struct Case
+    {
+        int index, root;
+        std::vector<int> intervals;
+    };
     const Case cases[] {
-        { 0, 2, { 0, 4, 7 } },  // D major, the main key
+        { 0, 2, { 0, 4, 7 } }, // D major, the main key
         { 2, 2, { 0, 4, 7 } },
-        { 3, 7, { 0, 3, 7 } },  // G minor from slot 3
+        { 3, 7, { 0, 3, 7 } }, // G minor from slot 3
         { 4, 7, { 0, 3, 7 } },
-        { 5, 2, { 0, 4, 7 } },  // back to D major
-        { 6, 9, { 0, 4, 7 } },  // V of D major
+        { 5, 2, { 0, 4, 7 } }, // back to D major
+        { 6, 9, { 0, 4, 7 } }, // V of D major
     };
 
     for (const auto& c : cases)
@@ -323,12 +331,16 @@ TEST (TheorySlotChord, ChromaticChordsIgnoreTheModeAndFollowTheKey)
 
 TEST (TheorySlotChord, SlashBass)
 {
-    struct Case { int bassSemi, keyTo, expectedBass; const char* what; };
+    struct Case
+    {
+        int bassSemi, keyTo, expectedBass;
+        const char* what;
+    };
     const Case cases[] {
-        { 0,  -1, -1, "bass on the root is no slash" },
-        { 4,  -1, 4,  "C/E" },
-        { 4,  2,  6,  "the bass follows the key change: D/F#" },
-        { 0,  2,  -1, "after a key change bassSemi 0 is still the root" },
+        { 0, -1, -1, "bass on the root is no slash" },
+        { 4, -1, 4, "C/E" },
+        { 4, 2, 6, "the bass follows the key change: D/F#" },
+        { 0, 2, -1, "after a key change bassSemi 0 is still the root" },
         { -1, -1, -1, "no slash" },
         { -7, -1, -1, "any negative value is no slash" },
     };
@@ -361,21 +373,28 @@ TEST (TheoryAllowedPitches, WorkedCases)
     const std::vector<int> gTriad { 2, 4, 5, 7, 9, 11 };
     const std::vector<int> fTriad { 0, 2, 5, 7, 9 };
 
-    struct Case { const Progression* chain; double beat; std::vector<int> flags; int reference; const char* what; };
+    struct Case
+    {
+        const Progression* chain;
+        double beat;
+        std::vector<int> flags;
+        int reference;
+        const char* what;
+    };
     const Case cases[] {
-        { &cThenG,          0.0,  cTriad, 72, "tonic triad" },
-        { &g7,              0.0,  { 2, 5, 7, 9, 11 }, 67, "G seventh" },
-        { &cThenG,          3.99, cTriad, 72, "just before the boundary" },
-        { &cThenG,          4.0,  gTriad, 67, "exactly on a boundary: the later slot" },
-        { &cThenG,          8.0,  gTriad, 67, "at the end: the last slot" },
-        { &cThenG,          100., gTriad, 67, "far beyond the end" },
-        { &cThenRest,       5.0,  cTriad, 72, "a rest sounds the chord before it" },
-        { &restFirst,       0.0,  fTriad, 65, "a rest in the first slot wraps to the last non-rest" },
-        { &allRests,        0.0,  gTriad, 67, "all rests: the slot under the position" },
-        { &allRests,        4.0,  fTriad, 65, "all rests: the slot under the position (2)" },
+        { &cThenG, 0.0, cTriad, 72, "tonic triad" },
+        { &g7, 0.0, { 2, 5, 7, 9, 11 }, 67, "G seventh" },
+        { &cThenG, 3.99, cTriad, 72, "just before the boundary" },
+        { &cThenG, 4.0, gTriad, 67, "exactly on a boundary: the later slot" },
+        { &cThenG, 8.0, gTriad, 67, "at the end: the last slot" },
+        { &cThenG, 100., gTriad, 67, "far beyond the end" },
+        { &cThenRest, 5.0, cTriad, 72, "a rest sounds the chord before it" },
+        { &restFirst, 0.0, fTriad, 65, "a rest in the first slot wraps to the last non-rest" },
+        { &allRests, 0.0, gTriad, 67, "all rests: the slot under the position" },
+        { &allRests, 4.0, fTriad, 65, "all rests: the slot under the position (2)" },
         // D minor from before the change, over the D major scale in force at the rest: C is out.
-        { &restAfterChange, 4.0,  { 2, 5, 7, 9, 11 }, 62, "rest after a key change" },
-        { &restAfterChange, 0.0,  { 0, 2, 5, 7, 9, 11 }, 62, "before the key change" },
+        { &restAfterChange, 4.0, { 2, 5, 7, 9, 11 }, 62, "rest after a key change" },
+        { &restAfterChange, 0.0, { 0, 2, 5, 7, 9, 11 }, 62, "before the key change" },
     };
 
     for (const auto& c : cases)
@@ -430,7 +449,14 @@ TEST (TheoryAllowedPitches, ReferencePitchLiesInTheWindowAroundTheMiddle)
 
 TEST (TheoryAllowedPitches, ReadsTheFiveValuesFromASettingsRecord)
 {
-    struct Settings { int key = 2; int mode = 1; double barLength = 3.0; int melLo = 60; int melHi = 72; };
+    struct Settings
+    {
+        int key = 2;
+        int mode = 1;
+        double barLength = 3.0;
+        int melLo = 60;
+        int melHi = 72;
+    };
 
     const Progression p = chainOf ({ degreeSlot (0), degreeSlot (4) });
     int fromRecord = 0, direct = 0;
@@ -449,7 +475,11 @@ TEST (TheoryChain, LengthAndSlotUnderAPosition)
     const Progression p = chainOf ({ degreeSlot (0, 0, 0.5), degreeSlot (1, 0, 2.0), degreeSlot (2, 0, 1.0) });
     EXPECT_DOUBLE_EQ (progressionBars (p), 3.5);
 
-    struct Case { double bar; int slot; };
+    struct Case
+    {
+        double bar;
+        int slot;
+    };
     const Case cases[] { { -1.0, 0 }, { 0.0, 0 }, { 0.4999, 0 }, { 0.5, 1 }, { 2.4999, 1 }, { 2.5, 2 }, { 3.5, 2 }, { 9.0, 2 } };
 
     for (const auto& c : cases)

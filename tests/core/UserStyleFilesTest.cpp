@@ -46,7 +46,12 @@ std::string fileBytes (const juce::File& file)
 
 TEST (UserStyleFiles, FileNamesFollowTheNameAndStayInTheFolder)
 {
-    struct Case { const char* name; const char* style; const char* rhythm; };
+    struct Case
+    {
+        const char* name;
+        const char* style;
+        const char* rhythm;
+    };
     const Case cases[] = {
         { "", "Style.qlstyle", "Rhythm.qlrhythm" },
         { "   ", "Style.qlstyle", "Rhythm.qlrhythm" },
@@ -132,7 +137,12 @@ TEST (UserStyleFiles, NamesSharingAFileNameKeepTheirOwnFiles)
     EXPECT_EQ (userstyle::saveGridFile (gridNamed ("AB", 7), temp.folder), plain);
     EXPECT_EQ (userstyle::saveGridFile (gridNamed ("A/B", 8), temp.folder), slash);
 
-    struct Expect { juce::File file; const char* name; int hit; };
+    struct Expect
+    {
+        juce::File file;
+        const char* name;
+        int hit;
+    };
     for (const auto& e : { Expect { slash, "A/B", 8 }, Expect { plain, "AB", 7 }, Expect { colon, "A:B", 3 } })
     {
         userstyle::Grid g;

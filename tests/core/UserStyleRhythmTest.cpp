@@ -19,8 +19,7 @@ MelodyRhythm sizedRhythm (int bars, int barSteps, const juce::String& name = {})
 
 bool sameRhythm (const MelodyRhythm& a, const MelodyRhythm& b)
 {
-    return a.name == b.name && a.bars == b.bars && a.barSteps == b.barSteps && a.steps == b.steps
-           && a.accents == b.accents && a.degrees == b.degrees;
+    return a.name == b.name && a.bars == b.bars && a.barSteps == b.barSteps && a.steps == b.steps && a.accents == b.accents && a.degrees == b.degrees;
 }
 
 void expectSized (const MelodyRhythm& r, const char* what)
@@ -57,11 +56,21 @@ TEST (UserMelodyRhythm, DocumentedTextIsWrittenByteForByteAndRead)
 
 TEST (UserMelodyRhythm, SizesAreClamped)
 {
-    struct Case { const char* members; int bars; int barSteps; };
+    struct Case
+    {
+        const char* members;
+        int bars;
+        int barSteps;
+    };
     const Case cases[] = {
-        { "\"bars\": 0, ", 1, 16 }, { "", 1, 16 }, { "\"bars\": -3, ", 1, 16 }, { "\"bars\": 9, ", 4, 16 },
-        { "\"bars\": 2, \"barSteps\": 2, ", 2, 4 }, { "\"bars\": 1, \"barSteps\": 64, ", 1, 32 },
-        { "\"bars\": 1, \"barSteps\": 12, ", 1, 12 }, { "\"bars\": 1, \"barSteps\": null, ", 1, 4 },
+        { "\"bars\": 0, ", 1, 16 },
+        { "", 1, 16 },
+        { "\"bars\": -3, ", 1, 16 },
+        { "\"bars\": 9, ", 4, 16 },
+        { "\"bars\": 2, \"barSteps\": 2, ", 2, 4 },
+        { "\"bars\": 1, \"barSteps\": 64, ", 1, 32 },
+        { "\"bars\": 1, \"barSteps\": 12, ", 1, 12 },
+        { "\"bars\": 1, \"barSteps\": null, ", 1, 4 },
         { "\"bars\": 4294967297, \"barSteps\": 4294967300, ", 4, 32 },
         { "\"bars\": -2147483648, \"barSteps\": -2147483648, ", 1, 4 },
         { "\"bars\": 1e300, \"barSteps\": -1e300, ", 4, 4 },
@@ -96,7 +105,8 @@ TEST (UserMelodyRhythm, DegreesAreLimited)
 {
     MelodyRhythm rhythm;
     ASSERT_TRUE (userstyle::readMelodyRhythm ("{\"bars\": 1, \"barSteps\": 8, \"steps\": [1, 1, 1, 1, 1, 1, 1], "
-                                              "\"degrees\": [12, -9, 99, 11, -3, 98, \"99\", 100]}", rhythm));
+                                              "\"degrees\": [12, -9, 99, 11, -3, 98, \"99\", 100]}",
+                                              rhythm));
     EXPECT_EQ (rhythm.degrees, (std::vector<int32_t> { 11, -4, 99, 11, -3, 11, 99, 11 }));
 
     MelodyRhythm noDegrees;
@@ -128,7 +138,7 @@ TEST (UserMelodyRhythm, RoundTripLosesOnlyAccentsWithoutNotes)
     rhythm.steps[23] = 1;
     rhythm.accents[23] = true;
     rhythm.accents[5] = true; // no note: lost
-    rhythm.degrees[5] = 7;    // no note: kept
+    rhythm.degrees[5] = 7; // no note: kept
 
     MelodyRhythm back;
     ASSERT_TRUE (userstyle::readMelodyRhythm (userstyle::writeMelodyRhythm (rhythm), back));
@@ -177,8 +187,7 @@ TEST (UserMelodyRhythm, ResizeRepeatsCutsAndPads)
     narrow.accents[12] = true;
     userstyle::resizeMelodyRhythm (narrow, 2, 16);
     EXPECT_EQ (narrow.barSteps, 16);
-    EXPECT_EQ (narrow.steps, (std::vector<int32_t> { 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 13, 0, 0, 0, 0,
-                                                     1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ (narrow.steps, (std::vector<int32_t> { 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 13, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
     EXPECT_EQ (narrow.degrees[11], 5);
     EXPECT_TRUE (narrow.accents[16]);
 
@@ -199,8 +208,16 @@ TEST (UserMelodyRhythm, ResizeRepeatsCutsAndPads)
 
 TEST (UserMelodyRhythm, DamagedTextsAreRefusedOrMended)
 {
-    struct Case { const char* what; juce::String text; bool accepted; int step0; bool accent0; };
-    auto withSteps = [] (const char* steps) { return "{\"bars\": 1, \"barSteps\": 16, \"steps\": " + juce::String (steps) + "}"; };
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool accepted;
+        int step0;
+        bool accent0;
+    };
+    auto withSteps = [] (const char* steps)
+    { return "{\"bars\": 1, \"barSteps\": 16, \"steps\": " + juce::String (steps) + "}"; };
 
     const Case cases[] = {
         { "empty", "", false, 0, false },
@@ -227,7 +244,7 @@ TEST (UserMelodyRhythm, DamagedTextsAreRefusedOrMended)
 
         const bool ok = userstyle::readMelodyRhythm (c.text, rhythm);
         EXPECT_EQ (ok, c.accepted) << c.what;
-        if (! ok)
+        if (!ok)
         {
             EXPECT_TRUE (sameRhythm (rhythm, before)) << c.what;
             continue;

@@ -26,16 +26,14 @@ void hit (Grid& grid, int row, int step, int length, bool quiet = false)
 
 juce::String chordText (const Grid& grid)
 {
-    return userstyle::gridPatternText (grid, { 0, 4, 3, 2, 1, 5 }, "x,", [] (int row) {
-        return juce::String (userstyle::gridRows[(size_t) row].token);
-    });
+    return userstyle::gridPatternText (grid, { 0, 4, 3, 2, 1, 5 }, "x,", [] (int row)
+                                       { return juce::String (userstyle::gridRows[(size_t) row].token); });
 }
 
 juce::String bassText (const Grid& grid)
 {
-    return userstyle::gridPatternText (grid, { 8, 7, 6 }, "1,", [] (int row) {
-        return juce::String (userstyle::gridRows[(size_t) row].token);
-    });
+    return userstyle::gridPatternText (grid, { 8, 7, 6 }, "1,", [] (int row)
+                                       { return juce::String (userstyle::gridRows[(size_t) row].token); });
 }
 
 juce::String repeated (const char* token, int count)
@@ -122,7 +120,11 @@ TEST (UserStyleGrid, HitRunningPastTheEndIsCutOnReadAndEndsOnStepZero)
 
 TEST (UserStyleGrid, SimultaneousHitsJoinInWritingOrder)
 {
-    struct Case { std::vector<std::tuple<int, int, bool>> hits; const char* token; };
+    struct Case
+    {
+        std::vector<std::tuple<int, int, bool>> hits;
+        const char* token;
+    };
     const Case cases[] = {
         { { { 0, 4, false }, { 4, 4, false } }, "x1" },
         { { { 5, 4, false }, { 3, 4, false } }, "23-" },
@@ -222,12 +224,26 @@ TEST (UserStyleGrid, VersionTwoReadsAtMostNineRows)
 
 TEST (UserStyleGrid, BarCountIsClampedAndRowsSized)
 {
-    struct Case { const char* bars; int expected; };
+    struct Case
+    {
+        const char* bars;
+        int expected;
+    };
     const Case cases[] = {
-        { "\"bars\": 3, ", 2 }, { "\"bars\": 0, ", 1 }, { "", 1 }, { "\"bars\": -7, ", 1 },
-        { "\"bars\": 2, ", 2 }, { "\"bars\": \"2x\", ", 2 }, { "\"bars\": true, ", 1 }, { "\"bars\": [2], ", 1 },
-        { "\"bars\": 4294967298, ", 2 }, { "\"bars\": -2147483648, ", 1 }, { "\"bars\": 1e300, ", 2 },
-        { "\"bars\": -1e300, ", 1 }, { "\"bars\": 99999999999999999999999999, ", 2 }, { "\"bars\": 1.9, ", 1 },
+        { "\"bars\": 3, ", 2 },
+        { "\"bars\": 0, ", 1 },
+        { "", 1 },
+        { "\"bars\": -7, ", 1 },
+        { "\"bars\": 2, ", 2 },
+        { "\"bars\": \"2x\", ", 2 },
+        { "\"bars\": true, ", 1 },
+        { "\"bars\": [2], ", 1 },
+        { "\"bars\": 4294967298, ", 2 },
+        { "\"bars\": -2147483648, ", 1 },
+        { "\"bars\": 1e300, ", 2 },
+        { "\"bars\": -1e300, ", 1 },
+        { "\"bars\": 99999999999999999999999999, ", 2 },
+        { "\"bars\": 1.9, ", 1 },
     };
 
     for (const auto& c : cases)
@@ -272,9 +288,9 @@ TEST (UserStyleGrid, WrittenTextIsExact)
 
     const juce::String zeros = "[0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]";
     const juce::String expected = "{\"version\": 2, \"name\": \"Dance\", \"bars\": 1, \"rows\": ["
-                                  "[4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0], "
-                                  + zeros + ", " + zeros + ", " + zeros + ", " + zeros + ", " + zeros + ", " + zeros + ", " + zeros + ", "
-                                  "[0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1]]}";
+                                  "[4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0], " +
+        zeros + ", " + zeros + ", " + zeros + ", " + zeros + ", " + zeros + ", " + zeros + ", " + zeros + ", "
+                                                                                                          "[0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1]]}";
     EXPECT_EQ (userstyle::writeGrid (grid), expected);
 
     Grid zeroBars;
@@ -285,8 +301,7 @@ TEST (UserStyleGrid, WrittenTextIsExact)
 
 TEST (UserStyleGrid, NamesAreWrittenAsRawUtf8WithControlEscapes)
 {
-    const juce::String name = juce::String::fromUTF8 ("Стиль \"q\" \\ \xE2\x86\x93 \xF0\x9F\x8E\xB8") + juce::String::charToString (7)
-                              + "\n\t/";
+    const juce::String name = juce::String::fromUTF8 ("Стиль \"q\" \\ \xE2\x86\x93 \xF0\x9F\x8E\xB8") + juce::String::charToString (7) + "\n\t/";
     auto grid = sizedGrid (1, name);
     const auto text = userstyle::writeGrid (grid);
 
@@ -349,13 +364,14 @@ TEST (UserStyleGrid, DamagedTextsAreRefusedOrMended)
         const char* what;
         juce::String text;
         bool accepted;
-        int row0step0;   // expected rows[0][0] when accepted
+        int row0step0; // expected rows[0][0] when accepted
         bool quiet0;
     };
 
     const juce::String deep = juce::String::repeatedString ("[", 200000);
     const juce::String deepInside = "{\"rows\": [], \"x\": " + juce::String::repeatedString ("[", 100000) + "}";
-    auto v2 = [] (const char* firstRow) { return "{\"version\": 2, \"bars\": 1, \"rows\": [" + juce::String (firstRow) + "]}"; };
+    auto v2 = [] (const char* firstRow)
+    { return "{\"version\": 2, \"bars\": 1, \"rows\": [" + juce::String (firstRow) + "]}"; };
 
     const Case cases[] = {
         { "empty text", "", false, 0, false },
@@ -401,7 +417,7 @@ TEST (UserStyleGrid, DamagedTextsAreRefusedOrMended)
         const bool ok = userstyle::readGrid (c.text, grid);
         EXPECT_EQ (ok, c.accepted) << c.what;
 
-        if (! ok)
+        if (!ok)
         {
             EXPECT_TRUE (sameGrid (grid, before)) << c.what;
             continue;
@@ -420,10 +436,19 @@ TEST (UserStyleGrid, DamagedTextsAreRefusedOrMended)
 
 TEST (UserStyleGrid, NameMembersOfOtherTypesAreMended)
 {
-    struct Case { const char* name; const char* expected; };
+    struct Case
+    {
+        const char* name;
+        const char* expected;
+    };
     const Case cases[] = {
-        { "\"plain\"", "plain" }, { "5", "5" }, { "{}", "" }, { "[1]", "" }, { "null", "" },
-        { "\"\\ud83c\\udfb8\"", "\xF0\x9F\x8E\xB8" }, { "\"\\ud83c x\"", "\xEF\xBF\xBD x" },
+        { "\"plain\"", "plain" },
+        { "5", "5" },
+        { "{}", "" },
+        { "[1]", "" },
+        { "null", "" },
+        { "\"\\ud83c\\udfb8\"", "\xF0\x9F\x8E\xB8" },
+        { "\"\\ud83c x\"", "\xEF\xBF\xBD x" },
     };
 
     for (const auto& c : cases)
@@ -439,13 +464,31 @@ TEST (UserStyleJson, WholeNumbersAreReadWideAndLimited)
     using userstyle::jsonInt;
     using userstyle::jsonIntLimit;
 
-    struct Case { const char* json; int64_t expected; };
+    struct Case
+    {
+        const char* json;
+        int64_t expected;
+    };
     const Case cases[] = {
-        { "[7]", 7 }, { "[-7]", -7 }, { "[2147483647]", 2147483647 }, { "[-2147483648]", -2147483648LL },
-        { "[12345678901]", 12345678901LL }, { "[9223372036854775807]", jsonIntLimit },
-        { "[-9223372036854775808]", -jsonIntLimit }, { "[1e400]", jsonIntLimit }, { "[-1e400]", -jsonIntLimit },
-        { "[3.99]", 3 }, { "[-3.99]", -3 }, { "[\"  42abc\"]", 42 }, { "[\"+5\"]", 0 }, { "[\"x\"]", 0 },
-        { "[true]", 1 }, { "[false]", 0 }, { "[null]", 0 }, { "[[3]]", 0 }, { "[{}]", 0 },
+        { "[7]", 7 },
+        { "[-7]", -7 },
+        { "[2147483647]", 2147483647 },
+        { "[-2147483648]", -2147483648LL },
+        { "[12345678901]", 12345678901LL },
+        { "[9223372036854775807]", jsonIntLimit },
+        { "[-9223372036854775808]", -jsonIntLimit },
+        { "[1e400]", jsonIntLimit },
+        { "[-1e400]", -jsonIntLimit },
+        { "[3.99]", 3 },
+        { "[-3.99]", -3 },
+        { "[\"  42abc\"]", 42 },
+        { "[\"+5\"]", 0 },
+        { "[\"x\"]", 0 },
+        { "[true]", 1 },
+        { "[false]", 0 },
+        { "[null]", 0 },
+        { "[[3]]", 0 },
+        { "[{}]", 0 },
     };
 
     for (const auto& c : cases)

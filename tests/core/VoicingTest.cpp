@@ -98,15 +98,19 @@ SlotSpan span (int slot, double start = 0.0, double end = 4.0, int64_t cycle = 0
 //==============================================================================
 TEST (VoicingChordTones, LargeChordsLoseTheirFifthAndClashingTones)
 {
-    struct Case { const char* suffix; std::vector<int> expected; };
+    struct Case
+    {
+        const char* suffix;
+        std::vector<int> expected;
+    };
     const Case cases[] = {
-        { "11",   { 0, 10, 14, 17 } },
-        { "m11",  { 0, 3, 10, 14, 17 } },
-        { "13",   { 0, 4, 10, 14, 21 } },
-        { "m13",  { 0, 3, 10, 14, 21 } },
+        { "11", { 0, 10, 14, 17 } },
+        { "m11", { 0, 3, 10, 14, 17 } },
+        { "13", { 0, 4, 10, 14, 21 } },
+        { "m13", { 0, 3, 10, 14, 21 } },
         { "7#11", { 0, 4, 10, 14, 18 } },
         { "maj9", { 0, 4, 7, 11, 14 } },
-        { "",     { 0, 4, 7 } },
+        { "", { 0, 4, 7 } },
     };
 
     for (const auto& c : cases)
@@ -123,18 +127,25 @@ TEST (VoicingVoiceChord, CloseInversionAndRange)
     const Chord cOverE = makeChord (0, { 0, 4, 7 }, 4);
     const Chord aMinor = makeChord (9, { 0, 3, 7 });
 
-    struct Case { const char* what; Chord chord; int inversion, lo, hi, bassLo; std::vector<int> notes; int bass; };
+    struct Case
+    {
+        const char* what;
+        Chord chord;
+        int inversion, lo, hi, bassLo;
+        std::vector<int> notes;
+        int bass;
+    };
     const Case cases[] = {
-        { "root position",             cMajor,  0, 53, 77, 31, { 60, 64, 67 }, 36 },
-        { "first inversion",           cMajor,  1, 53, 77, 31, { 64, 67, 72 }, 36 },
-        { "inversion = tone count",    cMajor,  3, 53, 77, 31, { 60, 64, 67 }, 36 },
-        { "inversion 4 of a triad",    cMajor,  4, 53, 77, 31, { 64, 67, 72 }, 36 },
-        { "negative counts from top",  cMajor, -1, 53, 77, 31, { 67, 72, 76 }, 36 },
-        { "narrow range widened",      cMajor,  2, 60, 62, 31, { 60, 64, 67 }, 36 },
-        { "folded into the range",     aMinor,  1, 53, 64, 31, { 57, 60, 64 }, 33 },
-        { "slash bass",                cOverE,  0, 53, 77, 31, { 60, 64, 67 }, 40 },
-        { "bass range not widened",    cMajor,  0, 53, 77, 37, { 60, 64, 67 }, 48 },
-        { "eleventh chord",            qualityChord (0, "11"), 0, 48, 84, 31, { 48, 58, 62, 65 }, 36 },
+        { "root position", cMajor, 0, 53, 77, 31, { 60, 64, 67 }, 36 },
+        { "first inversion", cMajor, 1, 53, 77, 31, { 64, 67, 72 }, 36 },
+        { "inversion = tone count", cMajor, 3, 53, 77, 31, { 60, 64, 67 }, 36 },
+        { "inversion 4 of a triad", cMajor, 4, 53, 77, 31, { 64, 67, 72 }, 36 },
+        { "negative counts from top", cMajor, -1, 53, 77, 31, { 67, 72, 76 }, 36 },
+        { "narrow range widened", cMajor, 2, 60, 62, 31, { 60, 64, 67 }, 36 },
+        { "folded into the range", aMinor, 1, 53, 64, 31, { 57, 60, 64 }, 33 },
+        { "slash bass", cOverE, 0, 53, 77, 31, { 60, 64, 67 }, 40 },
+        { "bass range not widened", cMajor, 0, 53, 77, 37, { 60, 64, 67 }, 48 },
+        { "eleventh chord", qualityChord (0, "11"), 0, 48, 84, 31, { 48, 58, 62, 65 }, 36 },
     };
 
     for (const auto& c : cases)
@@ -155,20 +166,28 @@ TEST (VoicingSpread, ThinsAndContinuesByOctaves)
     const Chord cMajor = makeChord (0, { 0, 4, 7 });
     const Chord cMaj7 = makeChord (0, { 0, 4, 7, 11 });
     Voicing triad;
-    theory::voiceChord (triad, cMajor, 0, 53, 77, 31);   // C4 E4 G4
+    theory::voiceChord (triad, cMajor, 0, 53, 77, 31); // C4 E4 G4
     Voicing seventh;
-    theory::voiceChord (seventh, cMaj7, 0, 53, 77, 31);  // C4 E4 G4 B4
+    theory::voiceChord (seventh, cMaj7, 0, 53, 77, 31); // C4 E4 G4 B4
 
-    struct Case { const char* what; const Voicing* v; const Chord* chord; int voices; bool fromTop; std::vector<int> expected; };
+    struct Case
+    {
+        const char* what;
+        const Voicing* v;
+        const Chord* chord;
+        int voices;
+        bool fromTop;
+        std::vector<int> expected;
+    };
     const Case cases[] = {
-        { "4 voices",            &triad,   &cMajor, 4,  false, { 60, 64, 67, 72 } },
-        { "6 voices",            &triad,   &cMajor, 6,  false, { 60, 64, 67, 72, 76, 79 } },
-        { "maj7 in 3 voices",    &seventh, &cMaj7,  3,  false, { 60, 64, 71 } },
-        { "triad keeps fifth",   &triad,   &cMajor, 2,  false, { 60, 64 } },
-        { "0 voices as voiced",  &seventh, &cMaj7,  0,  false, { 60, 64, 67, 71 } },
-        { "0 voices from top",   &seventh, &cMaj7,  0,  true,  { 71, 67, 64, 60 } },
-        { "above 8 gives 8",     &triad,   &cMajor, 12, false, { 60, 64, 67, 72, 76, 79, 84, 88 } },
-        { "from top reversed",   &triad,   &cMajor, 4,  true,  { 72, 67, 64, 60 } },
+        { "4 voices", &triad, &cMajor, 4, false, { 60, 64, 67, 72 } },
+        { "6 voices", &triad, &cMajor, 6, false, { 60, 64, 67, 72, 76, 79 } },
+        { "maj7 in 3 voices", &seventh, &cMaj7, 3, false, { 60, 64, 71 } },
+        { "triad keeps fifth", &triad, &cMajor, 2, false, { 60, 64 } },
+        { "0 voices as voiced", &seventh, &cMaj7, 0, false, { 60, 64, 67, 71 } },
+        { "0 voices from top", &seventh, &cMaj7, 0, true, { 71, 67, 64, 60 } },
+        { "above 8 gives 8", &triad, &cMajor, 12, false, { 60, 64, 67, 72, 76, 79, 84, 88 } },
+        { "from top reversed", &triad, &cMajor, 4, true, { 72, 67, 64, 60 } },
     };
 
     for (const auto& c : cases)
@@ -345,9 +364,9 @@ TEST (VoicingSlot, EntriesAreReplacedAfterSixComputations)
         theory::slotVoicing (state, context, span (i, 4.0 * i, 4.0 * i + 4));
 
     EXPECT_EQ (state.next, 7u);
-    theory::slotVoicing (state, context, span (6, 24, 28));   // still cached
+    theory::slotVoicing (state, context, span (6, 24, 28)); // still cached
     EXPECT_EQ (state.next, 7u);
-    theory::slotVoicing (state, context, span (0, 0, 4));     // replaced by the seventh
+    theory::slotVoicing (state, context, span (0, 0, 4)); // replaced by the seventh
     EXPECT_EQ (state.next, 8u);
 }
 
@@ -357,15 +376,20 @@ TEST (VoicingChoice, OpenNoFifthAndPower)
     PlayContext context = contextFor (p);
     context.voiceLead = false;
 
-    struct Case { int choice; int slot; std::vector<int> expected; };
+    struct Case
+    {
+        int choice;
+        int slot;
+        std::vector<int> expected;
+    };
     const Case cases[] = {
-        { 1, 0, { 60, 67, 76 } },       // three notes: the middle one up
-        { 1, 1, { 55, 60, 64, 71 } },   // four: the second-highest down
-        { 2, 0, { 60, 64, 67 } },       // a triad keeps its fifth
+        { 1, 0, { 60, 67, 76 } }, // three notes: the middle one up
+        { 1, 1, { 55, 60, 64, 71 } }, // four: the second-highest down
+        { 2, 0, { 60, 64, 67 } }, // a triad keeps its fifth
         { 2, 1, { 60, 64, 71 } },
         { 3, 0, { 60, 67, 72 } },
         { 3, 1, { 60, 67, 72 } },
-        { 3, 2, { 59, 65, 71 } },       // B diminished: its own fifth
+        { 3, 2, { 59, 65, 71 } }, // B diminished: its own fifth
     };
 
     for (const auto& c : cases)
@@ -444,7 +468,7 @@ TEST (VoicingMelody, DuplicatesAfterLoweringAreDropped)
     v.count = 4;
     v.notes = { 48, 55, 60, 67 };
     theory::keepUnderMelody (v, 62, 48);
-    EXPECT_EQ (notesOf (v), (std::vector<int> { 48, 55, 60 }));   // 67 -> 55, already there
+    EXPECT_EQ (notesOf (v), (std::vector<int> { 48, 55, 60 })); // 67 -> 55, already there
     EXPECT_EQ (v.melodyLow, 62);
 }
 
@@ -460,7 +484,7 @@ TEST (VoicingMelody, MelodyVersionDecidesTheCache)
     PlayerState state (1);
     EXPECT_EQ (theory::slotVoicing (state, context, span (0)).melodyLow, 65);
 
-    melody[0].pitch = 70;   // same version: the cached voicing stays
+    melody[0].pitch = 70; // same version: the cached voicing stays
     EXPECT_EQ (theory::slotVoicing (state, context, span (0)).melodyLow, 65);
 
     context.melodyVersion = 2;

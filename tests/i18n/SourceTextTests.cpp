@@ -10,7 +10,7 @@
 #include <sstream>
 
 #ifndef QL_SOURCE_DIR
- #error "QL_SOURCE_DIR must name the repository root"
+#error "QL_SOURCE_DIR must name the repository root"
 #endif
 
 namespace
@@ -27,14 +27,14 @@ std::map<std::string, std::set<std::string>> textsPassedToTranslate()
     for (const char* folder : scannedFolders)
     {
         std::error_code error;
-        if (! fs::is_directory (root / folder, error))
+        if (!fs::is_directory (root / folder, error))
             continue;
         for (fs::recursive_directory_iterator it (root / folder, error), end; it != end; it.increment (error))
         {
             if (error)
                 break;
             const auto extension = it->path().extension();
-            if (! it->is_regular_file (error) || (extension != ".cpp" && extension != ".h"))
+            if (!it->is_regular_file (error) || (extension != ".cpp" && extension != ".h"))
                 continue;
             std::ifstream in (it->path(), std::ios::binary);
             std::stringstream content;

@@ -15,13 +15,16 @@ inline std::vector<std::string> translatedLiterals (std::string_view source)
     std::vector<std::string> found;
     const std::string_view name = "translate";
 
-    auto isIdentifierChar = [] (char c) { return std::isalnum ((unsigned char) c) != 0 || c == '_'; };
-    auto skipSpaces = [&source] (std::size_t pos) {
+    auto isIdentifierChar = [] (char c)
+    { return std::isalnum ((unsigned char) c) != 0 || c == '_'; };
+    auto skipSpaces = [&source] (std::size_t pos)
+    {
         while (pos < source.size() && std::isspace ((unsigned char) source[pos]) != 0)
             ++pos;
         return pos;
     };
-    auto hexValue = [] (char c) {
+    auto hexValue = [] (char c)
+    {
         if (c >= '0' && c <= '9')
             return c - '0';
         if (c >= 'a' && c <= 'f')

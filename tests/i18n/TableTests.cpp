@@ -39,7 +39,7 @@ std::size_t lineBreaks (std::string_view text)
 
 bool startsWithSpace (std::string_view text)
 {
-    return ! text.empty() && text.front() == ' ';
+    return !text.empty() && text.front() == ' ';
 }
 
 std::set<std::string> distinctEnglishValues()
@@ -123,7 +123,8 @@ TEST (EnglishTable, MoodNamesKeepTheirEnglishPart)
         if (dot == std::string::npos)
             continue;
         const std::string englishName = key.substr (dot + std::string (" · ").size());
-        if (! std::all_of (englishName.begin(), englishName.end(), [] (char c) { return (unsigned char) c < 0x80; }))
+        if (!std::all_of (englishName.begin(), englishName.end(), [] (char c)
+                          { return (unsigned char) c < 0x80; }))
             continue; // a hint line that uses the dot as a separator, not a mood
 
         ++moods;

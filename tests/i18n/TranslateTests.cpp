@@ -176,22 +176,23 @@ TEST_F (Translate, ThreadOverrideWinsOnlyOnItsOwnThread)
     juce::String fromOverridden, fromPlain;
     int overrideSeenByPlain = 0;
 
-    auto waitForBoth = [&ready] {
+    auto waitForBoth = [&ready]
+    {
         ready.fetch_add (1);
         while (ready.load() < 2)
             std::this_thread::yield();
     };
 
-    std::thread overridden ([&] {
+    std::thread overridden ([&]
+                            {
         i18n::languageOverride = i18n::english;
         waitForBoth();
-        fromOverridden = i18n::translate ("Лад");
-    });
-    std::thread plain ([&] {
+        fromOverridden = i18n::translate ("Лад"); });
+    std::thread plain ([&]
+                       {
         waitForBoth();
         overrideSeenByPlain = i18n::languageOverride;
-        fromPlain = i18n::translate ("Лад");
-    });
+        fromPlain = i18n::translate ("Лад"); });
     overridden.join();
     plain.join();
 
@@ -205,7 +206,8 @@ TEST_F (Translate, NewThreadsStartWithoutOverride)
 {
     i18n::languageOverride = i18n::german;
     int seen = 0;
-    std::thread other ([&seen] { seen = i18n::languageOverride; });
+    std::thread other ([&seen]
+                       { seen = i18n::languageOverride; });
     other.join();
     EXPECT_EQ (seen, -1);
     EXPECT_EQ (i18n::currentLanguage(), i18n::german);
@@ -218,7 +220,13 @@ TEST_F (Translate, CurrentLanguageRule)
         int ui, override, expected;
     };
     const Case cases[] = {
-        { 0, -1, 0 }, { 5, -1, 5 }, { 5, 1, 1 }, { 5, 0, 0 }, { 2, 7, 7 }, { 9, -1, 9 }, { 3, 12, 12 },
+        { 0, -1, 0 },
+        { 5, -1, 5 },
+        { 5, 1, 1 },
+        { 5, 0, 0 },
+        { 2, 7, 7 },
+        { 9, -1, 9 },
+        { 3, 12, 12 },
     };
     for (const auto& c : cases)
     {
@@ -260,7 +268,10 @@ TEST_F (Translate, LanguageTableOfOtherIndexesIsTheSharedEmptyMap)
 TEST_F (Translate, RepeatedKeyKeepsTheFirstPair)
 {
     const i18n::TextPair pairs[] = {
-        { "Лад", "first" }, { "Тональность", "Key" }, { "Лад", "second" }, { "Тональность", "later" },
+        { "Лад", "first" },
+        { "Тональность", "Key" },
+        { "Лад", "second" },
+        { "Тональность", "later" },
     };
     const auto map = i18n::buildTranslationMap (pairs, std::size (pairs));
     EXPECT_EQ (map.size(), 2u);
@@ -286,14 +297,14 @@ TEST_F (Translate, ConcurrentFirstUseBuildsOneTable)
         std::vector<std::size_t> sizes (8, 0);
         std::vector<std::thread> threads;
         for (int t = 0; t < 8; ++t)
-            threads.emplace_back ([&, t] {
+            threads.emplace_back ([&, t]
+                                  {
                 ready.fetch_add (1);
                 while (ready.load() < 8)
                     std::this_thread::yield();
                 const auto& table = language == 1 ? i18n::englishTable() : i18n::languageTable (language);
                 seen[(std::size_t) t] = &table;
-                sizes[(std::size_t) t] = table.size();
-            });
+                sizes[(std::size_t) t] = table.size(); });
         for (auto& thread : threads)
             thread.join();
 

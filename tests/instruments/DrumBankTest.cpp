@@ -12,7 +12,8 @@
 
 namespace
 {
-const drums::PackSource noPack = [] { return static_cast<const synth::SamplePack*> (nullptr); };
+const drums::PackSource noPack = []
+{ return static_cast<const synth::SamplePack*> (nullptr); };
 
 // Generous: a Debug build synthesises a kit in well under a second; this only guards against a hang.
 template <typename Condition>
@@ -20,7 +21,7 @@ bool eventually (Condition condition, std::chrono::seconds limit = std::chrono::
 {
     const auto end = std::chrono::steady_clock::now() + limit;
 
-    while (! condition())
+    while (!condition())
     {
         if (std::chrono::steady_clock::now() > end)
             return false;
@@ -39,14 +40,16 @@ struct Want
 
     std::function<int()> provider()
     {
-        return [this] { ++calls; return kit.load(); };
+        return [this]
+        { ++calls; return kit.load(); };
     }
 
     // Waits until the bank has asked at least `passes` more times.
     bool passes (int count)
     {
         const int target = calls.load() + count;
-        return eventually ([&] { return calls.load() >= target; });
+        return eventually ([&]
+                           { return calls.load() >= target; });
     }
 };
 } // namespace
@@ -95,7 +98,8 @@ TEST (DrumBank, TwoProcessorsGetTheirKitsInTheOrderTheyWereAdded)
     bank.addProvider (&third, third.provider());
     bank.startThread();
 
-    ASSERT_TRUE (eventually ([&] { return bank.kit (2) != nullptr && bank.kit (3) != nullptr; }));
+    ASSERT_TRUE (eventually ([&]
+                             { return bank.kit (2) != nullptr && bank.kit (3) != nullptr; }));
     ASSERT_TRUE (first.passes (2));
     EXPECT_EQ (bank.loadedKits(), (std::vector<int> { 3, 2 }));
     EXPECT_EQ (bank.kit (3)->kitIndex, 3);
@@ -110,11 +114,13 @@ TEST (DrumBank, SwitchingBackToALoadedKitCostsNothing)
     bank.startThread();
 
     want.kit = 3;
-    ASSERT_TRUE (eventually ([&] { return bank.kit (3) != nullptr; }));
+    ASSERT_TRUE (eventually ([&]
+                             { return bank.kit (3) != nullptr; }));
     const auto* kit3 = bank.kit (3);
 
     want.kit = 0;
-    ASSERT_TRUE (eventually ([&] { return bank.kit (0) != nullptr; }));
+    ASSERT_TRUE (eventually ([&]
+                             { return bank.kit (0) != nullptr; }));
 
     want.kit = 3;
     ASSERT_TRUE (want.passes (3));
@@ -175,17 +181,18 @@ TEST (DrumBank, DestroyingWhileLoadingNeitherHangsNorCrashes)
         // The sampled kit asks for the pack at its first sound: the load is then under way.
         Want want;
         want.kit = 6;
-        auto bank = std::make_unique<drums::Bank> ([&loading] {
+        auto bank = std::make_unique<drums::Bank> ([&loading]
+                                                   {
             loading = true;
-            return static_cast<const synth::SamplePack*> (nullptr);
-        });
+            return static_cast<const synth::SamplePack*> (nullptr); });
 
         bank->addProvider (&want, want.provider());
         bank->startThread();
 
         if (round % 3 != 0)
         {
-            ASSERT_TRUE (eventually ([&] { return loading.load(); }));
+            ASSERT_TRUE (eventually ([&]
+                                     { return loading.load(); }));
         }
 
         if (round % 3 == 2)
@@ -205,7 +212,8 @@ TEST (DrumBank, DestroyingAfterLoadsFreesTheKits)
     for (const int k : { 2, 3 })
     {
         want.kit = k;
-        ASSERT_TRUE (eventually ([&] { return bank->kit (k) != nullptr; }));
+        ASSERT_TRUE (eventually ([&]
+                                 { return bank->kit (k) != nullptr; }));
     }
 
     bank.reset(); // leak and use-after-free checks run under the sanitizer build
@@ -235,7 +243,8 @@ TEST (DrumBank, OneBankPerProcessWhileAnyoneHoldsIt)
     std::vector<std::shared_ptr<drums::Bank>> got (6);
     std::vector<std::thread> threads;
     for (auto& slot : got)
-        threads.emplace_back ([&slot] { slot = drums::acquireBank(); });
+        threads.emplace_back ([&slot]
+                              { slot = drums::acquireBank(); });
     for (auto& t : threads)
         t.join();
     for (const auto& b : got)

@@ -40,7 +40,8 @@ bool bitIdentical (const Buffer& a, const Buffer& b)
     return true;
 }
 
-const drums::PackSource noPack = [] { return static_cast<const synth::SamplePack*> (nullptr); };
+const drums::PackSource noPack = []
+{ return static_cast<const synth::SamplePack*> (nullptr); };
 
 void expectComplete (const drums::Kit& kit, const std::string& what)
 {
@@ -169,7 +170,8 @@ struct TestPack
 
     drums::PackSource source()
     {
-        return [this] { ++asked; return &pack; };
+        return [this]
+        { ++asked; return &pack; };
     }
 };
 } // namespace
@@ -188,9 +190,12 @@ TEST (DrumKitTable, RowsAsListed)
     };
 
     const Row rows[] = {
-        { "Живые барабаны", "ac", 0, 0.62f, 0 },     { "Лоу-фай барабаны", "lofi", 0, 0.72f, 4 },
-        { "Драм-машина 808", nullptr, 808, 0.26f, 0 }, { "Драм-машина 909", nullptr, 909, 0.28f, 0 },
-        { "Pop", "ac", 0, 0.42f, 1 },                  { "Hip-Hop", "lofi", 0, 0.27f, 2 },
+        { "Живые барабаны", "ac", 0, 0.62f, 0 },
+        { "Лоу-фай барабаны", "lofi", 0, 0.72f, 4 },
+        { "Драм-машина 808", nullptr, 808, 0.26f, 0 },
+        { "Драм-машина 909", nullptr, 909, 0.28f, 0 },
+        { "Pop", "ac", 0, 0.42f, 1 },
+        { "Hip-Hop", "lofi", 0, 0.27f, 2 },
         { "IDM", "ac", 0, 0.25f, 3 },
     };
 
@@ -250,11 +255,11 @@ TEST (DrumProcessing, PitchChangesLengthAndInterpolates)
     };
 
     const Case cases[] = {
-        { 10000, 4.0, 7937 },   // floor (10000 / 2^(4/12))
+        { 10000, 4.0, 7937 }, // floor (10000 / 2^(4/12))
         { 10000, -12.0, 20000 },
         { 10000, 12.0, 5000 },
         { 15434, -1.5, 16830 }, // floor (15434 / 2^(-1.5/12))
-        { 1, 7.0, 1 },          // never shorter than one sample
+        { 1, 7.0, 1 }, // never shorter than one sample
         { 3, 48.0, 1 },
     };
 
@@ -323,7 +328,7 @@ TEST (DrumProcessing, SampleShapers)
 
     auto saturated = b;
     drums::processing::saturate (saturated, 3.0);
-    EXPECT_FLOAT_EQ (saturated.getSample (0, 0), 1.0f);  // full scale stays full scale
+    EXPECT_FLOAT_EQ (saturated.getSample (0, 0), 1.0f); // full scale stays full scale
     EXPECT_FLOAT_EQ (saturated.getSample (1, 1), -1.0f);
     EXPECT_FLOAT_EQ (saturated.getSample (0, 2), (float) (std::tanh (1.5) / std::tanh (3.0)));
 
@@ -431,8 +436,7 @@ TEST (DrumProcessing, VariantsLeaveUnlistedSoundsAlone)
         int variant, sound;
     };
 
-    const Case untouched[] = { { 0, 0 }, { 0, 9 }, { 1, 2 }, { 1, 3 }, { 1, 9 }, { 1, 16 },
-                               { 3, 11 }, { 3, 12 }, { 3, 16 }, { 4, 99 }, { 7, 0 } };
+    const Case untouched[] = { { 0, 0 }, { 0, 9 }, { 1, 2 }, { 1, 3 }, { 1, 9 }, { 1, 16 }, { 3, 11 }, { 3, 12 }, { 3, 16 }, { 4, 99 }, { 7, 0 } };
 
     for (const auto& c : untouched)
     {
@@ -472,17 +476,17 @@ TEST (DrumKitLoading, WithoutAPackEveryKitIsCompleteAndTheLiveKitIsThe909)
     };
 
     const Case lengths[] = {
-        { 4, 0, 19845 },  // pop kick: 22050 faded to 0.45 s
-        { 4, 1, 19845 },  // pop snare: lengthened by the clap layer, shorter than its fade-out
-        { 4, 7, 26460 },  // pop toms are shorter than 0.7 s
-        { 6, 1, 9702 },   // IDM snare: +4 semitones, then 0.22 s
-        { 6, 2, 2354 },   // IDM rim: floor (3528 / 2^(7/12)), under its 0.12 s fade
+        { 4, 0, 19845 }, // pop kick: 22050 faded to 0.45 s
+        { 4, 1, 19845 }, // pop snare: lengthened by the clap layer, shorter than its fade-out
+        { 4, 7, 26460 }, // pop toms are shorter than 0.7 s
+        { 6, 1, 9702 }, // IDM snare: +4 semitones, then 0.22 s
+        { 6, 2, 2354 }, // IDM rim: floor (3528 / 2^(7/12)), under its 0.12 s fade
         { 6, 4, 2205 },
         { 6, 9, 35280 },
         { 6, 16, 5292 },
-        { 5, 1, 16830 },  // hip-hop snare a semitone and a half lower
+        { 5, 1, 16830 }, // hip-hop snare a semitone and a half lower
         { 5, 0, 24255 },
-        { 1, 0, 18522 },  // lo-fi kick
+        { 1, 0, 18522 }, // lo-fi kick
         { 1, 1, 14112 },
         { 1, 4, 3969 },
         { 1, 6, 39690 },
@@ -506,7 +510,8 @@ TEST (DrumKitLoading, OutOfTableKitsAreNotBuilt)
 TEST (DrumKitLoading, StopRequestIsHonouredBetweenSounds)
 {
     int polls = 0;
-    const auto kit = drums::buildKit (6, noPack, [&polls] { return ++polls > 5; });
+    const auto kit = drums::buildKit (6, noPack, [&polls]
+                                      { return ++polls > 5; });
     EXPECT_EQ (kit, nullptr);
     EXPECT_EQ (polls, 6);
 }

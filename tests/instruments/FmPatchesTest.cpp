@@ -62,13 +62,13 @@ TEST (FmVoice, AmplitudeDecayHalvesEveryTwoOctavesWithinLimits)
     };
 
     const Case cases[] = {
-        { 32, 48, 2.6 },    // DX electric piano at note 48: the patch's own value
-        { 32, 72, 1.3 },    // two octaves up: half
+        { 32, 48, 2.6 }, // DX electric piano at note 48: the patch's own value
+        { 32, 72, 1.3 }, // two octaves up: half
         { 32, 24, 5.2 },
         { 32, 120, 0.325 },
-        { 32, 127, 0.3 },   // 0.266 s raised to 0.3
+        { 32, 127, 0.3 }, // 0.266 s raised to 0.3
         { 33, 127, 0.388 }, // bells: 3.8 s at note 48
-        { 33, 21, 8.0 },    // 8.3 s limited to 8
+        { 33, 21, 8.0 }, // 8.3 s limited to 8
     };
 
     for (const auto& c : cases)

@@ -135,7 +135,8 @@ TEST (InstrumentTable, EveryThreadSeesTheSameTable)
     std::thread threads[4];
 
     for (int i = 0; i < 4; ++i)
-        threads[i] = std::thread ([&seen, i] { seen[i] = &buildInstrumentTable(); });
+        threads[i] = std::thread ([&seen, i]
+                                  { seen[i] = &buildInstrumentTable(); });
 
     for (auto& t : threads)
         t.join();

@@ -13,8 +13,8 @@ namespace
 {
 using namespace voicetest;
 
-constexpr int fluteRow = 10;   // "flute": sustained, one layer, zones from note 24
-constexpr int stringsRow = 7;  // "strings_leg": sustained, two layers
+constexpr int fluteRow = 10; // "flute": sustained, one layer, zones from note 24
+constexpr int stringsRow = 7; // "strings_leg": sustained, two layers
 constexpr int wurlitzerRow = 4; // synthesised only
 
 TEST (SampleBankTrim, KeepsThirtyTwoSamplesBeforeTheFirstAudibleOne)
@@ -27,7 +27,13 @@ TEST (SampleBankTrim, KeepsThirtyTwoSamplesBeforeTheFirstAudibleOne)
     };
 
     const Case cases[] = {
-        { 0, 100, 0 }, { 32, 100, 0 }, { 33, 100, 1 }, { 1000, 2000, 968 }, { -1, 100, 68 }, { -1, 20, 0 }, { -1, 0, 0 },
+        { 0, 100, 0 },
+        { 32, 100, 0 },
+        { 33, 100, 1 },
+        { 1000, 2000, 968 },
+        { -1, 100, 68 },
+        { -1, 20, 0 },
+        { -1, 0, 0 },
     };
 
     for (const auto& c : cases)
@@ -50,7 +56,7 @@ TEST (SampleBankLoop, LoopPointsFollowTheSampleRateAndTheSoundsLength)
     };
 
     const Case cases[] = {
-        { 44100.0, 75852, 0, 0 },          // the loop end would not clear start plus two cross-fades
+        { 44100.0, 75852, 0, 0 }, // the loop end would not clear start plus two cross-fades
         { 44100.0, 75853, 39690, 70561 },
         { 44100.0, 200000, 39690, 127890 }, // at most 2.9 s
         { 48000.0, 200000, 43200, 139200 },
@@ -122,7 +128,8 @@ TEST_F (SampleBankBuild, DecodesTrimsLoopsAndConvertsEachZone)
 
     const auto& table = synth::buildInstrumentTable();
     int stopChecks = 0;
-    const auto set = synth::SampleBank::buildSet (table[fluteRow], pack.open(), [&stopChecks] { ++stopChecks; return false; });
+    const auto set = synth::SampleBank::buildSet (table[fluteRow], pack.open(), [&stopChecks]
+                                                  { ++stopChecks; return false; });
     ASSERT_NE (set, nullptr);
 
     EXPECT_EQ (stopChecks, 25); // asked once per zone
@@ -233,7 +240,8 @@ TEST_F (SampleBankBuild, StopsBetweenZonesAndDropsTheHalfBuiltSet)
     for (const int stopAfter : { 0, 1, 7, 24 })
     {
         int asked = 0;
-        const auto set = synth::SampleBank::buildSet (table[fluteRow], opened, [&] { return asked++ >= stopAfter; });
+        const auto set = synth::SampleBank::buildSet (table[fluteRow], opened, [&]
+                                                      { return asked++ >= stopAfter; });
         EXPECT_EQ (set, nullptr) << stopAfter;
         EXPECT_EQ (asked, stopAfter + 1) << stopAfter;
     }
@@ -292,8 +300,16 @@ TEST_F (SampleBankThread, LoadsWhatProvidersAskForAndIgnoresTheRest)
 {
     synth::SampleBank bank (&pack.pack);
     int owner = 0;
-    bank.addClient (&owner, { [] { return fluteRow; }, [] { return -1; }, [] { return 99; }, [] { return wurlitzerRow; },
-                              [] { return 64; } });
+    bank.addClient (&owner, { []
+                              { return fluteRow; },
+                              []
+                              { return -1; },
+                              []
+                              { return 99; },
+                              []
+                              { return wurlitzerRow; },
+                              []
+                              { return 64; } });
 
     const auto* set = waitForSet (bank, fluteRow);
     ASSERT_NE (set, nullptr);
@@ -301,7 +317,10 @@ TEST_F (SampleBankThread, LoadsWhatProvidersAskForAndIgnoresTheRest)
 
     // A second client asking for the same row gets the same set; nothing is loaded twice.
     int other = 0;
-    bank.addClient (&other, { [] { return fluteRow; }, [] { return stringsRow; } });
+    bank.addClient (&other, { []
+                              { return fluteRow; },
+                              []
+                              { return stringsRow; } });
     ASSERT_NE (waitForSet (bank, stringsRow), nullptr);
     std::this_thread::sleep_for (std::chrono::milliseconds (250));
     EXPECT_EQ (bank.loadedSet (fluteRow), set);
@@ -323,14 +342,16 @@ TEST_F (SampleBankThread, NoProviderRunsAfterItsOwnerIsRemoved)
     std::atomic<bool> removed { false };
     int owner = 0, staying = 0;
 
-    bank.addClient (&owner, { [&] {
-                        ++calls;
-                        if (removed)
-                            ++callsAfterRemoval;
-                        std::this_thread::sleep_for (std::chrono::milliseconds (2)); // widen the window
-                        return -1;
-                    } });
-    bank.addClient (&staying, { [&] { ++stayingCalls; return -1; } });
+    bank.addClient (&owner, { [&]
+                              {
+                                  ++calls;
+                                  if (removed)
+                                      ++callsAfterRemoval;
+                                  std::this_thread::sleep_for (std::chrono::milliseconds (2)); // widen the window
+                                  return -1;
+                              } });
+    bank.addClient (&staying, { [&]
+                                { ++stayingCalls; return -1; } });
 
     while (calls < 3)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
@@ -358,7 +379,8 @@ TEST_F (SampleBankThread, BanksDestroyedWhileLoadingStopCleanly)
     {
         auto bank = std::make_unique<synth::SampleBank> (&big.pack);
         int owner = 0;
-        bank->addClient (&owner, { [] { return fluteRow; } });
+        bank->addClient (&owner, { []
+                                   { return fluteRow; } });
         std::this_thread::sleep_for (std::chrono::milliseconds (round * 9));
         bank->removeClient (&owner);
         bank.reset(); // must neither hang nor crash
@@ -367,7 +389,8 @@ TEST_F (SampleBankThread, BanksDestroyedWhileLoadingStopCleanly)
     // Left alone, a bank finishes the set with every zone.
     synth::SampleBank bank (&big.pack);
     int owner = 0;
-    bank.addClient (&owner, { [] { return fluteRow; } });
+    bank.addClient (&owner, { []
+                              { return fluteRow; } });
     const auto* set = waitForSet (bank, fluteRow, 120.0);
     ASSERT_NE (set, nullptr);
     for (int z = 0; z < 25; ++z)

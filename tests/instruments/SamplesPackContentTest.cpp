@@ -24,7 +24,7 @@ protected:
     {
         const auto file = juce::File (QL_BINARY_DIR).getChildFile (synth::samplePackFileName);
 
-        if (! file.existsAsFile())
+        if (!file.existsAsFile())
             GTEST_SKIP() << "no pack built in " << QL_BINARY_DIR;
 
         ASSERT_TRUE (pack.open (file));
@@ -35,7 +35,7 @@ protected:
         juce::AudioBuffer<float> out;
         const auto entry = pack.find (key);
 
-        if (! entry.has_value())
+        if (!entry.has_value())
             return out;
 
         std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (pack.openEntry (*entry).release(), true));

@@ -148,7 +148,7 @@ TEST_F (SamplesPackTest, HeaderAndEntryTableChecks)
         EXPECT_EQ (pack.open (write (bytes)), c.accepted);
         EXPECT_EQ (pack.isMapped(), c.accepted);
 
-        if (! c.accepted)
+        if (!c.accepted)
         {
             EXPECT_EQ (pack.keyCount(), 0u);
         }
@@ -180,9 +180,7 @@ TEST_F (SamplesPackTest, FirstOfDuplicateKeysWinsButLaterDuplicatesAreStillCheck
     const std::vector<RawEntry> shape = { { "k_ogg", 0, 0 }, { "k_ogg", 0, 0 }, { "K_ogg", 0, 0 } };
     const auto start = (uint64_t) tableSize (shape);
 
-    const auto file = write (image ({ "QLSP", 1, std::nullopt,
-                                      { { "k_ogg", start, 3 }, { "k_ogg", start + 3, 5 }, { "K_ogg", start + 1, 2 } },
-                                      8 }));
+    const auto file = write (image ({ "QLSP", 1, std::nullopt, { { "k_ogg", start, 3 }, { "k_ogg", start + 3, 5 }, { "K_ogg", start + 1, 2 } }, 8 }));
     SamplePack pack;
     ASSERT_TRUE (pack.open (file));
     EXPECT_EQ (pack.keyCount(), 2u);
@@ -321,7 +319,8 @@ TEST (SamplesPackSearch, ProcessWidePackIsLoadedOnceForAllThreads)
     std::thread threads[4];
 
     for (int i = 0; i < 4; ++i)
-        threads[i] = std::thread ([&seen, i] { seen[i] = &synth::loadSamplePack(); });
+        threads[i] = std::thread ([&seen, i]
+                                  { seen[i] = &synth::loadSamplePack(); });
 
     for (auto& t : threads)
         t.join();

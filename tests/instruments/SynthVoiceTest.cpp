@@ -9,9 +9,9 @@ namespace
 {
 using namespace voicetest;
 
-constexpr int pianoRow = 0;   // "salamander": three layers, zones from note 21
+constexpr int pianoRow = 0; // "salamander": three layers, zones from note 21
 constexpr int stringsRow = 7; // "strings_leg": two layers, loops
-constexpr int fluteRow = 10;  // "flute": one layer, loops, zones from note 24
+constexpr int fluteRow = 10; // "flute": one layer, loops, zones from note 24
 constexpr double rate = 44100.0;
 
 // One bank loaded with a small pack for all the sampled-playback tests.
@@ -37,7 +37,12 @@ protected:
         pack->open();
 
         bank = new synth::SampleBank (&pack->pack);
-        bank->addClient (&owner, { [] { return pianoRow; }, [] { return stringsRow; }, [] { return fluteRow; } });
+        bank->addClient (&owner, { []
+                                   { return pianoRow; },
+                                   []
+                                   { return stringsRow; },
+                                   []
+                                   { return fluteRow; } });
 
         for (const int row : { pianoRow, stringsRow, fluteRow })
             ASSERT_NE (waitForSet (*bank, row), nullptr) << "row " << row;
@@ -140,10 +145,15 @@ TEST_F (SynthVoiceSampled, VelocityPicksTheLayerAtItsThresholds)
     };
 
     const Case cases[] = {
-        { pianoRow, 60, 0.41f, 0 }, { pianoRow, 60, 0.42f, 1 }, { pianoRow, 60, 0.77f, 1 }, { pianoRow, 60, 0.78f, 2 },
-        { pianoRow, 60, 1.0f, 2 },  { pianoRow, 60, 0.0f, 0 },
+        { pianoRow, 60, 0.41f, 0 },
+        { pianoRow, 60, 0.42f, 1 },
+        { pianoRow, 60, 0.77f, 1 },
+        { pianoRow, 60, 0.78f, 2 },
+        { pianoRow, 60, 1.0f, 2 },
+        { pianoRow, 60, 0.0f, 0 },
         { pianoRow, 63, 0.9f, 0 }, // layer 2 has no sound for this zone: the lowest layer plays
-        { stringsRow, 60, 0.59f, 0 }, { stringsRow, 60, 0.6f, 1 },
+        { stringsRow, 60, 0.59f, 0 },
+        { stringsRow, 60, 0.6f, 1 },
         { fluteRow, 60, 1.0f, 0 },
     };
 
@@ -287,7 +297,10 @@ TEST (SynthVoiceFallback, SampledRowsSynthesiseUntilLoadedAndFallSilentWithoutAP
     const synth::SamplePack nothing;
     synth::SampleBank bank (&nothing);
     int owner = 0;
-    bank.addClient (&owner, { [] { return fluteRow; }, [] { return 17; } });
+    bank.addClient (&owner, { []
+                              { return fluteRow; },
+                              []
+                              { return 17; } });
     ASSERT_NE (waitForSet (bank, fluteRow), nullptr);
     EXPECT_EQ (bank.loadedSet (17), nullptr);
 

@@ -30,7 +30,7 @@ struct NoteRequest
     int row = 17;
     int note = 69;
     float velocity = 0.8f;
-    double holdSeconds = 0.5;  // note-off after this time (negative: never)
+    double holdSeconds = 0.5; // note-off after this time (negative: never)
     double totalSeconds = 1.0; // length of the rendering
     double rate = 44100.0;
     int channels = 2;
@@ -44,7 +44,7 @@ struct Rendering
 {
     juce::AudioBuffer<float> audio;
     int activeAfterSamples = -1; // first block end at which the voice was free again (-1: never)
-    int noteSamples = 0;         // sample of the note-off
+    int noteSamples = 0; // sample of the note-off
     const synth::SampleSet* set = nullptr;
     int zone = -1, layer = -1, category = -1, unisonCount = 0;
     bool stereo = false;
@@ -100,7 +100,7 @@ inline Rendering renderNote (const NoteRequest& r)
             out.gain = voice->noteGain();
         }
 
-        if (out.activeAfterSamples < 0 && start > 0 && ! voice->isVoiceActive())
+        if (out.activeAfterSamples < 0 && start > 0 && !voice->isVoiceActive())
             out.activeAfterSamples = start + n;
     }
 
@@ -175,7 +175,11 @@ inline double dominantFrequency (const juce::AudioBuffer<float>& a, int channel,
     for (double f = lo; f <= hi; f += step)
     {
         const double m = spectrum.at (f);
-        if (m > bestMag) { bestMag = m; best = f; }
+        if (m > bestMag)
+        {
+            bestMag = m;
+            best = f;
+        }
     }
 
     for (int pass = 0; pass < 3; ++pass)
@@ -186,7 +190,11 @@ inline double dominantFrequency (const juce::AudioBuffer<float>& a, int channel,
         for (double f = centre - step; f <= centre + step; f += newStep)
         {
             const double m = spectrum.at (f);
-            if (m > bestMag) { bestMag = m; best = f; }
+            if (m > bestMag)
+            {
+                bestMag = m;
+                best = f;
+            }
         }
 
         step = newStep;
@@ -209,7 +217,7 @@ inline ::testing::AssertionResult cleanAudio (const juce::AudioBuffer<float>& a)
 
         for (int i = 0; i < a.getNumSamples(); ++i)
         {
-            if (! std::isfinite (d[i]))
+            if (!std::isfinite (d[i]))
                 return ::testing::AssertionFailure() << "not finite at channel " << c << " sample " << i;
 
             if (d[i] != 0.0f && std::abs (d[i]) < std::numeric_limits<float>::min())
@@ -240,8 +248,7 @@ inline juce::AudioBuffer<float> sineBuffer (int channels, double seconds, double
 
     for (int c = 0; c < channels; ++c)
         for (int i = silence; i < n; ++i)
-            b.setSample (c, i, amplitude / (float) (c + 1)
-                                   * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * (i - silence) / rate));
+            b.setSample (c, i, amplitude / (float) (c + 1) * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * (i - silence) / rate));
 
     return b;
 }

@@ -88,8 +88,8 @@ TEST (SynthesisBlocks, StateVariableLowPassPassesLowsAndResonatesByOneOverDampin
     };
 
     const Case cases[] = {
-        { 1000.0f, 1.25f, 50.0, 1.0, 0.01 },     // far below: unity
-        { 1000.0f, 1.25f, 1000.0, 0.8, 0.02 },   // at the cutoff: 1 / k
+        { 1000.0f, 1.25f, 50.0, 1.0, 0.01 }, // far below: unity
+        { 1000.0f, 1.25f, 1000.0, 0.8, 0.02 }, // at the cutoff: 1 / k
         { 2000.0f, 1.0f / 0.7f, 2000.0, 0.7, 0.02 },
         { 1000.0f, 1.25f, 10000.0, 0.01, 0.006 }, // a decade above: -40 dB
     };
@@ -136,7 +136,16 @@ struct CategoryRow
 };
 
 constexpr CategoryRow categoryRows[] = {
-    { 0, 17 }, { 1, 18 }, { 2, 19 }, { 3, 20 }, { 4, 21 }, { 5, 22 }, { 6, 23 }, { 7, 4 }, { 8, 24 }, { 9, 32 },
+    { 0, 17 },
+    { 1, 18 },
+    { 2, 19 },
+    { 3, 20 },
+    { 4, 21 },
+    { 5, 22 },
+    { 6, 23 },
+    { 7, 4 },
+    { 8, 24 },
+    { 9, 32 },
 };
 
 TEST (SynthesisVoice, EachCategoryPlaysItsNotesPitch)
@@ -397,12 +406,12 @@ TEST (SynthesisVoice, ParameterValuesOutsideTheTableClampToItsEnds)
     };
 
     const Case cases[] = {
-        { 62.0f, 0, 3 },   // row 61, alto sax: strings category
+        { 62.0f, 0, 3 }, // row 61, alto sax: strings category
         { 500.0f, 0, 3 },
-        { -3.0f, 0, 0 },   // row 0, piano
-        { 0.0f, 1, 0 },    // bass voice: 0 - 1 is row 0
-        { 22.9f, 1, 4 },   // truncated 22, minus 1: row 21 organ
-        { 8.99f, 0, 4 },   // row 8 organ
+        { -3.0f, 0, 0 }, // row 0, piano
+        { 0.0f, 1, 0 }, // bass voice: 0 - 1 is row 0
+        { 22.9f, 1, 4 }, // truncated 22, minus 1: row 21 organ
+        { 8.99f, 0, 4 }, // row 8 organ
     };
 
     for (const auto& c : cases)

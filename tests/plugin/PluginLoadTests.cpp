@@ -23,7 +23,7 @@ std::unique_ptr<juce::AudioPluginFormat> makeFormat (const juce::String& name)
 
 // Finds the bundle's plug-in and makes an instance, as a host does.
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormat& format, const BundleCase& bundleCase,
-                                                      juce::PluginDescription& found)
+                                                       juce::PluginDescription& found)
 {
     const juce::File bundle (juce::String::fromUTF8 (bundleCase.bundlePath));
     EXPECT_TRUE (bundle.exists()) << bundle.getFullPathName();
@@ -103,7 +103,8 @@ TEST_P (PluginBundle, HostSeesAMidiEffectThatProcessesBlocks)
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginBundle,
                           ::testing::Values (BundleCase { "LV2", QL_LV2_BUNDLE }, BundleCase { "VST3", QL_VST3_BUNDLE }),
-                          [] (const auto& testInfo) { return std::string (testInfo.param.formatName); });
+                          [] (const auto& testInfo)
+                          { return std::string (testInfo.param.formatName); });
 
 // A host may load both of our bundles. Each module keeps its own process-wide banks; while the modules
 // exported more than their entry points, the two shared them and the process crashed at its exit.

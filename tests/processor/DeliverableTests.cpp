@@ -52,7 +52,9 @@ TEST (Folders, TemporaryFolderIsPrivate)
 {
     const auto temp = folders::privateTemp();
     ASSERT_TRUE (temp.isDirectory());
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ (::stat (temp.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 077, 0u);
 

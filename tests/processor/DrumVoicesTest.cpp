@@ -44,9 +44,23 @@ int playing (const DrumVoices& voices)
 TEST (DrumVoices, GeneralMidiNotesMapToTheKitSounds)
 {
     const std::map<int, std::vector<int>> soundNotes {
-        { 0, { 35, 36 } }, { 1, { 38, 40 } }, { 2, { 37 } }, { 3, { 39 } }, { 4, { 42 } }, { 5, { 44 } },
-        { 6, { 46 } }, { 7, { 41, 43, 45 } }, { 8, { 47, 48, 50 } }, { 9, { 49, 52, 55, 57 } }, { 10, { 51, 59 } },
-        { 11, { 53 } }, { 12, { 54 } }, { 13, { 56 } }, { 14, { 69, 70, 82 } }, { 15, { 62, 63, 64 } }, { 16, { 75, 76, 77 } },
+        { 0, { 35, 36 } },
+        { 1, { 38, 40 } },
+        { 2, { 37 } },
+        { 3, { 39 } },
+        { 4, { 42 } },
+        { 5, { 44 } },
+        { 6, { 46 } },
+        { 7, { 41, 43, 45 } },
+        { 8, { 47, 48, 50 } },
+        { 9, { 49, 52, 55, 57 } },
+        { 10, { 51, 59 } },
+        { 11, { 53 } },
+        { 12, { 54 } },
+        { 13, { 56 } },
+        { 14, { 69, 70, 82 } },
+        { 15, { 62, 63, 64 } },
+        { 16, { 75, 76, 77 } },
     };
     std::map<int, int> expected;
     for (const auto& [sound, notes] : soundNotes)
@@ -67,7 +81,9 @@ struct LayerCase
     float gain;
 };
 
-class DrumHitLayers : public ::testing::TestWithParam<LayerCase> {};
+class DrumHitLayers : public ::testing::TestWithParam<LayerCase>
+{
+};
 
 TEST_P (DrumHitLayers, VelocityPicksTheLayerAndTheGainWithinIt)
 {
@@ -84,14 +100,15 @@ TEST_P (DrumHitLayers, VelocityPicksTheLayerAndTheGainWithinIt)
 }
 
 INSTANTIATE_TEST_SUITE_P (Velocities, DrumHitLayers,
-    ::testing::Values (LayerCase { 1, 0, 0.8f + 0.2f * (1.0f / 127.0f) / 0.45f },
-                       LayerCase { 57, 0, 0.8f + 0.2f * (57.0f / 127.0f) / 0.45f },
-                       LayerCase { 58, 1, 0.8f + 0.2f * (58.0f / 127.0f - 0.45f) / 0.35f },
-                       LayerCase { 64, 1, 0.8f + 0.2f * (64.0f / 127.0f - 0.45f) / 0.35f },
-                       LayerCase { 101, 1, 0.8f + 0.2f * (101.0f / 127.0f - 0.45f) / 0.35f },
-                       LayerCase { 102, 2, 0.8f + 0.2f * (102.0f / 127.0f - 0.8f) / 0.2f },
-                       LayerCase { 127, 2, 1.0f }),
-    [] (const auto& testInfo) { return "Velocity" + std::to_string (testInfo.param.velocity); });
+                          ::testing::Values (LayerCase { 1, 0, 0.8f + 0.2f * (1.0f / 127.0f) / 0.45f },
+                                             LayerCase { 57, 0, 0.8f + 0.2f * (57.0f / 127.0f) / 0.45f },
+                                             LayerCase { 58, 1, 0.8f + 0.2f * (58.0f / 127.0f - 0.45f) / 0.35f },
+                                             LayerCase { 64, 1, 0.8f + 0.2f * (64.0f / 127.0f - 0.45f) / 0.35f },
+                                             LayerCase { 101, 1, 0.8f + 0.2f * (101.0f / 127.0f - 0.45f) / 0.35f },
+                                             LayerCase { 102, 2, 0.8f + 0.2f * (102.0f / 127.0f - 0.8f) / 0.2f },
+                                             LayerCase { 127, 2, 1.0f }),
+                          [] (const auto& testInfo)
+                          { return "Velocity" + std::to_string (testInfo.param.velocity); });
 
 TEST (DrumVoices, HitsOfOneSoundAlternateTakesAndStartAtTheirSample)
 {

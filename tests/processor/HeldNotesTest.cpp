@@ -72,10 +72,9 @@ TEST (HeldNotes, RestartEarlierInTheBlockWaitsForTheNoteItReplaces)
     juce::MidiBuffer buffer;
     held.playNote (buffer, 1, 64, 90, 300, 5000, -1);
     held.playNote (buffer, 1, 64, 70, 100, 6000, -1);
-    held.playNote (buffer, 2, 64, 70, 50, 6000, -1);   // another channel is another note
+    held.playNote (buffer, 2, 64, 70, 50, 6000, -1); // another channel is another note
 
-    EXPECT_EQ (eventsOf (buffer), (std::vector<Event> { on (50, 2, 64, 70), on (300, 1, 64, 90),
-                                                        off (300, 1, 64), on (300, 1, 64, 70) }));
+    EXPECT_EQ (eventsOf (buffer), (std::vector<Event> { on (50, 2, 64, 70), on (300, 1, 64, 90), off (300, 1, 64), on (300, 1, 64, 70) }));
     EXPECT_EQ (held.size(), 2);
 
     // A note of an earlier block is ended where the new one starts.
@@ -106,10 +105,10 @@ TEST (HeldNotes, ExpiryPlacesNoteOffsInTheBlock)
 {
     HeldNotes held;
     juce::MidiBuffer buffer;
-    held.playNote (buffer, 10, 36, 90, 0, 1000 + 4410, -4);   // a 100 ms drum hit at 44.1 kHz
-    held.playNote (buffer, 1, 60, 90, 0, 500, -1);           // release already passed
-    held.playNote (buffer, 1, 62, 90, 0, 1512, -1);          // exactly at the block's end: next block
-    held.playNote (buffer, 1, 64, 90, 0, 0, 5);              // a held key: never expires
+    held.playNote (buffer, 10, 36, 90, 0, 1000 + 4410, -4); // a 100 ms drum hit at 44.1 kHz
+    held.playNote (buffer, 1, 60, 90, 0, 500, -1); // release already passed
+    held.playNote (buffer, 1, 62, 90, 0, 1512, -1); // exactly at the block's end: next block
+    held.playNote (buffer, 1, 64, 90, 0, 0, 5); // a held key: never expires
     buffer.clear();
 
     held.expire (buffer, 1000, 512);
@@ -145,9 +144,8 @@ TEST (HeldNotes, NoteChannelAndVelocityLimits)
 
     held.playNote (buffer, 0, 0, 0, 1, 10, -1);
     held.playNote (buffer, 17, 127, 300, 2, 10, -1);
-    held.playNote (buffer, 16, 127, 64, 3, 10, -1);   // the same note as channel 17's
-    EXPECT_EQ (eventsOf (buffer), (std::vector<Event> { on (1, 1, 0, 1), on (2, 16, 127, 127),
-                                                        off (3, 16, 127), on (3, 16, 127, 64) }));
+    held.playNote (buffer, 16, 127, 64, 3, 10, -1); // the same note as channel 17's
+    EXPECT_EQ (eventsOf (buffer), (std::vector<Event> { on (1, 1, 0, 1), on (2, 16, 127, 127), off (3, 16, 127), on (3, 16, 127, 64) }));
     EXPECT_EQ (held.size(), 2);
 }
 
@@ -274,7 +272,7 @@ void playThroughTable (HeldNotes& held, theory::PlayerState& state, const theory
 {
     playback::HeldNoteSink sink (held, buffer);
     const theory::Pattern& bass = context.bassFigure != nullptr ? *context.bassFigure : context.style->bass;
-    const double samplesPerBeat = 441.0;   // 120 bpm at 44.1 kHz: not a whole fraction of a step
+    const double samplesPerBeat = 441.0; // 120 bpm at 44.1 kHz: not a whole fraction of a step
     const int64_t playSamples = (int64_t) (beats * samplesPerBeat);
 
     for (int64_t clock = 0; clock < playSamples || held.size() > 0; clock += blockSize)
@@ -371,7 +369,7 @@ TEST (HeldNotesWithPlayers, PlayingABlockAllocatesNothingAfterWarmUp)
 
         int64_t clock = 0;
         for (; clock < 4 * 441; clock += 512)
-            playBlock (clock);   // warm-up
+            playBlock (clock); // warm-up
 
         testsupport::AllocationCounter counter;
         for (; clock < 40 * 441; clock += 512)

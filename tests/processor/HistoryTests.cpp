@@ -115,7 +115,9 @@ TEST (History, TheHundredAndFirstCommitDropsTheOldest)
     EXPECT_EQ (p->undoHistory.size(), 100u);
     EXPECT_EQ (p->undoIndex, 99);
     // The oldest entry left is the first edit's, not the starting state.
-    while (p->stepHistory (false)) {}
+    while (p->stepHistory (false))
+    {
+    }
     EXPECT_FLOAT_EQ (p->param.tempo->load(), 41.0f);
 }
 
@@ -125,7 +127,7 @@ TEST (History, InterfaceOnlyChangesAddNothing)
     p->uiScale = 1.2f;
     p->scoreView = 2;
     p->resultInstr = 3;
-    p->moodSetsMode = ! p->moodSetsMode;
+    p->moodSetsMode = !p->moodSetsMode;
     p->exploreState.genre = 5;
     p->interfaceLanguage = (p->interfaceLanguage.load() + 1) % 8;
     commit (*p);

@@ -18,7 +18,7 @@ Event controller (juce::int64 at, int channel, int number, int value) { return {
 
 std::vector<std::pair<int, int>> ons (const std::vector<Event>& events, juce::int64 from = 0)
 {
-    std::vector<std::pair<int, int>> out;   // channel, note
+    std::vector<std::pair<int, int>> out; // channel, note
     for (const auto& e : events)
         if (e.isNoteOn() && e.sample >= from)
             out.emplace_back (e.channel(), e.data1);
@@ -86,7 +86,7 @@ TEST (LiveInput, PlayedNotesAreFoldedAndCorrectedAndGoOutAsTheMelodyPart)
 TEST (LiveInput, TwoKeysOnOneNote)
 {
     Harness h (Kind::plugin, 512, rate);
-    h.set ("melody", 2.0f);   // chord tones of C major: 61 and 59 both go to 60
+    h.set ("melody", 2.0f); // chord tones of C major: 61 and 59 both go to 60
     h.block (512, { noteOn (0, 1, 61), noteOn (5, 1, 59) });
     const auto& e = h.events;
     ASSERT_EQ (e.size(), 3u);
@@ -106,7 +106,7 @@ TEST (LiveInput, UsersChannelThreeNotesReachTheOutputBesideTheMelody)
     h.set ("autoMelody", 1.0f);
     h.set ("melody", 0.0f);
     h.set ("melLo", 24.0f);
-    h.set ("melHi", 40.0f);   // the user's note below the composed melody's range
+    h.set ("melHi", 40.0f); // the user's note below the composed melody's range
     h.processor().regenerateMelody();
     h.hostPlays (0.0);
     h.run (48000);
@@ -173,12 +173,12 @@ TEST (LiveInput, AllNotesOffEndsEverythingAndThePatternPlaysOn)
     for (const auto& e : h.events)
         if (e.type() == 0xb0 && e.data1 == 123 && e.sample == at)
             ++controllers;
-    EXPECT_EQ (controllers, 2);   // as a generated and as a played event
+    EXPECT_EQ (controllers, 2); // as a generated and as a played event
     for (const auto& row : p.playedCounts)
         for (const int count : row)
             EXPECT_EQ (count, 0);
     h.run ((juce::int64) rate);
-    EXPECT_GT (p.heldNotes.size(), 0);   // the next steps sound
+    EXPECT_GT (p.heldNotes.size(), 0); // the next steps sound
 }
 
 TEST (LiveInput, LoopProbeEchoIsConsumed)
@@ -189,7 +189,7 @@ TEST (LiveInput, LoopProbeEchoIsConsumed)
     h.block (512, { controller (0, 16, 118, 5), controller (1, 16, 119, 9), controller (2, 16, 7, 100), noteOn (3, 16, 60) });
     EXPECT_GT (p.loopEchoTime, 0.0);
     EXPECT_TRUE (p.midiLoopDetected.load());
-    ASSERT_EQ (h.events.size(), 1u);   // only the note passes channel 16
+    ASSERT_EQ (h.events.size(), 1u); // only the note passes channel 16
     EXPECT_TRUE (h.events[0].isNoteOn());
 }
 

@@ -110,8 +110,8 @@ TEST (MelodyRegeneration, LockedBarsKeepTheirNotesAndAreTrimmed)
             inBar.push_back (n);
     ASSERT_EQ (inBar.size(), 3u);
     EXPECT_EQ (inBar[0].pitch, 64);
-    EXPECT_DOUBLE_EQ (inBar[0].length, 2.99);     // ends 0.01 before the next one
-    EXPECT_DOUBLE_EQ (inBar[1].length, 0.05);     // the floor, not 0.02
+    EXPECT_DOUBLE_EQ (inBar[0].length, 2.99); // ends 0.01 before the next one
+    EXPECT_DOUBLE_EQ (inBar[1].length, 0.05); // the floor, not 0.02
     EXPECT_EQ (inBar[2].pitch, 67);
     for (const auto& n : notes)
         EXPECT_NE (n.pitch, 70) << "a kept note past the end of the chain";
@@ -120,18 +120,24 @@ TEST (MelodyRegeneration, LockedBarsKeepTheirNotesAndAreTrimmed)
     for (const auto& n : composed)
         outside += (n.start < 4.0 - 1e-9 || n.start >= 8.0);
     EXPECT_EQ (notes.size(), outside + 3);
-    EXPECT_TRUE (std::is_sorted (notes.begin(), notes.end(), [] (const auto& a, const auto& b) { return a.start < b.start; }));
+    EXPECT_TRUE (std::is_sorted (notes.begin(), notes.end(), [] (const auto& a, const auto& b)
+                                 { return a.start < b.start; }));
 }
 
 TEST (MelodyRegeneration, KeptNotesFollowAChangeOfKey)
 {
-    struct Case { int key; int from; int to; };
+    struct Case
+    {
+        int key;
+        int from;
+        int to;
+    };
     const Case cases[] {
-        { 7, 64, 59 },   // C to G: down 5 (E to B)
-        { 6, 64, 58 },   // C to F#: down 6; A# is in F# major
-        { 5, 64, 69 },   // C to F: up 5
-        { 7, 65, 60 },   // F down 5 is C, in G major
-        { 2, 61, 62 },   // C to D: C# becomes D#, off the scale; D below it is in
+        { 7, 64, 59 }, // C to G: down 5 (E to B)
+        { 6, 64, 58 }, // C to F#: down 6; A# is in F# major
+        { 5, 64, 69 }, // C to F: up 5
+        { 7, 65, 60 }, // F down 5 is C, in G major
+        { 2, 61, 62 }, // C to D: C# becomes D#, off the scale; D below it is in
     };
     for (const auto& c : cases)
     {
@@ -174,8 +180,8 @@ TEST (MelodyRhythmGrid, LaysAFourFourRhythmOntoThreeFour)
     rhythm.steps[4] = 2;
     rhythm.degrees[4] = 3;
     rhythm.accents[4] = true;
-    rhythm.steps[13] = 1;          // beyond the 12 steps of a 3/4 bar: dropped
-    rhythm.steps[16 + 8] = 8;      // target index 12 + 8 = 20: cut to 24 - 20 = 4
+    rhythm.steps[13] = 1; // beyond the 12 steps of a 3/4 bar: dropped
+    rhythm.steps[16 + 8] = 8; // target index 12 + 8 = 20: cut to 24 - 20 = 4
     const auto grid = userstyle::layRhythmOnBars (rhythm, 3.0);
     ASSERT_EQ (grid.lengths.size(), 24u);
     EXPECT_EQ (grid.lengths[4], 2);

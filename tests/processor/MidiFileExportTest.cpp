@@ -40,7 +40,7 @@ std::vector<Note> timelineNotes (const TonvexProcessor& p)
     std::vector<Note> held;
     for (const auto& n : notes)
     {
-        if (! held.empty() && held.back().channel == n.channel && held.back().pitch == n.pitch)
+        if (!held.empty() && held.back().channel == n.channel && held.back().pitch == n.pitch)
         {
             if (held.back().onTick == n.onTick)
             {
@@ -176,9 +176,13 @@ TEST (MidiFileExport, PluginExportsNoDrums)
 
 TEST (MidiFileExport, TimeSignatureIsTheMetreAsItIs)
 {
-    struct Case { float choice; int hostNum, hostDen; int num, den; };
-    const Case cases[] { { 0, 7, 8, 7, 8 }, { 0, 6, 8, 6, 8 }, { 0, 12, 8, 12, 8 }, { 0, 5, 4, 5, 4 },
-                         { 0, 0, 0, 4, 4 }, { 2, 4, 4, 3, 4 }, { 5, 4, 4, 6, 8 }, { 6, 4, 4, 12, 8 } };
+    struct Case
+    {
+        float choice;
+        int hostNum, hostDen;
+        int num, den;
+    };
+    const Case cases[] { { 0, 7, 8, 7, 8 }, { 0, 6, 8, 6, 8 }, { 0, 12, 8, 12, 8 }, { 0, 5, 4, 5, 4 }, { 0, 0, 0, 4, 4 }, { 2, 4, 4, 3, 4 }, { 5, 4, 4, 6, 8 }, { 6, 4, 4, 12, 8 } };
     for (const auto& c : cases)
     {
         auto p = offlinetest::makeProcessor();
@@ -199,7 +203,8 @@ TEST (MidiFileExport, MelodyVelocityAndPitchAreLimitedNeverWrapped)
                         melodyNote (3.0, 1.0, 64, 256) };
     const auto read = readWithJuce (exportOrFail (*p, false, 2));
     std::vector<Note> expected {
-        { 0, 3, 0, 1, 1920, 2880 }, { 0, 3, 60, 1, 0, 960 }, { 0, 3, 64, 127, 2880, 3840 }, { 0, 3, 127, 127, 960, 1920 } };
+        { 0, 3, 0, 1, 1920, 2880 }, { 0, 3, 60, 1, 0, 960 }, { 0, 3, 64, 127, 2880, 3840 }, { 0, 3, 127, 127, 960, 1920 }
+    };
     std::sort (expected.begin(), expected.end());
     EXPECT_EQ (read.notes, expected);
     EXPECT_EQ (read.noteOnsWithVelocityZero, 0) << "no note-on may turn into a note-off";
@@ -265,7 +270,9 @@ TEST (MidiFileExport, WritesIntoThePrivateTemporaryFolder)
     auto p = offlinetest::makeSettledProcessor();
     const auto file = exportOrFail (*p, false, -1);
     EXPECT_EQ (file.getParentDirectory(), folders::privateTemp());
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ (::stat (file.getParentDirectory().getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 077, 0u) << "nobody else may read or place files there";
 }
@@ -293,7 +300,7 @@ TEST (MidiFileWriting, StreamErrorKeepsTheUsersFileAndLeavesNoTemporaryFile)
     juce::MemoryBlock before;
     ASSERT_TRUE (target.loadFileAsData (before));
 
-    set (p->param.velocity, 40.0f);   // a different file would be written
+    set (p->param.velocity, 40.0f); // a different file would be written
     juce::String error;
     const auto failed = offline::exportProgressionMidi (*p, false, -1, &error, failingAfter (20));
     EXPECT_EQ (failed, juce::File()) << "a failed write never returns a file";

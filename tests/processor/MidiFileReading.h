@@ -23,7 +23,7 @@ struct Note
 
     auto key() const { return std::tie (track, onTick, channel, pitch, offTick, velocity); }
     bool operator== (const Note& o) const { return key() == o.key(); }
-    bool operator< (const Note& o) const { return key() < o.key(); }
+    bool operator<(const Note& o) const { return key() < o.key(); }
 };
 
 inline void PrintTo (const Note& n, std::ostream* os)
@@ -36,9 +36,9 @@ struct JuceRead
 {
     int format = -1, ticksPerQuarter = 0, trackCount = 0;
     int tempo = 0, numerator = 0, denominator = 0;
-    juce::StringArray trackNames;      // "" for a track without a name
-    std::vector<int> eventsInTrack;    // end of track included
-    std::vector<Note> notes;           // sorted
+    juce::StringArray trackNames; // "" for a track without a name
+    std::vector<int> eventsInTrack; // end of track included
+    std::vector<Note> notes; // sorted
     int noteOnsWithVelocityZero = 0;
 };
 
@@ -46,14 +46,14 @@ inline JuceRead readWithJuce (const juce::File& file)
 {
     JuceRead r;
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || bytes.getSize() < 14)
+    if (!file.loadFileAsData (bytes) || bytes.getSize() < 14)
         return r;
     const auto* b = static_cast<const juce::uint8*> (bytes.getData());
     r.format = (b[8] << 8) | b[9];
 
     juce::MemoryInputStream in (bytes, false);
     juce::MidiFile midi;
-    if (! midi.readFrom (in, false))
+    if (!midi.readFrom (in, false))
         return r;
     r.ticksPerQuarter = midi.getTimeFormat();
     r.trackCount = midi.getNumTracks();
@@ -92,7 +92,7 @@ struct MidoRead
     bool ok = false;
     juce::String error;
     int type = -1, ticks = 0, trackCount = 0, tempo = 0, numerator = 0, denominator = 0;
-    std::vector<Note> notes;   // sorted
+    std::vector<Note> notes; // sorted
 };
 
 inline MidoRead readWithMido (const juce::File& file)
@@ -100,7 +100,7 @@ inline MidoRead readWithMido (const juce::File& file)
     MidoRead r;
     juce::ChildProcess python;
     const auto script = juce::File (QL_SOURCE_DIR).getChildFile ("tests/processor/read_midi.py");
-    if (! python.start (juce::StringArray { "/usr/bin/python3", script.getFullPathName(), file.getFullPathName() }))
+    if (!python.start (juce::StringArray { "/usr/bin/python3", script.getFullPathName(), file.getFullPathName() }))
     {
         r.error = "python3 did not start";
         return r;
@@ -119,9 +119,9 @@ inline MidoRead readWithMido (const juce::File& file)
     if (r.trackCount > 0)
     {
         const auto& first = (*tracks)[0];
-        if (const auto* tempos = first["tempos"].getArray(); tempos != nullptr && ! tempos->isEmpty())
+        if (const auto* tempos = first["tempos"].getArray(); tempos != nullptr && !tempos->isEmpty())
             r.tempo = (*tempos)[0][1];
-        if (const auto* sigs = first["signatures"].getArray(); sigs != nullptr && ! sigs->isEmpty())
+        if (const auto* sigs = first["signatures"].getArray(); sigs != nullptr && !sigs->isEmpty())
         {
             r.numerator = (*sigs)[0][1];
             r.denominator = (*sigs)[0][2];
@@ -132,7 +132,7 @@ inline MidoRead readWithMido (const juce::File& file)
             r.notes.push_back ({ n[0], n[1], n[2], n[3], n[4], n[5] });
     std::sort (r.notes.begin(), r.notes.end());
     r.ok = json.isObject();
-    if (! r.ok)
+    if (!r.ok)
         r.error = "unreadable output: " + output;
     return r;
 }
@@ -156,7 +156,11 @@ class FailingStream final : public juce::OutputStream
 public:
     explicit FailingStream (size_t limitBytes) : limit (limitBytes) {}
     void flush() override {}
-    bool setPosition (juce::int64 p) override { position = p; return true; }
+    bool setPosition (juce::int64 p) override
+    {
+        position = p;
+        return true;
+    }
     juce::int64 getPosition() override { return position; }
     bool write (const void*, size_t n) override
     {
@@ -173,6 +177,7 @@ private:
 
 inline offline::StreamOpener failingAfter (size_t bytes)
 {
-    return [bytes] (const juce::File&) { return std::make_unique<FailingStream> (bytes); };
+    return [bytes] (const juce::File&)
+    { return std::make_unique<FailingStream> (bytes); };
 }
 } // namespace midireading

@@ -16,26 +16,60 @@ struct Row
 
 // The host's view, in creation order.
 const Row expectedRows[] = {
-    { "key", "Key", 0, 1 }, { "mode", "Mode", 0, 1 }, { "style", "Style", 9, 2 }, { "octave", "Octave", 2, 1 },
-    { "timeSig", "Time signature", 0, 1 }, { "velocity", "Chord volume", 90, 1 }, { "bassVelocity", "Bass volume", 90, 1 },
-    { "melody", "Melody", 1, 1 }, { "voiceLead", "Smooth voice leading", 1, 1 }, { "sync", "Play with DAW transport", 1, 1 },
-    { "chordsOn", "Progression plays", 1, 1 }, { "chordSound", "Chord sound", 0, 2 }, { "melodySound", "Melody sound", 2, 2 },
-    { "bassSound", "Bass sound", 0, 1 }, { "bassStyle", "Bass pattern", 0, 1 }, { "recordChords", "Record chords in the DAW", 1, 1 },
-    { "recordMelody", "Record melody in DAW", 1, 1 }, { "autoMelody", "Compose melody", 0, 1 },
-    { "tempo", "Tempo (without a DAW)", 120, 1 }, { "melIntensity", "Intensity", 0.5f, 1 }, { "melComplexity", "Complexity", 0.35f, 1 },
-    { "melSeed", "Melody take", 1, 1 }, { "melRhythm", "Melody rhythm", 0, 1 }, { "voicing", "Chord spread", 0, 1 },
-    { "underMelody", "Chord under the melody", 0, 1 }, { "drumsOn", "Drums", 0, 1 }, { "drumKit", "Drum kit", 3, 1 },
-    { "drumStyle", "Drum groove", 0, 1 }, { "drumComplexity", "Drum complexity", 0.4f, 1 }, { "drumVolume", "Drum volume", 0.75f, 1 },
-    { "chordLo", "Chords: lowest note", 53, 1 }, { "chordHi", "Chords: highest note", 77, 1 }, { "bassLo", "Bass: lowest note", 31, 1 },
-    { "bassHi", "Bass: highest note", 55, 1 }, { "melLo", "Melody: lowest note", 55, 1 }, { "melHi", "Melody: highest note", 84, 1 },
-    { "melodyVolume", "Melody volume", 0.8f, 1 }, { "reverb", "Reverb", 0.25f, 1 }, { "swing", "Swing", 0, 1 },
-    { "humanize", "Humanize (timing)", 0, 1 }, { "midiOut", "MIDI output", 0, 1 }, { "recordBass", "Record bass in the DAW", 1, 1 },
-    { "humanizeVel", "Velocity spread", 0, 1 }, { "whiteChords", "Chords on the white keys", 0, 1 },
-    { "whiteChordsAdd", "…and add them to the chain", 0, 1 }, { "midiOutChords", "MIDI output: Chords", 1, 1 },
-    { "midiChChords", "Channel MIDI output: Chords", 1, 1 }, { "midiOutBass", "MIDI output: Bass", 1, 1 },
-    { "midiChBass", "Channel MIDI output: Bass", 2, 1 }, { "midiOutMelody", "MIDI output: Melody", 1, 1 },
-    { "midiChMelody", "Channel MIDI output: Melody", 3, 1 }, { "midiOutDrums", "MIDI output: Drums", 1, 1 },
-    { "midiChDrums", "Channel MIDI output: Drums", 10, 1 }, { "dawBars", "Progression follows the project's bars", 1, 1 },
+    { "key", "Key", 0, 1 },
+    { "mode", "Mode", 0, 1 },
+    { "style", "Style", 9, 2 },
+    { "octave", "Octave", 2, 1 },
+    { "timeSig", "Time signature", 0, 1 },
+    { "velocity", "Chord volume", 90, 1 },
+    { "bassVelocity", "Bass volume", 90, 1 },
+    { "melody", "Melody", 1, 1 },
+    { "voiceLead", "Smooth voice leading", 1, 1 },
+    { "sync", "Play with DAW transport", 1, 1 },
+    { "chordsOn", "Progression plays", 1, 1 },
+    { "chordSound", "Chord sound", 0, 2 },
+    { "melodySound", "Melody sound", 2, 2 },
+    { "bassSound", "Bass sound", 0, 1 },
+    { "bassStyle", "Bass pattern", 0, 1 },
+    { "recordChords", "Record chords in the DAW", 1, 1 },
+    { "recordMelody", "Record melody in DAW", 1, 1 },
+    { "autoMelody", "Compose melody", 0, 1 },
+    { "tempo", "Tempo (without a DAW)", 120, 1 },
+    { "melIntensity", "Intensity", 0.5f, 1 },
+    { "melComplexity", "Complexity", 0.35f, 1 },
+    { "melSeed", "Melody take", 1, 1 },
+    { "melRhythm", "Melody rhythm", 0, 1 },
+    { "voicing", "Chord spread", 0, 1 },
+    { "underMelody", "Chord under the melody", 0, 1 },
+    { "drumsOn", "Drums", 0, 1 },
+    { "drumKit", "Drum kit", 3, 1 },
+    { "drumStyle", "Drum groove", 0, 1 },
+    { "drumComplexity", "Drum complexity", 0.4f, 1 },
+    { "drumVolume", "Drum volume", 0.75f, 1 },
+    { "chordLo", "Chords: lowest note", 53, 1 },
+    { "chordHi", "Chords: highest note", 77, 1 },
+    { "bassLo", "Bass: lowest note", 31, 1 },
+    { "bassHi", "Bass: highest note", 55, 1 },
+    { "melLo", "Melody: lowest note", 55, 1 },
+    { "melHi", "Melody: highest note", 84, 1 },
+    { "melodyVolume", "Melody volume", 0.8f, 1 },
+    { "reverb", "Reverb", 0.25f, 1 },
+    { "swing", "Swing", 0, 1 },
+    { "humanize", "Humanize (timing)", 0, 1 },
+    { "midiOut", "MIDI output", 0, 1 },
+    { "recordBass", "Record bass in the DAW", 1, 1 },
+    { "humanizeVel", "Velocity spread", 0, 1 },
+    { "whiteChords", "Chords on the white keys", 0, 1 },
+    { "whiteChordsAdd", "…and add them to the chain", 0, 1 },
+    { "midiOutChords", "MIDI output: Chords", 1, 1 },
+    { "midiChChords", "Channel MIDI output: Chords", 1, 1 },
+    { "midiOutBass", "MIDI output: Bass", 1, 1 },
+    { "midiChBass", "Channel MIDI output: Bass", 2, 1 },
+    { "midiOutMelody", "MIDI output: Melody", 1, 1 },
+    { "midiChMelody", "Channel MIDI output: Melody", 3, 1 },
+    { "midiOutDrums", "MIDI output: Drums", 1, 1 },
+    { "midiChDrums", "Channel MIDI output: Drums", 10, 1 },
+    { "dawBars", "Progression follows the project's bars", 1, 1 },
 };
 
 // A processor-less holder of the layout, the way a host sees the parameters.
@@ -97,8 +131,10 @@ TEST (Parameters, HostSeesTheEnglishTableInOrderWhateverTheInterfaceLanguage)
 TEST (Parameters, ChoiceListsAndRanges)
 {
     LayoutHolder holder;
-    auto choices = [&] (const char* id) { return dynamic_cast<juce::AudioParameterChoice*> (holder.state.getParameter (id))->choices; };
-    auto range = [&] (const char* id) { return holder.state.getParameter (id)->getNormalisableRange(); };
+    auto choices = [&] (const char* id)
+    { return dynamic_cast<juce::AudioParameterChoice*> (holder.state.getParameter (id))->choices; };
+    auto range = [&] (const char* id)
+    { return holder.state.getParameter (id)->getNormalisableRange(); };
 
     EXPECT_EQ (choices ("key").joinIntoString (","), "C,C#,D,Eb,E,F,F#,G,Ab,A,Bb,B");
     EXPECT_EQ (choices ("mode")[8], "Melodic minor");
@@ -161,7 +197,7 @@ TEST (Parameters, EveryRussianTextBehindTheParametersIsTranslatedInEveryLanguage
     int checked = 0;
     for (const auto& text : sources)
     {
-        if (! text.containsAnyOf (juce::String::fromUTF8 ("абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ")))
+        if (!text.containsAnyOf (juce::String::fromUTF8 ("абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ")))
             continue;
         ++checked;
         const auto* english = i18n::lookup (i18n::englishTable(), text.toRawUTF8());

@@ -81,7 +81,7 @@ void Harness::block (int n, const std::vector<Event>& incoming)
 
     for (const auto meta : midi)
     {
-        if (! record)
+        if (!record)
             break;
         Event e;
         e.sample = clock + meta.samplePosition;

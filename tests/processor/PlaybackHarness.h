@@ -17,7 +17,7 @@ namespace playtest
 
 struct Event
 {
-    juce::int64 sample = 0;     // absolute: samples before the block plus the position in it
+    juce::int64 sample = 0; // absolute: samples before the block plus the position in it
     int status = 0, data1 = 0, data2 = 0;
     int size = 0;
 
@@ -32,7 +32,7 @@ class FakePlayHead : public juce::AudioPlayHead
 public:
     juce::Optional<PositionInfo> getPosition() const override
     {
-        if (! present)
+        if (!present)
             return {};
         return info;
     }
@@ -64,9 +64,9 @@ public:
     /** A callback before every block (to change the host's report or the chain). */
     std::function<void (Harness&)> beforeBlock;
 
-    std::vector<Event> events;          // everything the host received
-    bool record = true;                 // off: events are not kept (nothing allocated per block)
-    juce::int64 clock = 0;              // samples processed
+    std::vector<Event> events; // everything the host received
+    bool record = true; // off: events are not kept (nothing allocated per block)
+    juce::int64 clock = 0; // samples processed
     double rate;
     FakePlayHead head;
 

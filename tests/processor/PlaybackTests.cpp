@@ -15,7 +15,7 @@ using deliverable::Kind;
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr double quartersPerSample = 120.0 / (60.0 * rate);   // at 120 BPM
+constexpr double quartersPerSample = 120.0 / (60.0 * rate); // at 120 BPM
 
 const char* kindName (Kind k) { return k == Kind::application ? "application" : "plugin"; }
 
@@ -88,7 +88,9 @@ void denseSettings (Harness& h)
 //==============================================================================
 // Block sizes
 
-class PlaybackBlockSizes : public ::testing::TestWithParam<Kind> {};
+class PlaybackBlockSizes : public ::testing::TestWithParam<Kind>
+{
+};
 
 TEST_P (PlaybackBlockSizes, BlockSizeDoesNotChangeTheEvents)
 {
@@ -116,7 +118,8 @@ TEST_P (PlaybackBlockSizes, BlockSizeDoesNotChangeTheEvents)
 }
 
 INSTANTIATE_TEST_SUITE_P (BothDeliverables, PlaybackBlockSizes, ::testing::Values (Kind::application, Kind::plugin),
-                          [] (const auto& testCase) { return std::string (kindName (testCase.param)); });
+                          [] (const auto& testCase)
+                          { return std::string (kindName (testCase.param)); });
 
 //==============================================================================
 // Parts and channels
@@ -161,7 +164,7 @@ TEST (Playback, StraightStylesLandOnTheirStepGrid)
                         return false;
             return true;
         };
-        if (! straight (style.chords) || ! straight (style.bass) || std::abs (style.barBeats - 4.0) > 1e-9)
+        if (!straight (style.chords) || !straight (style.bass) || std::abs (style.barBeats - 4.0) > 1e-9)
             continue;
 
         Harness h (Kind::plugin, 512, rate);
@@ -198,17 +201,17 @@ TEST (Playback, NothingSoundsAfterStopJumpOrEdits)
 
         h.hostPlays (0.0);
         h.run ((juce::int64) (rate * 1.3));
-        h.hostPlays (1.5);                // back
+        h.hostPlays (1.5); // back
         h.run ((juce::int64) (rate * 1.1));
-        h.hostPlays (37.25);              // forward
+        h.hostPlays (37.25); // forward
         h.run ((juce::int64) (rate * 0.7));
-        h.hostPlays (h.hostStartPpq + (double) (h.clock - h.hostStartClock) * 2.0 / rate, 90.0);   // tempo
+        h.hostPlays (h.hostStartPpq + (double) (h.clock - h.hostStartClock) * 2.0 / rate, 90.0); // tempo
         h.run ((juce::int64) (rate * 0.9));
-        h.set ("timeSig", 2.0f);          // metre
+        h.set ("timeSig", 2.0f); // metre
         h.run ((juce::int64) (rate * 0.9));
-        h.set ("key", 5.0f);              // key
+        h.set ("key", 5.0f); // key
         h.run ((juce::int64) (rate * 0.9));
-        setChain (p, playtest::chainOf (3, 0.5));   // chain
+        setChain (p, playtest::chainOf (3, 0.5)); // chain
         h.run ((juce::int64) (rate * 0.9));
         h.hostStops();
         h.run (2048);
@@ -311,7 +314,8 @@ TEST (Playback, OwnTransportStartsAtZeroEachTime)
         const auto from = h.clock;
         h.run ((juce::int64) (rate * 1.2));
         const auto ons = noteOns (h.events);
-        const auto first = std::find_if (ons.begin(), ons.end(), [from] (const Event& e) { return e.sample >= from; });
+        const auto first = std::find_if (ons.begin(), ons.end(), [from] (const Event& e)
+                                         { return e.sample >= from; });
         ASSERT_NE (first, ons.end());
         EXPECT_EQ (first->sample, from) << start;
         EXPECT_EQ (p.restartPosition.load(), 0.0);
@@ -332,7 +336,7 @@ TEST (Playback, ARestPlaysNothingAndKeepsTheChordOnShow)
     chain.slots[0].rest = true;
     chain.slots[0].degree = 3;
     setChain (p, chain);
-    h.hostPlays (0.0);   // a jump: the patterns restart on the rest
+    h.hostPlays (0.0); // a jump: the patterns restart on the rest
     const auto from = h.clock;
     h.run ((juce::int64) (rate * 2.0));
     EXPECT_EQ (p.playingSlot.load(), 0);
@@ -348,7 +352,7 @@ TEST (Playback, AVariantWaitsForTheBarLine)
     auto& p = h.processor();
     p.ownPlaying.store (true);
     h.set ("sync", 0.0f);
-    h.run ((juce::int64) (1.5 / quartersPerSample));   // into bar 0
+    h.run ((juce::int64) (1.5 / quartersPerSample)); // into bar 0
     p.pendingVariant.store (1);
     const auto barLine = (juce::int64) std::llround (4.0 / quartersPerSample);
     h.run (barLine - h.clock + 2048);
@@ -408,8 +412,9 @@ TEST (Playback, MelodyOffEndsTheSoundingMelodyNoteAtTheNextBlock)
     h.processor().regenerateMelody();
     h.hostPlays (0.0);
     int blocks = 0;
-    auto melodySounds = [&h] { for (const auto& [k, n] : playtest::sounding (h.events)) if (k.first == 3) return true; return false; };
-    while (! melodySounds() && blocks++ < 1000)
+    auto melodySounds = [&h]
+    { for (const auto& [k, n] : playtest::sounding (h.events)) if (k.first == 3) return true; return false; };
+    while (!melodySounds() && blocks++ < 1000)
         h.block (512);
     ASSERT_TRUE (melodySounds());
     h.set ("autoMelody", 0.0f);
@@ -477,10 +482,13 @@ TEST (Playback, BadHostInputNeverHangsANote)
                 case 4: info.setBpm (-50.0); break;
                 case 5: info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 0, 0 }); break;
                 case 6: info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 255, 1 }); break;
-                case 7: host.head.present = ! host.head.present; break;
+                case 7: host.head.present = !host.head.present; break;
                 case 8: info.setPpqPositionOfLastBarStart (std::numeric_limits<double>::quiet_NaN()); break;
                 case 9: info.setBarCount (std::numeric_limits<juce::int64>::max()); break;
-                default: info.setPpqPosition (random.nextDouble() * 64.0 - 8.0); info.setBpm (120.0); break;
+                default:
+                    info.setPpqPosition (random.nextDouble() * 64.0 - 8.0);
+                    info.setBpm (120.0);
+                    break;
             }
             setChain (p, playtest::chainOf (1 + random.nextInt (32), 0.125 + random.nextInt (64) * 0.125));
         };
@@ -505,11 +513,26 @@ TEST (Playback, BadHostInputNeverHangsANote)
 
 TEST (PlaybackRules, MetreOfTheChoiceAndOfTheHost)
 {
-    struct Case { int choice, n, d; double bar, beat; };
+    struct Case
+    {
+        int choice, n, d;
+        double bar, beat;
+    };
     const Case cases[] {
-        { 0, 4, 4, 4.0, 1.0 }, { 0, 3, 4, 3.0, 1.0 }, { 0, 6, 8, 3.0, 1.5 }, { 0, 12, 8, 6.0, 1.5 }, { 0, 7, 8, 3.5, 0.5 },
-        { 0, 0, 0, 4.0, 1.0 }, { 0, -3, 4, 4.0, 1.0 }, { 0, 255, 1, 16.0, 4.0 }, { 0, 1, 64, 0.25, 0.25 },
-        { 1, 3, 4, 4.0, 1.0 }, { 2, 4, 4, 3.0, 1.0 }, { 5, 4, 4, 3.0, 1.5 }, { 6, 4, 4, 6.0, 1.5 }, { 9, 4, 4, 6.0, 1.5 },
+        { 0, 4, 4, 4.0, 1.0 },
+        { 0, 3, 4, 3.0, 1.0 },
+        { 0, 6, 8, 3.0, 1.5 },
+        { 0, 12, 8, 6.0, 1.5 },
+        { 0, 7, 8, 3.5, 0.5 },
+        { 0, 0, 0, 4.0, 1.0 },
+        { 0, -3, 4, 4.0, 1.0 },
+        { 0, 255, 1, 16.0, 4.0 },
+        { 0, 1, 64, 0.25, 0.25 },
+        { 1, 3, 4, 4.0, 1.0 },
+        { 2, 4, 4, 3.0, 1.0 },
+        { 5, 4, 4, 3.0, 1.5 },
+        { 6, 4, 4, 6.0, 1.5 },
+        { 9, 4, 4, 6.0, 1.5 },
     };
     for (const auto& c : cases)
     {

@@ -47,9 +47,18 @@ TEST (Processor, StartsWithTheDefaultChain)
 
 TEST (Processor, ReadsLanguageAndPluginScaleFromThePreferences)
 {
-    struct Case { juce::var language; juce::var scale; int expectedLanguage; float expectedScale; };
+    struct Case
+    {
+        juce::var language;
+        juce::var scale;
+        int expectedLanguage;
+        float expectedScale;
+    };
     const Case cases[] {
-        { 5, 1.1, 5, 1.1f }, { 8, 0.0, 1, 0.8f }, { -1, -2.0, 1, 0.8f }, { 0, "x", 0, 0.8f },
+        { 5, 1.1, 5, 1.1f },
+        { 8, 0.0, 1, 0.8f },
+        { -1, -2.0, 1, 0.8f },
+        { 0, "x", 0, 0.8f },
     };
     for (const auto& c : cases)
     {

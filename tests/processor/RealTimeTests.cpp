@@ -30,7 +30,9 @@ void dense (Harness& h, int style)
 }
 } // namespace
 
-class RealTime : public ::testing::TestWithParam<Kind> {};
+class RealTime : public ::testing::TestWithParam<Kind>
+{
+};
 
 TEST_P (RealTime, DensePlaybackInEveryStyleAllocatesNothing)
 {
@@ -76,18 +78,18 @@ TEST_P (RealTime, DensePlaybackInEveryStyleAllocatesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P (BothDeliverables, RealTime, ::testing::Values (Kind::application, Kind::plugin),
-                          [] (const auto& testCase) { return std::string (testCase.param == Kind::application ? "application" : "plugin"); });
+                          [] (const auto& testCase)
+                          { return std::string (testCase.param == Kind::application ? "application" : "plugin"); });
 
 TEST (RealTimeRandom, SynthesisRandomAllocatesNothingOnANewThread)
 {
     int64_t counted = -1;
     float value = -1.0f;
     std::thread fresh ([&]
-    {
+                       {
         testsupport::AllocationCounter counter;
         value = synth::synthesisRandom().nextFloat();
-        counted = counter.count();
-    });
+        counted = counter.count(); });
     fresh.join();
     EXPECT_EQ (counted, 0);
     EXPECT_GE (value, 0.0f);

@@ -43,7 +43,11 @@ inline void setParameter (TonvexProcessor& p, const juce::String& id, float plai
 
 // Which part buffer a note goes to: what the sequencer generates (by channel: chords 1, bass 2,
 // melody 3, drums 10) or what the user plays.
-enum class Route { generated, played };
+enum class Route
+{
+    generated,
+    played
+};
 
 struct TimedEvent
 {
@@ -72,7 +76,8 @@ public:
     void add (juce::int64 sample, Route route, const juce::MidiMessage& message)
     {
         events.push_back ({ sample, route, message });
-        std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b) { return a.sample < b.sample; });
+        std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b)
+                          { return a.sample < b.sample; });
     }
 
     juce::int64 toSamples (double seconds) const { return (juce::int64) std::llround (seconds * p.sampleRate); }
@@ -148,7 +153,7 @@ inline bool allFinite (const juce::AudioBuffer<float>& b)
 {
     for (int c = 0; c < b.getNumChannels(); ++c)
         for (int i = 0; i < b.getNumSamples(); ++i)
-            if (! std::isfinite (b.getSample (c, i)))
+            if (!std::isfinite (b.getSample (c, i)))
                 return false;
     return true;
 }
@@ -166,18 +171,18 @@ inline bool anyVoiceActive (juce::Synthesiser& s)
 // renderings use the synthesised rows; the kits are synthesised by themselves.
 struct Sounds
 {
-    int chordSound = 2;   // electric piano
+    int chordSound = 2; // electric piano
     int melodySound = 10; // flute
-    int bassSound = 17;   // double bass pizzicato (entry 0 of the bass list is "as the chords")
+    int bassSound = 17; // double bass pizzicato (entry 0 of the bass list is "as the chords")
     int drumKit = 0;
 };
 
 inline Sounds synthesisedSounds()
 {
     Sounds s;
-    s.chordSound = 18;  // synthesised electric piano
+    s.chordSound = 18; // synthesised electric piano
     s.melodySound = 23; // synthesised lead
-    s.bassSound = 23;   // synthesised pluck
+    s.bassSound = 23; // synthesised pluck
     return s;
 }
 
@@ -194,9 +199,7 @@ inline bool loadSounds (TonvexProcessor& p, const Sounds& s, bool expectSamples,
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
     while (std::chrono::steady_clock::now() < deadline)
     {
-        const bool samplesReady = ! expectSamples
-                                  || (p.sampleBank->loadedSet (s.chordSound) != nullptr && p.sampleBank->loadedSet (s.melodySound) != nullptr
-                                      && p.sampleBank->loadedSet (s.bassSound - 1) != nullptr);
+        const bool samplesReady = !expectSamples || (p.sampleBank->loadedSet (s.chordSound) != nullptr && p.sampleBank->loadedSet (s.melodySound) != nullptr && p.sampleBank->loadedSet (s.bassSound - 1) != nullptr);
         if (samplesReady && p.drumBank->kit (s.drumKit) != nullptr)
             return true;
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
@@ -205,7 +208,11 @@ inline bool loadSounds (TonvexProcessor& p, const Sounds& s, bool expectSamples,
 }
 
 // Whether this test process plays with the pack built by set-up, or with synthesis only.
-enum class Source { pack, synthesis };
+enum class Source
+{
+    pack,
+    synthesis
+};
 
 inline const char* sourceName (Source s) { return s == Source::pack ? "Pack" : "SynthesisOnly"; }
 
@@ -216,7 +223,7 @@ inline bool chooseSource (Source source, std::string& reason)
     const auto file = juce::File (QL_BINARY_DIR).getChildFile (synth::samplePackFileName);
     if (source == Source::pack)
     {
-        if (! file.existsAsFile())
+        if (!file.existsAsFile())
         {
             reason = "no pack built in " QL_BINARY_DIR;
             return false;

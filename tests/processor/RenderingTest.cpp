@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         std::string reason;
-        if (! chooseSource (GetParam(), reason))
+        if (!chooseSource (GetParam(), reason))
             GTEST_SKIP() << reason;
         p = makeProcessor();
         if (GetParam() == Source::synthesis)
@@ -59,7 +59,8 @@ void playEveryPart (RenderHarness& h, double at = 0.01, double length = 0.4)
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P (Sources, Rendering, ::testing::Values (Source::pack, Source::synthesis),
-                          [] (const auto& testInfo) { return std::string (sourceName (testInfo.param)); });
+                          [] (const auto& testInfo)
+                          { return std::string (sourceName (testInfo.param)); });
 
 //==============================================================================
 struct PartCase
@@ -80,7 +81,7 @@ TEST_P (PartLevel, DoublingTheLevelRaisesThePartBySixDecibels)
     const auto source = std::get<0> (GetParam());
     const auto part = std::get<1> (GetParam());
     std::string reason;
-    if (! chooseSource (source, reason))
+    if (!chooseSource (source, reason))
         GTEST_SKIP() << reason;
     auto p = makeProcessor();
     const Sounds sounds = source == Source::pack ? Sounds {} : synthesisedSounds();
@@ -108,15 +109,15 @@ TEST_P (PartLevel, DoublingTheLevelRaisesThePartBySixDecibels)
 }
 
 INSTANTIATE_TEST_SUITE_P (Parts, PartLevel,
-    ::testing::Combine (::testing::Values (Source::pack, Source::synthesis),
-                        ::testing::Values (PartCase { "Chords", "velocity", 45.0f, 90.0f, 1, { 60, 64, 67 } },
-                                           PartCase { "Bass", "bassVelocity", 45.0f, 90.0f, 2, { 40 } },
-                                           PartCase { "Melody", "melodyVolume", 0.3f, 0.6f, 3, { 72 } },
-                                           PartCase { "Drums", "drumVolume", 0.3f, 0.6f, 10, { 36, 38, 42 } })),
-    [] (const auto& testInfo)
-    {
-        return std::string (sourceName (std::get<0> (testInfo.param))) + "_" + std::get<1> (testInfo.param).name;
-    });
+                          ::testing::Combine (::testing::Values (Source::pack, Source::synthesis),
+                                              ::testing::Values (PartCase { "Chords", "velocity", 45.0f, 90.0f, 1, { 60, 64, 67 } },
+                                                                 PartCase { "Bass", "bassVelocity", 45.0f, 90.0f, 2, { 40 } },
+                                                                 PartCase { "Melody", "melodyVolume", 0.3f, 0.6f, 3, { 72 } },
+                                                                 PartCase { "Drums", "drumVolume", 0.3f, 0.6f, 10, { 36, 38, 42 } })),
+                          [] (const auto& testInfo)
+                          {
+                              return std::string (sourceName (std::get<0> (testInfo.param))) + "_" + std::get<1> (testInfo.param).name;
+                          });
 
 TEST_P (Rendering, ChordVelocityAbove90KeepsTheFullLevel)
 {
@@ -158,14 +159,13 @@ TEST_P (Rendering, TheClipperBoundsTheOutputAndTheMeterReadsIt)
     int blocks = 0;
     const auto startCount = p->blockCounter.load();
     h.render (h.toSamples (1.0), 512, [&] (const juce::AudioBuffer<float>& block)
-    {
+              {
         const float peak = block.getMagnitude (0, block.getNumSamples());
         EXPECT_LE (peak, 1.0f) << "block " << blocks; // tanh of a large sample rounds to 1 in float
         meter = std::max (peak, 0.9f * meter);
         EXPECT_FLOAT_EQ (p->outputPeak.load(), meter) << "block " << blocks;
         loudest = std::max (loudest, peak);
-        ++blocks;
-    });
+        ++blocks; });
     EXPECT_GT (loudest, 0.9f) << "the mix was driven past full scale, so the clipper worked";
     EXPECT_EQ (p->blockCounter.load() - startCount, blocks);
 }
@@ -188,8 +188,7 @@ TEST_P (Rendering, EveryTailEndsInSilence)
 
     double seconds = 0.5;
     float lastPeak = 1.0f;
-    while (seconds < 20.0 && (lastPeak > 1.0e-5f || anyVoiceActive (p->chordSynth) || anyVoiceActive (p->bassSynth)
-                              || anyVoiceActive (p->melodySynth) || mixing::anyDrumVoicePlays (p->drumVoices)))
+    while (seconds < 20.0 && (lastPeak > 1.0e-5f || anyVoiceActive (p->chordSynth) || anyVoiceActive (p->bassSynth) || anyVoiceActive (p->melodySynth) || mixing::anyDrumVoicePlays (p->drumVoices)))
     {
         const auto block = h.render (4096, 4096);
         ASSERT_TRUE (allFinite (block));
@@ -375,7 +374,8 @@ TEST_P (Rendering, TheChordPatternsStepVolumesShapeTheChordBus)
 
     const auto shaped = renderStyle (55);
     const int step = 6000;
-    auto stepLevel = [&] (const juce::AudioBuffer<float>& out, int k) { return rms (out, k * step + 1000, step - 1000); };
+    auto stepLevel = [&] (const juce::AudioBuffer<float>& out, int k)
+    { return rms (out, k * step + 1000, step - 1000); };
     EXPECT_NEAR (20.0 * std::log10 (stepLevel (shaped, 6) / stepLevel (shaped, 4)), 6.02, 1.0);
     EXPECT_LT (stepLevel (shaped, 5), 1.0e-3 * stepLevel (shaped, 6));
     EXPECT_LT (stepLevel (shaped, 7), 1.0e-3 * stepLevel (shaped, 6));

@@ -29,11 +29,10 @@ TEST (Ring, OneProducerOneConsumerLoseNothingThatFits)
     Ring<int, 64> ring;
     constexpr int count = 100000;
     std::thread producer ([&]
-    {
+                          {
         for (int i = 0; i < count; ++i)
             while (! ring.push (i))
-                std::this_thread::yield();
-    });
+                std::this_thread::yield(); });
     int expected = 0, value = 0;
     while (expected < count)
     {

@@ -32,7 +32,9 @@ juce::XmlElement& addParam (juce::XmlElement& xml, const char* id, const juce::S
 } // namespace
 
 //==============================================================================
-class StateRoundTrip : public ::testing::TestWithParam<juce::AudioProcessor::WrapperType> {};
+class StateRoundTrip : public ::testing::TestWithParam<juce::AudioProcessor::WrapperType>
+{
+};
 
 TEST_P (StateRoundTrip, SecondWriteIsByteIdenticalAndEverythingComesBack)
 {
@@ -55,9 +57,7 @@ TEST_P (StateRoundTrip, SecondWriteIsByteIdenticalAndEverythingComesBack)
     {
         const auto& x = a.slots[(size_t) i];
         const auto& y = b.slots[(size_t) i];
-        EXPECT_TRUE (x.degree == y.degree && x.type == y.type && x.inversion == y.inversion && x.bars == y.bars
-                     && x.chromatic == y.chromatic && x.rootSemi == y.rootSemi && x.quality == y.quality
-                     && x.bassSemi == y.bassSemi && x.rest == y.rest && x.keyTo == y.keyTo && x.keyMode == y.keyMode)
+        EXPECT_TRUE (x.degree == y.degree && x.type == y.type && x.inversion == y.inversion && x.bars == y.bars && x.chromatic == y.chromatic && x.rootSemi == y.rootSemi && x.quality == y.quality && x.bassSemi == y.bassSemi && x.rest == y.rest && x.keyTo == y.keyTo && x.keyMode == y.keyMode)
             << "slot " << i;
     }
     EXPECT_EQ (r->keptMelody.lockedBars, 0x80000005u);
@@ -87,7 +87,8 @@ TEST_P (StateRoundTrip, SecondWriteIsByteIdenticalAndEverythingComesBack)
 
 INSTANTIATE_TEST_SUITE_P (BothDeliverables, StateRoundTrip,
                           ::testing::Values (juce::AudioProcessor::wrapperType_Standalone, juce::AudioProcessor::wrapperType_VST3),
-                          [] (const auto& testInfo) { return testInfo.param == juce::AudioProcessor::wrapperType_Standalone ? "Application" : "Plugin"; });
+                          [] (const auto& testInfo)
+                          { return testInfo.param == juce::AudioProcessor::wrapperType_Standalone ? "Application" : "Plugin"; });
 
 TEST (State, AttributesAreWrittenInTheirOrderAndElementsAfterTheParameters)
 {
@@ -108,7 +109,7 @@ TEST (State, AttributesAreWrittenInTheirOrderAndElementsAfterTheParameters)
 
     juce::StringArray tags;
     for (auto* e : xml->getChildIterator())
-        if (! e->hasTagName ("PARAM"))
+        if (!e->hasTagName ("PARAM"))
             tags.add (e->getTagName());
     EXPECT_EQ (tags, (juce::StringArray { "VARIANTS", "MELODYKEEP", "PROGRESSION" }));
     auto* variants = xml->getChildByName ("VARIANTS");
@@ -140,7 +141,9 @@ struct SlotCase
     std::function<void (const theory::Slot&)> check;
 };
 
-class StoredSlot : public ::testing::TestWithParam<SlotCase> {};
+class StoredSlot : public ::testing::TestWithParam<SlotCase>
+{
+};
 
 TEST_P (StoredSlot, ReadsAsTheLegacyRulesSay)
 {
@@ -151,32 +154,50 @@ TEST_P (StoredSlot, ReadsAsTheLegacyRulesSay)
     GetParam().check (chain.slots[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, StoredSlot, ::testing::Values (
-    SlotCase { "BeatsSixIsOneAndAHalfBars", { { "beats", "6" } }, [] (auto& s) { EXPECT_DOUBLE_EQ (s.bars, 1.5); } },
-    SlotCase { "TinyBarsLimited", { { "bars", "0.01" } }, [] (auto& s) { EXPECT_DOUBLE_EQ (s.bars, 0.125); } },
-    SlotCase { "TwentyBarsLimited", { { "bars", "20" } }, [] (auto& s) { EXPECT_DOUBLE_EQ (s.bars, 8.0); } },
-    SlotCase { "InfiniteBeatsLimited", { { "beats", "inf" } }, [] (auto& s) { EXPECT_DOUBLE_EQ (s.bars, 8.0); } },
-    SlotCase { "NegativeInfiniteBarsLimited", { { "bars", "-inf" } }, [] (auto& s) { EXPECT_DOUBLE_EQ (s.bars, 0.125); } },
-    SlotCase { "NaNBarsFallsBackToBeats", { { "bars", "nan" }, { "beats", "8" } }, [] (auto& s) { EXPECT_DOUBLE_EQ (s.bars, 2.0); } },
-    SlotCase { "NaNEverywhereIsOneBar", { { "bars", "nan" }, { "beats", "nan" } }, [] (auto& s) { EXPECT_DOUBLE_EQ (s.bars, 1.0); } },
-    SlotCase { "NothingIsDefault", {}, [] (auto& s) {
+INSTANTIATE_TEST_SUITE_P (Cases, StoredSlot, ::testing::Values (SlotCase { "BeatsSixIsOneAndAHalfBars", { { "beats", "6" } }, [] (auto& s)
+                                                                           { EXPECT_DOUBLE_EQ (s.bars, 1.5); } },
+                                                                SlotCase { "TinyBarsLimited", { { "bars", "0.01" } }, [] (auto& s)
+                                                                           { EXPECT_DOUBLE_EQ (s.bars, 0.125); } },
+                                                                SlotCase { "TwentyBarsLimited", { { "bars", "20" } }, [] (auto& s)
+                                                                           { EXPECT_DOUBLE_EQ (s.bars, 8.0); } },
+                                                                SlotCase { "InfiniteBeatsLimited", { { "beats", "inf" } }, [] (auto& s)
+                                                                           { EXPECT_DOUBLE_EQ (s.bars, 8.0); } },
+                                                                SlotCase { "NegativeInfiniteBarsLimited", { { "bars", "-inf" } }, [] (auto& s)
+                                                                           { EXPECT_DOUBLE_EQ (s.bars, 0.125); } },
+                                                                SlotCase { "NaNBarsFallsBackToBeats", { { "bars", "nan" }, { "beats", "8" } }, [] (auto& s)
+                                                                           { EXPECT_DOUBLE_EQ (s.bars, 2.0); } },
+                                                                SlotCase { "NaNEverywhereIsOneBar", { { "bars", "nan" }, { "beats", "nan" } }, [] (auto& s)
+                                                                           { EXPECT_DOUBLE_EQ (s.bars, 1.0); } },
+                                                                SlotCase { "NothingIsDefault", {}, [] (auto& s)
+                                                                           {
         EXPECT_EQ (s.degree, 0); EXPECT_EQ (s.bassSemi, -1); EXPECT_EQ (s.keyTo, -1); EXPECT_DOUBLE_EQ (s.bars, 1.0); } },
-    SlotCase { "RootSemiMinusOneWraps", { { "rootSemi", "-1" } }, [] (auto& s) { EXPECT_EQ (s.rootSemi, 11); } },
-    SlotCase { "KeyToFourteenIsTwo", { { "keyTo", "14" }, { "keyMode", "3" } }, [] (auto& s) {
+                                                                SlotCase { "RootSemiMinusOneWraps", { { "rootSemi", "-1" } }, [] (auto& s)
+                                                                           { EXPECT_EQ (s.rootSemi, 11); } },
+                                                                SlotCase { "KeyToFourteenIsTwo", { { "keyTo", "14" }, { "keyMode", "3" } }, [] (auto& s)
+                                                                           {
         EXPECT_EQ (s.keyTo, 2); EXPECT_EQ (s.keyMode, 3); } },
-    SlotCase { "NegativeKeyToClearsKeyMode", { { "keyTo", "-1" }, { "keyMode", "5" } }, [] (auto& s) {
+                                                                SlotCase { "NegativeKeyToClearsKeyMode", { { "keyTo", "-1" }, { "keyMode", "5" } }, [] (auto& s)
+                                                                           {
         EXPECT_EQ (s.keyTo, -1); EXPECT_EQ (s.keyMode, 0); } },
-    SlotCase { "AbsentKeyToClearsKeyMode", { { "keyMode", "5" } }, [] (auto& s) { EXPECT_EQ (s.keyMode, 0); } },
-    SlotCase { "KeyModeLimited", { { "keyTo", "3" }, { "keyMode", "40" } }, [] (auto& s) { EXPECT_EQ (s.keyMode, 8); } },
-    SlotCase { "BassSemiReducedIntoItsRange", { { "bassSemi", "14" } }, [] (auto& s) { EXPECT_EQ (s.bassSemi, 2); } },
-    SlotCase { "NegativeBassSemiIsNone", { { "bassSemi", "-7" } }, [] (auto& s) { EXPECT_EQ (s.bassSemi, -1); } },
-    SlotCase { "LeadingIntegerWithBlanksAndSign", { { "degree", "  +3rd" }, { "quality", "12.9" } }, [] (auto& s) {
+                                                                SlotCase { "AbsentKeyToClearsKeyMode", { { "keyMode", "5" } }, [] (auto& s)
+                                                                           { EXPECT_EQ (s.keyMode, 0); } },
+                                                                SlotCase { "KeyModeLimited", { { "keyTo", "3" }, { "keyMode", "40" } }, [] (auto& s)
+                                                                           { EXPECT_EQ (s.keyMode, 8); } },
+                                                                SlotCase { "BassSemiReducedIntoItsRange", { { "bassSemi", "14" } }, [] (auto& s)
+                                                                           { EXPECT_EQ (s.bassSemi, 2); } },
+                                                                SlotCase { "NegativeBassSemiIsNone", { { "bassSemi", "-7" } }, [] (auto& s)
+                                                                           { EXPECT_EQ (s.bassSemi, -1); } },
+                                                                SlotCase { "LeadingIntegerWithBlanksAndSign", { { "degree", "  +3rd" }, { "quality", "12.9" } }, [] (auto& s)
+                                                                           {
         EXPECT_EQ (s.degree, 3); EXPECT_EQ (s.quality, 12); } },
-    SlotCase { "HugeNumbersSaturate", { { "degree", "99999999999999999999" }, { "type", "-99999999999999999999" } }, [] (auto& s) {
+                                                                SlotCase { "HugeNumbersSaturate", { { "degree", "99999999999999999999" }, { "type", "-99999999999999999999" } }, [] (auto& s)
+                                                                           {
         EXPECT_EQ (s.degree, 6); EXPECT_EQ (s.type, 0); } },
-    SlotCase { "TextIsZero", { { "inversion", "x2" }, { "chromatic", "yes" }, { "rest", "1" } }, [] (auto& s) {
+                                                                SlotCase { "TextIsZero", { { "inversion", "x2" }, { "chromatic", "yes" }, { "rest", "1" } }, [] (auto& s)
+                                                                           {
         EXPECT_EQ (s.inversion, 0); EXPECT_FALSE (s.chromatic); EXPECT_TRUE (s.rest); } }),
-    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+                          [] (const auto& testInfo)
+                          { return std::string (testInfo.param.name); });
 
 TEST (State, EveryChildOfTheChainIsASlotUpToThirtyTwo)
 {
@@ -206,7 +227,9 @@ struct SoundCase
     int stored, expected;
 };
 
-class LegacySound : public ::testing::TestWithParam<SoundCase> {};
+class LegacySound : public ::testing::TestWithParam<SoundCase>
+{
+};
 
 TEST_P (LegacySound, OldNumbersAreRenumbered)
 {
@@ -220,16 +243,9 @@ TEST_P (LegacySound, OldNumbersAreRenumbered)
     EXPECT_FLOAT_EQ (p->parameters.getRawParameterValue (c.id)->load(), (float) c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, LegacySound, ::testing::Values (
-    SoundCase { "ChordFortyNineBecomesFortySeven", nullptr, "chordSound", 49, 47 },
-    SoundCase { "ChordFiftyFiveBecomesFiftyFour", nullptr, "chordSound", 55, 54 },
-    SoundCase { "ChordTenStays", nullptr, "chordSound", 10, 10 },
-    SoundCase { "MelodyFiftyBecomesFortyNine", "1", "melodySound", 50, 49 },
-    SoundCase { "BassFiftyBecomesFortyEight", nullptr, "bassSound", 50, 48 },
-    SoundCase { "BassAsTheChordsStays", nullptr, "bassSound", 0, 0 },
-    SoundCase { "CurrentListsKeepFortyNine", "2", "chordSound", 49, 49 },
-    SoundCase { "CurrentListsKeepBassFifty", "2", "bassSound", 50, 50 }),
-    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (Cases, LegacySound, ::testing::Values (SoundCase { "ChordFortyNineBecomesFortySeven", nullptr, "chordSound", 49, 47 }, SoundCase { "ChordFiftyFiveBecomesFiftyFour", nullptr, "chordSound", 55, 54 }, SoundCase { "ChordTenStays", nullptr, "chordSound", 10, 10 }, SoundCase { "MelodyFiftyBecomesFortyNine", "1", "melodySound", 50, 49 }, SoundCase { "BassFiftyBecomesFortyEight", nullptr, "bassSound", 50, 48 }, SoundCase { "BassAsTheChordsStays", nullptr, "bassSound", 0, 0 }, SoundCase { "CurrentListsKeepFortyNine", "2", "chordSound", 49, 49 }, SoundCase { "CurrentListsKeepBassFifty", "2", "bassSound", 50, 50 }),
+                          [] (const auto& testInfo)
+                          { return std::string (testInfo.param.name); });
 
 TEST (State, VelocitySpreadComesFromTheTimingSpreadWhenAbsent)
 {
@@ -312,7 +328,8 @@ TEST (State, SectionsAreReadWithTheirLimits)
     juce::XmlElement xml ("PARAMS");
     auto* variants = xml.createNewChildElement ("VARIANTS");
     variants->setAttribute ("active", "7");
-    auto addV = [variants] (const char* i, const juce::MemoryBlock& data) {
+    auto addV = [variants] (const char* i, const juce::MemoryBlock& data)
+    {
         auto* v = variants->createNewChildElement ("V");
         if (i != nullptr)
             v->setAttribute ("i", i);
@@ -430,7 +447,8 @@ TEST (State, HistorySnapshotDropsInterfaceAttributesAndTheSections)
     auto p = makeProcessor();
     fillEverything (*p);
     auto base = stateOf (*p);
-    auto snapshot = [] (const juce::MemoryBlock& b) { return TonvexProcessor::historySnapshot (b.getData(), (int) b.getSize()); };
+    auto snapshot = [] (const juce::MemoryBlock& b)
+    { return TonvexProcessor::historySnapshot (b.getData(), (int) b.getSize()); };
 
     p->uiScale = 0.6f;
     p->exploreState.genre = 7;
@@ -536,7 +554,8 @@ TEST (State, RestoringOnAnotherThreadNeverTearsTheChainOrTheStyle)
 
     std::atomic<bool> stop { false };
     std::atomic<int> torn { 0 }, reads { 0 };
-    std::thread audio ([&] {
+    std::thread audio ([&]
+                       {
         while (! stop.load())
         {
             theory::Progression copy;
@@ -552,12 +571,11 @@ TEST (State, RestoringOnAnotherThreadNeverTearsTheChainOrTheStyle)
             if (style.name.isEmpty())
                 torn.fetch_add (1);
             reads.fetch_add (1);
-        }
-    });
-    std::thread host ([&] {
+        } });
+    std::thread host ([&]
+                      {
         for (int i = 0; i < 300; ++i)
-            restore (*p, i % 2 == 0 ? full : small);
-    });
+            restore (*p, i % 2 == 0 ? full : small); });
     host.join();
     stop.store (true);
     audio.join();
@@ -576,7 +594,8 @@ TEST (State, DamagedAndTruncatedStatesRestoreSafely)
 
     auto p = makeProcessor();
     juce::Random random (1234);
-    auto wrap = [] (const juce::String& t) {
+    auto wrap = [] (const juce::String& t)
+    {
         juce::MemoryBlock b;
         juce::MemoryOutputStream out (b, false);
         out.writeInt (0x21324356);
@@ -629,8 +648,7 @@ TEST (State, DamagedAndTruncatedStatesRestoreSafely)
         for (int s = 0; s < chain.count; ++s)
         {
             const auto& slot = chain.slots[(size_t) s];
-            ASSERT_TRUE (slot.bars >= 0.125 && slot.bars <= 8.0 && slot.degree >= 0 && slot.degree <= 6
-                         && slot.bassSemi >= -1 && slot.bassSemi <= 11 && slot.keyTo >= -1 && slot.keyTo <= 11)
+            ASSERT_TRUE (slot.bars >= 0.125 && slot.bars <= 8.0 && slot.degree >= 0 && slot.degree <= 6 && slot.bassSemi >= -1 && slot.bassSemi <= 11 && slot.keyTo >= -1 && slot.keyTo <= 11)
                 << i;
         }
         ASSERT_TRUE (p->activeVariant >= 0 && p->activeVariant <= 2) << i;
@@ -686,7 +704,8 @@ TEST (State, DISABLED_RestoringWhilePlayingLeavesNoHangingNote)
 
     std::array<int, 128> sounding {};
     std::atomic<bool> stop { false };
-    std::thread audio ([&] {
+    std::thread audio ([&]
+                       {
         juce::AudioBuffer<float> buffer (2, 128);
         auto run = [&] {
             juce::MidiBuffer midi;
@@ -705,8 +724,7 @@ TEST (State, DISABLED_RestoringWhilePlayingLeavesNoHangingNote)
             run();
         head.playing = false;
         for (int i = 0; i < 8; ++i)
-            run();
-    });
+            run(); });
     for (int i = 0; i < 200; ++i)
         restore (*p, i % 2 == 0 ? full : small);
     stop = true;

@@ -17,7 +17,9 @@ struct StepCase
     int expected;
 };
 
-class EnvelopeStep : public ::testing::TestWithParam<StepCase> {};
+class EnvelopeStep : public ::testing::TestWithParam<StepCase>
+{
+};
 
 TEST_P (EnvelopeStep, FollowsTheBarGrid)
 {
@@ -30,22 +32,23 @@ TEST_P (EnvelopeStep, FollowsTheBarGrid)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, EnvelopeStep,
-    ::testing::Values (StepCase { "OneBarAtItsStart", 0.0, 0, 0, 0.25, 16, 0 },
-                       StepCase { "OneBarSecondStep", 0.25, 0, 0, 0.25, 16, 1 },
-                       StepCase { "OneBarLastStep", 3.99, 0, 0, 0.25, 16, 15 },
-                       StepCase { "OneBarNextBar", 4.5, 0, 0, 0.25, 16, 2 },
-                       StepCase { "TwoBarsSecondBar", 4.0, 0, 0, 0.25, 32, 16 },
-                       StepCase { "TwoBarsThirdBarStartsAgain", 8.0, 0, 0, 0.25, 32, 0 },
-                       StepCase { "TwoBarsFourthBar", 12.25, 0, 0, 0.25, 32, 17 },
-                       StepCase { "ShortPatternWraps", 1.5, 0, 0, 0.5, 3, 0 },
-                       StepCase { "ShortPatternRestartsAtTheBarLine", 4.0, 0, 0, 0.5, 3, 0 },
-                       StepCase { "ThreeHalfBarsRestartAtTheBarLine", 5.0, 0, 0, 1.0, 6, 1 },
-                       StepCase { "OriginOnAnOddBar", 1.0, 1.0, 3.0, 0.25, 32, 16 },
-                       StepCase { "BeforeTheOrigin", -1.0, 0, 0, 0.25, 16, 12 },
-                       StepCase { "NoSteps", 2.0, 0, 0, 0.25, 0, 0 },
-                       StepCase { "NoStepLength", 2.0, 0, 0, 0.0, 4, 0 },
-                       StepCase { "FarAwayPosition", 1.0e300, 0, 0, 0.25, 16, 0 }),
-    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+                          ::testing::Values (StepCase { "OneBarAtItsStart", 0.0, 0, 0, 0.25, 16, 0 },
+                                             StepCase { "OneBarSecondStep", 0.25, 0, 0, 0.25, 16, 1 },
+                                             StepCase { "OneBarLastStep", 3.99, 0, 0, 0.25, 16, 15 },
+                                             StepCase { "OneBarNextBar", 4.5, 0, 0, 0.25, 16, 2 },
+                                             StepCase { "TwoBarsSecondBar", 4.0, 0, 0, 0.25, 32, 16 },
+                                             StepCase { "TwoBarsThirdBarStartsAgain", 8.0, 0, 0, 0.25, 32, 0 },
+                                             StepCase { "TwoBarsFourthBar", 12.25, 0, 0, 0.25, 32, 17 },
+                                             StepCase { "ShortPatternWraps", 1.5, 0, 0, 0.5, 3, 0 },
+                                             StepCase { "ShortPatternRestartsAtTheBarLine", 4.0, 0, 0, 0.5, 3, 0 },
+                                             StepCase { "ThreeHalfBarsRestartAtTheBarLine", 5.0, 0, 0, 1.0, 6, 1 },
+                                             StepCase { "OriginOnAnOddBar", 1.0, 1.0, 3.0, 0.25, 32, 16 },
+                                             StepCase { "BeforeTheOrigin", -1.0, 0, 0, 0.25, 16, 12 },
+                                             StepCase { "NoSteps", 2.0, 0, 0, 0.25, 0, 0 },
+                                             StepCase { "NoStepLength", 2.0, 0, 0, 0.0, 4, 0 },
+                                             StepCase { "FarAwayPosition", 1.0e300, 0, 0, 0.25, 16, 0 }),
+                          [] (const auto& testInfo)
+                          { return std::string (testInfo.param.name); });
 
 theory::Pattern patternOf (std::vector<float> volumes, double stepLength)
 {
@@ -70,9 +73,9 @@ TEST (StepVolumeRamp, MovesHalfWayPerChunkWithALinearRampInside)
 
     EXPECT_FLOAT_EQ (gains[0], 0.3f * 1.0f);
     EXPECT_FLOAT_EQ (gains[16], 0.3f * (1.0f - 0.25f * 16.0f / 32.0f));
-    EXPECT_FLOAT_EQ (gains[32], 0.3f * 0.75f);               // chunk 2 starts where chunk 1 was heading
+    EXPECT_FLOAT_EQ (gains[32], 0.3f * 0.75f); // chunk 2 starts where chunk 1 was heading
     EXPECT_FLOAT_EQ (gains[63], 0.3f * (0.75f - 0.375f * 31.0f / 32.0f));
-    EXPECT_FLOAT_EQ (gains[64], 0.3f * 0.375f);              // the last chunk is 8 samples long
+    EXPECT_FLOAT_EQ (gains[64], 0.3f * 0.375f); // the last chunk is 8 samples long
     EXPECT_FLOAT_EQ (gains[68], 0.3f * (0.375f + 0.3125f * 4.0f / 8.0f));
     EXPECT_FLOAT_EQ (gain, 0.6875f);
 }

@@ -25,7 +25,7 @@ juce::MidiBuffer bufferOf (std::initializer_list<std::pair<juce::MidiMessage, in
 std::vector<std::array<int, 4>> drained (TonvexProcessor& p)
 {
     p.drainRecordFifo();
-    std::vector<std::array<int, 4>> out;   // status, data 1, data 2, time in thousandths of a quarter
+    std::vector<std::array<int, 4>> out; // status, data 1, data 2, time in thousandths of a quarter
     for (const auto* e : p.recordedMidi)
     {
         const auto* d = e->message.getRawData();
@@ -40,7 +40,11 @@ class StalledStream final : public juce::OutputStream
 public:
     explicit StalledStream (juce::WaitableEvent& g) : gate (g) {}
     void flush() override {}
-    bool setPosition (juce::int64 p) override { position = p; return true; }
+    bool setPosition (juce::int64 p) override
+    {
+        position = p;
+        return true;
+    }
     juce::int64 getPosition() override { return position; }
     bool write (const void*, size_t n) override
     {
@@ -151,7 +155,8 @@ TEST (Takes, NotesLeftSoundingEndWithTheLastEvent)
     takes::recordStage (*p, 0.0, 0.01, 4.0, true,
                         bufferOf ({ { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 0 },
                                     { juce::MidiMessage::noteOn (2, 40, (juce::uint8) 90), 100 },
-                                    { juce::MidiMessage::noteOff (2, 40), 300 } }), {});
+                                    { juce::MidiMessage::noteOff (2, 40), 300 } }),
+                        {});
     takes::stopTake (*p);
     EXPECT_FALSE (p->recordingArmed.load());
     EXPECT_FALSE (p->ownPlaying.load());
@@ -179,7 +184,8 @@ TEST (Takes, MidiFileHoldsTheTakeAtItsTicksWithTheMetreOfNow)
     p->recordingArmed = true;
     takes::recordStage (*p, 0.0, 0.01, 4.0, true,
                         bufferOf ({ { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 150 },
-                                    { juce::MidiMessage::noteOff (1, 60), 250 } }), {});
+                                    { juce::MidiMessage::noteOff (1, 60), 250 } }),
+                        {});
     p->drainRecordFifo();
 
     // Tempo and metre changed after playing: the meta events change, the ticks do not.
@@ -266,15 +272,15 @@ TEST (Takes, TakeOfAKnownChainSoundsWhereItPlaysAndIsSilentWhereItRests)
 
     juce::String error;
     ASSERT_TRUE (takes::startTake (*p, error)) << error;
-    constexpr int block = 441;              // 10 ms, 0.02 quarter notes at 120 bpm
+    constexpr int block = 441; // 10 ms, 0.02 quarter notes at 120 bpm
     constexpr double quartersPerBlock = 0.02;
     juce::AudioBuffer<float> bus (2, block), mix (2, block);
     std::vector<bool> sounded;
-    for (int b = 0; b < 800; ++b)          // 16 quarter notes: the whole chain
+    for (int b = 0; b < 800; ++b) // 16 quarter notes: the whole chain
     {
         const double bar = (b + 0.5) * quartersPerBlock / 4.0;
         const bool sounds = std::any_of (notes.begin(), notes.end(), [bar] (const offline::ArrangementNote& n)
-                                         { return ! n.melody && n.part == 0 && n.start <= bar && bar < n.end; });
+                                         { return !n.melody && n.part == 0 && n.start <= bar && bar < n.end; });
         sounded.push_back (sounds);
         bus.clear();
         if (sounds)
@@ -302,7 +308,8 @@ TEST (Takes, TakeOfAKnownChainSoundsWhereItPlaysAndIsSilentWhereItRests)
     }
     // The rest (bar 2, blocks 400..599) is silent at least until its last beat, where a chord of the
     // next slot may be anticipated.
-    EXPECT_TRUE (std::none_of (sounded.begin() + 400, sounded.begin() + 550, [] (bool s) { return s; }));
+    EXPECT_TRUE (std::none_of (sounded.begin() + 400, sounded.begin() + 550, [] (bool s)
+                               { return s; }));
 }
 
 TEST (Takes, RecordingDoesNotStartWhenAFileCannotBeOpened)
@@ -332,7 +339,8 @@ TEST (Takes, StalledDiskDropsTakeAudioWithoutEverBlockingTheAudioThread)
 {
     auto p = offlinetest::makeProcessor();
     juce::WaitableEvent gate (true);
-    const takes::StreamOpener stalled = [&gate] (const juce::File&) { return std::make_unique<StalledStream> (gate); };
+    const takes::StreamOpener stalled = [&gate] (const juce::File&)
+    { return std::make_unique<StalledStream> (gate); };
     juce::String error;
     ASSERT_TRUE (takes::startTake (*p, error, stalled)) << error;
 

@@ -53,8 +53,10 @@ TEST (Timeline, ChordsComeBeforeTheMelodyAndTheMelodyEndsWithThePass)
     auto p = offlinetest::makeSettledProcessor();
     const auto notes = offline::renderArrangement (*p, true, -1.0);
     ASSERT_EQ (count (notes, true), 3);
-    const auto firstMelody = std::find_if (notes.begin(), notes.end(), [] (const auto& n) { return n.melody; });
-    EXPECT_TRUE (std::all_of (firstMelody, notes.end(), [] (const auto& n) { return n.melody; }));
+    const auto firstMelody = std::find_if (notes.begin(), notes.end(), [] (const auto& n)
+                                           { return n.melody; });
+    EXPECT_TRUE (std::all_of (firstMelody, notes.end(), [] (const auto& n)
+                              { return n.melody; }));
 
     // 4/4: the note at quarter 1.5 lies at bar 0.375; the one from 14 to 18 is cut at the pass end (16).
     EXPECT_DOUBLE_EQ (firstMelody[1].start, 0.375);
@@ -103,7 +105,7 @@ TEST (Timeline, WhilePlayingShowsThePassUnderThePlayPosition)
     // begins at quarter 8 and its notes still count from 0.
     p->barOriginIndex = 2.0;
     p->barOriginPpq = 0.0;
-    p->restartPosition = 100.0;   // after the pass start: nothing to warm up
+    p->restartPosition = 100.0; // after the pass start: nothing to warm up
     const auto shifted = offline::renderArrangement (*p, false, 4.5);
     ASSERT_FALSE (shifted.empty());
     for (const auto& n : shifted)
@@ -112,12 +114,25 @@ TEST (Timeline, WhilePlayingShowsThePassUnderThePlayPosition)
 
 TEST (Timeline, MetreFollowsTheChoiceOrTheHost)
 {
-    struct Case { float choice; int hostNum, hostDen; double bar, beat; int num, den; };
+    struct Case
+    {
+        float choice;
+        int hostNum, hostDen;
+        double bar, beat;
+        int num, den;
+    };
     const Case cases[] {
-        { 0.0f, 4, 4, 4.0, 1.0, 4, 4 },   { 0.0f, 7, 8, 3.5, 0.5, 7, 8 },  { 0.0f, 6, 8, 3.0, 1.5, 6, 8 },
-        { 0.0f, 12, 8, 6.0, 1.5, 12, 8 }, { 0.0f, 0, 0, 4.0, 1.0, 4, 4 },  { 0.0f, 3, 2, 6.0, 2.0, 3, 2 },
-        { 0.0f, 5, 6, 5.0 * 4 / 6, 4.0 / 6, 3, 4 },                        { 2.0f, 7, 8, 3.0, 1.0, 3, 4 },
-        { 5.0f, 4, 4, 3.0, 1.5, 6, 8 },   { 6.0f, 4, 4, 6.0, 1.5, 12, 8 }, { 40.0f, 4, 4, 6.0, 1.5, 12, 8 },
+        { 0.0f, 4, 4, 4.0, 1.0, 4, 4 },
+        { 0.0f, 7, 8, 3.5, 0.5, 7, 8 },
+        { 0.0f, 6, 8, 3.0, 1.5, 6, 8 },
+        { 0.0f, 12, 8, 6.0, 1.5, 12, 8 },
+        { 0.0f, 0, 0, 4.0, 1.0, 4, 4 },
+        { 0.0f, 3, 2, 6.0, 2.0, 3, 2 },
+        { 0.0f, 5, 6, 5.0 * 4 / 6, 4.0 / 6, 3, 4 },
+        { 2.0f, 7, 8, 3.0, 1.0, 3, 4 },
+        { 5.0f, 4, 4, 3.0, 1.5, 6, 8 },
+        { 6.0f, 4, 4, 6.0, 1.5, 12, 8 },
+        { 40.0f, 4, 4, 6.0, 1.5, 12, 8 },
     };
     for (const auto& c : cases)
     {

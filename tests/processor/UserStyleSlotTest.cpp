@@ -135,7 +135,12 @@ TEST (UserStyleSlot, StateAttributesRoundTrip)
 
 TEST (UserStyleSlot, UnreadableOrMissingAttributesLeaveNothingInUse)
 {
-    struct Case { const char* what; const char* style; const char* rhythm; };
+    struct Case
+    {
+        const char* what;
+        const char* style;
+        const char* rhythm;
+    };
     const Case cases[] = {
         { "absent", nullptr, nullptr },
         { "not json", "garbage", "garbage" },
@@ -172,7 +177,8 @@ TEST (UserStyleSlot, InstallersOnTwoThreadsAndAnAudioReaderDoNotRace)
     std::atomic<int> nonNullSeen { 0 };
 
     // The audio thread: loads the pointer and reads the style it finds.
-    std::thread audio ([&] {
+    std::thread audio ([&]
+                       {
         while (! stop.load())
         {
             if (auto* style = slot.activeUserStyle())
@@ -182,11 +188,11 @@ TEST (UserStyleSlot, InstallersOnTwoThreadsAndAnAudioReaderDoNotRace)
                 else
                     ADD_FAILURE() << "style read half-built";
             }
-        }
-    });
+        } });
 
     // A host restoring states on its own thread while the editor installs on another.
-    std::thread host ([&] {
+    std::thread host ([&]
+                      {
         for (int i = 0; i < rounds; ++i)
         {
             juce::XmlElement state ("PARAMS");
@@ -194,10 +200,10 @@ TEST (UserStyleSlot, InstallersOnTwoThreadsAndAnAudioReaderDoNotRace)
                 state.setAttribute (userstyle::userStyleAttribute, userstyle::writeGrid (gridNamed ("Host " + juce::String (i), 2)));
             state.setAttribute (userstyle::userMelRhythmAttribute, userstyle::writeMelodyRhythm (rhythmNamed ("Host")));
             slot.readState (state);
-        }
-    });
+        } });
 
-    std::thread editor ([&] {
+    std::thread editor ([&]
+                        {
         for (int i = 0; i < rounds; ++i)
         {
             const auto grid = gridNamed ("Editor " + juce::String (i));
@@ -210,8 +216,7 @@ TEST (UserStyleSlot, InstallersOnTwoThreadsAndAnAudioReaderDoNotRace)
                 userstyle::Grid back;
                 EXPECT_TRUE (userstyle::readGrid (saved.getStringAttribute (userstyle::userStyleAttribute), back));
             }
-        }
-    });
+        } });
 
     editor.join();
     host.join();

@@ -11,17 +11,17 @@
 // a counter is active on the calling thread count.
 
 #if defined(__SANITIZE_ADDRESS__)
- #define QL_COUNT_IN_SANITIZER_HOOK 1
+#define QL_COUNT_IN_SANITIZER_HOOK 1
 // From the sanitizer runtime's allocator interface (its header is not installed with every compiler).
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
                                                           void (*) (const volatile void*));
 #else
- #define QL_COUNT_IN_SANITIZER_HOOK 0
+#define QL_COUNT_IN_SANITIZER_HOOK 0
 #endif
 
 namespace
 {
-thread_local int activeCounters = 0;      // plain ints: no dynamic initialisation on new threads
+thread_local int activeCounters = 0; // plain ints: no dynamic initialisation on new threads
 thread_local int64_t allocationsHere = 0;
 
 void countAllocation() noexcept
@@ -31,7 +31,10 @@ void countAllocation() noexcept
 }
 
 #if QL_COUNT_IN_SANITIZER_HOOK
-void onMalloc (const volatile void*, std::size_t) { countAllocation(); }
+void onMalloc (const volatile void*, std::size_t)
+{
+    countAllocation();
+}
 void onFree (const volatile void*) {}
 
 [[maybe_unused]] const bool hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onMalloc, onFree) != 0;
@@ -54,11 +57,11 @@ void* allocate (std::size_t size)
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
     // posix_memalign is not replaced below; with the sanitizer its hook counts it.
-    if (! QL_COUNT_IN_SANITIZER_HOOK)
+    if (!QL_COUNT_IN_SANITIZER_HOOK)
         countAllocation();
 
     const auto align = static_cast<std::size_t> (alignment) < sizeof (void*) ? sizeof (void*)
-                                                                              : static_cast<std::size_t> (alignment);
+                                                                             : static_cast<std::size_t> (alignment);
     for (;;)
     {
         void* p = nullptr;
@@ -87,30 +90,30 @@ void* allocateNoThrow (Allocator&& allocator) noexcept
 }
 } // namespace
 
-#if ! QL_COUNT_IN_SANITIZER_HOOK
+#if !QL_COUNT_IN_SANITIZER_HOOK
 extern "C"
 {
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
 
-void* malloc (std::size_t size) __THROW
-{
-    countAllocation();
-    return __libc_malloc (size);
-}
+    void* malloc (std::size_t size) __THROW
+    {
+        countAllocation();
+        return __libc_malloc (size);
+    }
 
-void* calloc (std::size_t count, std::size_t size) __THROW
-{
-    countAllocation();
-    return __libc_calloc (count, size);
-}
+    void* calloc (std::size_t count, std::size_t size) __THROW
+    {
+        countAllocation();
+        return __libc_calloc (count, size);
+    }
 
-void* realloc (void* p, std::size_t size) __THROW
-{
-    countAllocation();
-    return __libc_realloc (p, size);
-}
+    void* realloc (void* p, std::size_t size) __THROW
+    {
+        countAllocation();
+        return __libc_realloc (p, size);
+    }
 }
 #endif
 
@@ -135,12 +138,28 @@ int64_t AllocationCounter::count() const noexcept
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocateNoThrow ([size] { return allocate (size); }); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocateNoThrow ([size] { return allocate (size); }); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocateNoThrow ([size]
+                            { return allocate (size); });
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocateNoThrow ([size]
+                            { return allocate (size); });
+}
 void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
 void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return allocateNoThrow ([size, a] { return allocateAligned (size, a); }); }
-void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return allocateNoThrow ([size, a] { return allocateAligned (size, a); }); }
+void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return allocateNoThrow ([size, a]
+                            { return allocateAligned (size, a); });
+}
+void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return allocateNoThrow ([size, a]
+                            { return allocateAligned (size, a); });
+}
 
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }

@@ -13,7 +13,7 @@ namespace
 {
 TEST (AllocationCounter, CountsOnlyThisThreadWhileAlive)
 {
-    auto before = std::make_unique<int> (1);   // not counted: no counter yet
+    auto before = std::make_unique<int> (1); // not counted: no counter yet
 
     testsupport::AllocationCounter counter;
     EXPECT_EQ (counter.count(), 0);
@@ -34,14 +34,18 @@ TEST (AllocationCounter, CountsOnlyThisThreadWhileAlive)
 
     // Another thread's allocations are its own business (the thread object itself is counted here).
     const auto beforeThread = counter.count();
-    std::thread other ([] { for (int i = 0; i < 10; ++i) std::make_unique<int> (i); });
+    std::thread other ([]
+                       { for (int i = 0; i < 10; ++i) std::make_unique<int> (i); });
     other.join();
     EXPECT_LE (counter.count() - beforeThread, 2);
 }
 
 TEST (AllocationCounter, AlignedAndNoThrowFormsAreCountedAndFreed)
 {
-    struct alignas (64) Wide { double values[8]; };
+    struct alignas (64) Wide
+    {
+        double values[8];
+    };
 
     testsupport::AllocationCounter counter;
     auto wide = std::make_unique<Wide>();

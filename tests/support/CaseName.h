@@ -58,7 +58,7 @@ inline std::string caseName (size_t index, const std::string& text)
     // GoogleTest names take letters, digits and single underscores between them.
     std::string clean;
     for (char ch : out)
-        if (ch != '_' || (! clean.empty() && clean.back() != '_'))
+        if (ch != '_' || (!clean.empty() && clean.back() != '_'))
             clean += ch;
     return clean;
 }

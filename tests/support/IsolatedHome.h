@@ -34,7 +34,7 @@ public:
 
     ~IsolatedHome()
     {
-        if (! root.empty() && std::getenv ("QL_KEEP_TEST_HOME") == nullptr)
+        if (!root.empty() && std::getenv ("QL_KEEP_TEST_HOME") == nullptr)
         {
             std::error_code ignored;
             std::filesystem::remove_all (root, ignored);

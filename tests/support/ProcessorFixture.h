@@ -29,7 +29,11 @@ theory::Progression chainOf (std::initializer_list<theory::Slot> slots);
 class ProcessorFixture
 {
 public:
-    enum class Build { plugin, application };
+    enum class Build
+    {
+        plugin,
+        application
+    };
 
     explicit ProcessorFixture (Build build = Build::plugin);
     ~ProcessorFixture();

@@ -78,7 +78,7 @@ juce::Image grabWindow (unsigned long window, int width, int height)
 
 juce::Image screenshotInWindow (juce::Component& component, int width, int height, const juce::String& name)
 {
-    if (! hasDisplay())
+    if (!hasDisplay())
         return {};
 
     component.setSize (width, height);

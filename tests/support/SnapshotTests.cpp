@@ -29,7 +29,7 @@ TEST (Snapshot, PaintsIntoAnImageWithoutAWindow)
 
 TEST (Snapshot, ShowsARealWindowUnderADisplay)
 {
-    if (! testsupport::hasDisplay())
+    if (!testsupport::hasDisplay())
         GTEST_SKIP() << "no X display (run under xvfb-run)";
     Box box;
     auto image = testsupport::screenshotInWindow (box, 120, 80, "window-box");

@@ -37,8 +37,8 @@ constexpr double sampleRate = 44100.0;
 // How a sound is played for the recording.
 enum class Playing
 {
-    held,    // one note, held for `hold` seconds
-    tremolo  // the note struck again and again for `hold` seconds (plucked tremolo)
+    held, // one note, held for `hold` seconds
+    tremolo // the note struck again and again for `hold` seconds (plucked tremolo)
 };
 
 // The General MIDI preset behind each sampled row of the instrument table. Bank 8 holds the
@@ -51,11 +51,11 @@ struct RowSource
     int bank;
     int program;
     const char* preset; // FluidR3 preset name, for the reader
-    double hold;        // seconds the key is held (tremolo: seconds of repeated strokes)
-    double length;      // seconds kept of each note
+    double hold; // seconds the key is held (tremolo: seconds of repeated strokes)
+    double length; // seconds kept of each note
     Playing playing;
-    int splitAbove = 127;   // notes above this come from the upper preset (the main one is silent there)
-    int upperProgram = -1;  // bank 0
+    int splitAbove = 127; // notes above this come from the upper preset (the main one is silent there)
+    int upperProgram = -1; // bank 0
 };
 
 // clang-format off
@@ -144,9 +144,9 @@ constexpr double tremoloStroke = 0.085;
 // The loader's loop rules at 44.1 kHz: the trimmed sound must outlast the loop end plus its tail.
 constexpr double loopNeedsSeconds = 3.02;
 
-constexpr double gapSeconds = 0.25;  // silence between two recorded notes
-constexpr double renderGain = 1.4;   // fluidsynth master gain: keeps the loudest notes below full scale
-constexpr float drumPeak = 0.89f;    // -1 dBFS
+constexpr double gapSeconds = 0.25; // silence between two recorded notes
+constexpr double renderGain = 1.4; // fluidsynth master gain: keeps the loudest notes below full scale
+constexpr float drumPeak = 0.89f; // -1 dBFS
 
 struct Note
 {
@@ -196,8 +196,7 @@ std::vector<Job> planJobs()
             for (const bool upper : { false, true })
             {
                 Job job;
-                job.name = std::string (row.samplePrefix) + (layers > 1 ? "_v" + std::to_string (layer) : "")
-                           + (upper ? "_upper" : "");
+                job.name = std::string (row.samplePrefix) + (layers > 1 ? "_v" + std::to_string (layer) : "") + (upper ? "_upper" : "");
                 job.bank = upper ? 0 : source.bank;
                 job.program = upper ? source.upperProgram : source.program;
 
@@ -218,7 +217,7 @@ std::vector<Job> planJobs()
                     job.notes.push_back (n);
                 }
 
-                if (! job.notes.empty())
+                if (!job.notes.empty())
                     jobs.push_back (std::move (job));
             }
         }
@@ -256,7 +255,8 @@ std::vector<Job> planJobs()
     }
 
     // Longest first, so the last jobs to start are short ones.
-    std::stable_sort (jobs.begin(), jobs.end(), [] (const Job& a, const Job& b) { return a.seconds() > b.seconds(); });
+    std::stable_sort (jobs.begin(), jobs.end(), [] (const Job& a, const Job& b)
+                      { return a.seconds() > b.seconds(); });
     return jobs;
 }
 
@@ -281,10 +281,11 @@ juce::MemoryBlock midiFor (const Job& job, const std::vector<double>& starts)
 {
     const int channel = job.drums ? 10 : 1;
     juce::MidiMessageSequence track;
-    const auto tick = [] (double seconds) { return std::round (seconds * 1000.0); };
+    const auto tick = [] (double seconds)
+    { return std::round (seconds * 1000.0); };
 
     track.addEvent (juce::MidiMessage::tempoMetaEvent (1000000), 0);
-    if (! job.drums) // the drum channel keeps its percussion bank
+    if (!job.drums) // the drum channel keeps its percussion bank
         track.addEvent (juce::MidiMessage::controllerEvent (channel, 0, job.bank), 0);
     track.addEvent (juce::MidiMessage::programChange (channel, job.program), 1);
 
@@ -409,7 +410,7 @@ juce::AudioBuffer<float> sliceNote (const juce::AudioBuffer<float>& all, const N
     for (int ch = 0; ch < channels; ++ch)
         out.copyFrom (ch, 0, all, ch, first, length);
 
-    if (! n.loops)
+    if (!n.loops)
     {
         const float floor = peakOf (out) * 0.001f; // -60 dB
         int last = 0;
@@ -464,7 +465,7 @@ bool runJob (const Job& job, const Settings& settings, Outcome& outcome)
 
     const auto midi = midiFor (job, starts);
 
-    if (! midiFile.replaceWithData (midi.getData(), midi.getSize()))
+    if (!midiFile.replaceWithData (midi.getData(), midi.getSize()))
     {
         outcome.problem (job.name + ": cannot write " + midiFile.getFullPathName().toStdString());
         return false;
@@ -480,7 +481,7 @@ bool runJob (const Job& job, const Settings& settings, Outcome& outcome)
                                       "-F", wavFile.getFullPathName(),
                                       settings.soundFont.getFullPathName(), midiFile.getFullPathName() };
 
-    if (! fluid.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (!fluid.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
     {
         outcome.problem (job.name + ": cannot start " + settings.fluidsynth.toStdString());
         return false;
@@ -610,7 +611,8 @@ std::vector<std::string> coverageProblems()
     for (int r = 0; r < (int) table.size(); ++r)
     {
         const auto sources = std::count_if (std::begin (rowSources), std::end (rowSources),
-                                            [r] (const RowSource& s) { return s.row == r; });
+                                            [r] (const RowSource& s)
+                                            { return s.row == r; });
 
         if (sources != (table[(size_t) r].samplePrefix != nullptr ? 1 : 0))
             problems.push_back ("row " + std::to_string (r) + " has " + std::to_string (sources) + " sources");
@@ -646,12 +648,18 @@ int run (const juce::StringArray& args)
         const auto& a = args[i];
         const auto value = i + 1 < args.size() ? args[i + 1] : juce::String();
 
-        if (a == "--out") settings.output = juce::File::getCurrentWorkingDirectory().getChildFile (value), ++i;
-        else if (a == "--sf2") settings.soundFont = juce::File::getCurrentWorkingDirectory().getChildFile (value), ++i;
-        else if (a == "--fluidsynth") settings.fluidsynth = value, ++i;
-        else if (a == "--jobs") settings.jobs = juce::jlimit (1, 64, value.getIntValue()), ++i;
-        else if (a == "--only") settings.only = value, ++i;
-        else if (a == "--quality") settings.quality = juce::jlimit (0, 10, value.getIntValue()), ++i;
+        if (a == "--out")
+            settings.output = juce::File::getCurrentWorkingDirectory().getChildFile (value), ++i;
+        else if (a == "--sf2")
+            settings.soundFont = juce::File::getCurrentWorkingDirectory().getChildFile (value), ++i;
+        else if (a == "--fluidsynth")
+            settings.fluidsynth = value, ++i;
+        else if (a == "--jobs")
+            settings.jobs = juce::jlimit (1, 64, value.getIntValue()), ++i;
+        else if (a == "--only")
+            settings.only = value, ++i;
+        else if (a == "--quality")
+            settings.quality = juce::jlimit (0, 10, value.getIntValue()), ++i;
         else
         {
             std::fprintf (stderr, "usage: quellory_packbuilder [--out FILE] [--sf2 FILE] [--fluidsynth PROGRAM] "
@@ -660,14 +668,14 @@ int run (const juce::StringArray& args)
         }
     }
 
-    if (! settings.soundFont.existsAsFile())
+    if (!settings.soundFont.existsAsFile())
     {
         std::fprintf (stderr, "SoundFont not found: %s (Debian package fluid-soundfont-gm)\n",
                       settings.soundFont.getFullPathName().toRawUTF8());
         return 1;
     }
 
-    if (const auto problems = coverageProblems(); ! problems.empty())
+    if (const auto problems = coverageProblems(); !problems.empty())
     {
         for (const auto& p : problems)
             std::fprintf (stderr, "problem: %s\n", p.c_str());
@@ -679,7 +687,9 @@ int run (const juce::StringArray& args)
 
     // A private folder (mode 0700) of our own for the recordings, never a fixed name in /tmp.
     auto folderTemplate = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getChildFile ("quellory-packbuilder-XXXXXX").getFullPathName().toStdString();
+                              .getChildFile ("quellory-packbuilder-XXXXXX")
+                              .getFullPathName()
+                              .toStdString();
 
     if (::mkdtemp (folderTemplate.data()) == nullptr)
     {
@@ -702,7 +712,8 @@ int run (const juce::StringArray& args)
 
         for (const auto& job : jobs)
             if (job.name.rfind (settings.only.toStdString(), 0) == 0)
-                pool.addJob ([&job, &settings, &outcome] { runJob (job, settings, outcome); });
+                pool.addJob ([&job, &settings, &outcome]
+                             { runJob (job, settings, outcome); });
 
         while (pool.getNumJobs() > 0)
             juce::Thread::sleep (50);
@@ -729,7 +740,7 @@ int run (const juce::StringArray& args)
         return outcome.problems.empty() ? 0 : 1;
     }
 
-    if (! outcome.problems.empty())
+    if (!outcome.problems.empty())
     {
         std::fprintf (stderr, "no pack written: %zu problems\n", outcome.problems.size());
         return 1;
@@ -740,7 +751,7 @@ int run (const juce::StringArray& args)
     for (auto& [key, data] : outcome.sounds)
         writer.add (key, std::move (data));
 
-    if (! settings.output.getParentDirectory().createDirectory() || ! writer.writeToFile (settings.output))
+    if (!settings.output.getParentDirectory().createDirectory() || !writer.writeToFile (settings.output))
     {
         std::fprintf (stderr, "cannot write %s\n", settings.output.getFullPathName().toRawUTF8());
         return 1;
@@ -748,7 +759,7 @@ int run (const juce::StringArray& args)
 
     synth::SamplePack check;
 
-    if (! check.open (settings.output) || check.keyCount() != keys.size())
+    if (!check.open (settings.output) || check.keyCount() != keys.size())
     {
         std::fprintf (stderr, "the written pack does not read back whole\n");
         return 1;

@@ -68,7 +68,8 @@ theory::KeyInEffect paletteKey (const theory::Progression& progression, int sele
     const int count = std::clamp (progression.count, 0, theory::maxSlots);
     const int index = selectedSlot >= 0 && selectedSlot < count ? selectedSlot : count - 1;
     // Host values can be anything a float holds; truncation needs a finite value in int range.
-    auto truncated = [] (float v) { return std::isfinite (v) ? (int) std::clamp (v, -1000.0f, 1000.0f) : 0; };
+    auto truncated = [] (float v)
+    { return std::isfinite (v) ? (int) std::clamp (v, -1000.0f, 1000.0f) : 0; };
     return keyInEffect (progression, index, truncated (keyParameter), truncated (modeParameter));
 }
 
@@ -92,7 +93,7 @@ juce::String chromaticNumeral (const theory::Chord& chord, int semitonesFromToni
 
     appendQualityMark (numeral, chord);
 
-    if (hasMinorSeventh (chord) && ! isDiminished (chord))
+    if (hasMinorSeventh (chord) && !isDiminished (chord))
         numeral << "7";
 
     return numeral;

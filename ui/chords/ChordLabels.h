@@ -46,7 +46,7 @@ inline constexpr int lastQualityRow = theory::numChordQualities - 1;
 // The four chord categories, each with its colour among the skin's part colours.
 enum ChordCategory : int
 {
-    majorCategory = 0,      // also augmented
+    majorCategory = 0, // also augmented
     minorCategory = 1,
     diminishedCategory = 2,
     suspendedCategory = 3

@@ -17,7 +17,8 @@ uint16_t triadMask (int tonic, int mode, int degree) noexcept
 {
     const auto triad = scaleTriad (mode, degree);
     const int root = tonic + triad.rootOffset;
-    auto bit = [] (int pc) { return (uint16_t) (1u << theory::pitchClass (pc)); };
+    auto bit = [] (int pc)
+    { return (uint16_t) (1u << theory::pitchClass (pc)); };
     return (uint16_t) (bit (root) | bit (root + triad.third) | bit (root + triad.fifth));
 }
 
@@ -123,7 +124,8 @@ RouteList modulationRoutes (int fromTonic, int fromMode, int toTonic, int toMode
             const auto triad = scaleTriad (toMode, e);
             keep ({ "Через общий аккорд",
                     { chordAt (toTonic + triad.rootOffset, triadQuality (triad.third, triad.fifth)), dominant, tonic },
-                    found, e });
+                    found,
+                    e });
             break;
         }
     }
@@ -177,7 +179,7 @@ int insertRoute (theory::Progression& p, const RouteInsertion& in)
     }
 
     const int last = pos + n - 1;
-    if (! in.carry)
+    if (!in.carry)
     {
         setKeyChange (p, last, homeKey, homeMode, targetTonic, targetMode);
     }

@@ -18,17 +18,17 @@ namespace chords
 /** One chord of a route. */
 struct RouteChord
 {
-    int32_t root = 0;       // pitch class 0..11
-    int32_t quality = 0;    // row 0..26 of the chord-quality table
+    int32_t root = 0; // pitch class 0..11
+    int32_t quality = 0; // row 0..26 of the chord-quality table
 };
 
 /** One route: 1 to 3 chords, the last always the tonic chord of the target key. */
 struct Route
 {
-    const char* name = "";          // Russian source text, translated only when shown
+    const char* name = ""; // Russian source text, translated only when shown
     std::vector<RouteChord> chords;
-    int32_t pivotFrom = -1;         // common-chord route: degree of the shared chord in the source key
-    int32_t pivotTo = -1;           // and in the target key; -1 on every other route
+    int32_t pivotFrom = -1; // common-chord route: degree of the shared chord in the source key
+    int32_t pivotTo = -1; // and in the target key; -1 on every other route
 };
 
 using RouteList = std::vector<Route>;
@@ -61,12 +61,12 @@ RouteList modulationRoutes (int fromTonic, int fromMode, int toTonic, int toMode
 /** What a route insertion needs, captured when the user clicks. */
 struct RouteInsertion
 {
-    std::vector<RouteChord> chords;  // the route's chords (a copy)
-    int afterSlot = -1;              // the chords go after this slot (-1: at the start)
-    int homeKey = 0, homeMode = 0;   // the `key` and `mode` parameters at the click
+    std::vector<RouteChord> chords; // the route's chords (a copy)
+    int afterSlot = -1; // the chords go after this slot (-1: at the start)
+    int homeKey = 0, homeMode = 0; // the `key` and `mode` parameters at the click
     int targetTonic = 0, targetMode = 0;
-    double chordBars = 1.0;          // length of each inserted chord (0.5 or 1)
-    bool carry = false;              // later chords move to the new key instead of keeping their sound
+    double chordBars = 1.0; // length of each inserted chord (0.5 or 1)
+    bool carry = false; // later chords move to the new key instead of keeping their sound
 };
 
 /** Inserts a route after a slot and puts the key change on its last chord. Returns the index of

@@ -80,7 +80,7 @@ int nearestQualityRow (const Chord& chord) noexcept
             return seventhOrMore ? halfDiminishedRow : diminishedRow;
         return seventhOrMore ? minorSeventhRow : minorRow;
     }
-    if (! seventhOrMore)
+    if (!seventhOrMore)
         return chord.intervals[2] == 8 ? augmentedRow : majorRow;
     return chord.intervals[3] == 11 ? majorSeventhRow : dominantSeventhRow;
 }
@@ -147,12 +147,12 @@ Slot respellSlot (const Slot& slot, int fromTonic, int fromMode, int toTonic, in
     Slot result = slot;
     bool found = false;
 
-    for (int degree = 0; degree < 7 && ! found; ++degree)
+    for (int degree = 0; degree < 7 && !found; ++degree)
     {
         for (int type = 0; type < theory::numChordTypes; ++type)
         {
             const Chord candidate = scaleChord (toTonic, toMode, degree, type);
-            if (! fitsScale (candidate, type))
+            if (!fitsScale (candidate, type))
                 continue;
             if (candidate.root == chord.root && sameIntervals (candidate, chord.count, chord.intervals))
             {
@@ -165,7 +165,7 @@ Slot respellSlot (const Slot& slot, int fromTonic, int fromMode, int toTonic, in
         }
     }
 
-    if (! found)
+    if (!found)
     {
         result.chromatic = true;
         result.rootSemi = theory::pitchClass (chord.root - toTonic);
@@ -262,7 +262,7 @@ int insertLeadIn (Progression& p, int i, int homeKey, int homeMode, const LeadIn
     }
 
     const auto written = position == 0 ? theory::KeyInEffect { theory::pitchClass (homeKey), limitedMode (homeMode) }
-                                        : keyInEffect (p, std::min (p.count - 1, position - 1), homeKey, homeMode);
+                                       : keyInEffect (p, std::min (p.count - 1, position - 1), homeKey, homeMode);
 
     for (int j = 0; j < n; ++j)
     {

@@ -27,10 +27,10 @@ using LeadIn = std::vector<LeadInChord>;
 // Kinds of tonicisation.
 enum TonicisationKind : int
 {
-    dominantLeadIn = 0,        // V7
-    twoFiveLeadIn = 1,         // ii-V (half-diminished and 7b9 before a minor target)
-    diminishedLeadIn = 2,      // leading-note diminished seventh
-    dominantChainLeadIn = 3    // V7 of V, then V7
+    dominantLeadIn = 0, // V7
+    twoFiveLeadIn = 1, // ii-V (half-diminished and 7b9 before a minor target)
+    diminishedLeadIn = 2, // leading-note diminished seventh
+    dominantChainLeadIn = 3 // V7 of V, then V7
 };
 
 /** The slot read in one key and rewritten for another so that it sounds the same: a scale chord

@@ -54,7 +54,7 @@ juce::Path sketchPath (juce::Rectangle<float> area, float corner, float stroke)
             const double d = 1.3 * (0.6 * std::sin (0.045 * t + p) + 0.4 * std::sin (0.11 * t + q));
             const auto fromCentre = point - centre;
             const auto moved = point + fromCentre * (d / juce::jmax (fromCentre.getDistanceFromOrigin(), 1.0));
-            if (! started)
+            if (!started)
                 wobbly.startNewSubPath (moved.toFloat());
             else
                 wobbly.lineTo (moved.toFloat());
@@ -71,12 +71,12 @@ void drawSketchBox (juce::Graphics& g, juce::Colour fill, juce::Colour outline, 
     if (currentSkin.handDrawn)
     {
         const auto path = sketchPath (area, corner, stroke);
-        if (! isNone (fill))
+        if (!isNone (fill))
         {
             g.setColour (fill);
             g.fillPath (path);
         }
-        if (stroke > 0 && ! isNone (outline))
+        if (stroke > 0 && !isNone (outline))
         {
             g.setColour (outline);
             g.strokePath (path, juce::PathStrokeType (stroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
@@ -84,12 +84,12 @@ void drawSketchBox (juce::Graphics& g, juce::Colour fill, juce::Colour outline, 
         return;
     }
 
-    if (! isNone (fill))
+    if (!isNone (fill))
     {
         g.setColour (fill);
         g.fillRoundedRectangle (area, corner);
     }
-    if (stroke > 0 && ! isNone (outline))
+    if (stroke > 0 && !isNone (outline))
     {
         g.setColour (outline);
         g.drawRoundedRectangle (area.getX() + stroke / 2, area.getY() + stroke / 2, juce::jmax (area.getWidth() - stroke, 0.0f),
@@ -125,7 +125,7 @@ juce::String toUpperText (const juce::String& text)
 {
     std::vector<juce::juce_wchar> result;
     result.reserve ((size_t) text.length() + 1);
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
     {
         auto c = p.getAndAdvance();
         if ((c >= 0x61 && c <= 0x7a) || (c >= 0xe0 && c <= 0xfe && c != 0xf7) || (c >= 0x430 && c <= 0x44f))

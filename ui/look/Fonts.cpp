@@ -39,14 +39,15 @@ juce::File findCollection (const juce::String& baseName)
 // Presented under an .otf name it is scanned like any font, every face of the collection included.
 void registerFontCollections()
 {
-    static const bool registered = [] {
+    static const bool registered = []
+    {
         auto folder = folders::privateTemp().getChildFile ("fonts");
         folder.createDirectory();
         bool any = false;
         for (auto* name : cjkCollectionNames)
         {
             const auto collection = findCollection (name);
-            if (! collection.existsAsFile())
+            if (!collection.existsAsFile())
                 continue;
             const auto link = folder.getChildFile (juce::String (name) + ".otf");
             if (link.getLinkedTarget() != collection)

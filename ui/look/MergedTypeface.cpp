@@ -15,7 +15,7 @@ juce::Path outlineOf (juce::Typeface& typeface, juce::juce_wchar character, floa
     juce::Array<float> offsets;
     typeface.getGlyphPositions (juce::String::charToString (character), glyphNumbers, offsets);
     juce::Path path;
-    if (! glyphNumbers.isEmpty())
+    if (!glyphNumbers.isEmpty())
         typeface.getOutlineForGlyph (glyphNumbers.getFirst(), path);
     if (advance != nullptr)
         *advance = offsets.size() > 1 ? offsets[1] : 0.0f;
@@ -37,7 +37,7 @@ bool MergedTypeface::typefaceHasGlyph (juce::Typeface& typeface, juce::juce_wcha
     if (juce::CharacterFunctions::isWhitespace (character))
         return true;
     const auto path = outlineOf (typeface, character);
-    return ! path.isEmpty() && ! (path == outlineOf (typeface, unmappedCodePoint));
+    return !path.isEmpty() && !(path == outlineOf (typeface, unmappedCodePoint));
 }
 
 const MergedTypeface::Glyph& MergedTypeface::glyphFor (juce::juce_wchar character)
@@ -48,7 +48,7 @@ const MergedTypeface::Glyph& MergedTypeface::glyphFor (juce::juce_wchar characte
 
     Glyph glyph;
     bool placed = false;
-    for (size_t i = 0; i < typefaces.size() && ! placed; ++i)
+    for (size_t i = 0; i < typefaces.size() && !placed; ++i)
         if (typefaceHasGlyph (*typefaces[i], character))
         {
             glyph.path = outlineOf (*typefaces[i], character, &glyph.advance);
@@ -57,7 +57,7 @@ const MergedTypeface::Glyph& MergedTypeface::glyphFor (juce::juce_wchar characte
             placed = true;
         }
     // No typeface has it: the first one's missing-glyph box, as any font would draw.
-    if (! placed && ! typefaces.empty())
+    if (!placed && !typefaces.empty())
         glyph.path = outlineOf (*typefaces.front(), character, &glyph.advance);
 
     return glyphs.emplace (character, std::move (glyph)).first->second;
@@ -96,11 +96,11 @@ float MergedTypeface::getHeightToPointsFactor() const
 float MergedTypeface::getStringWidth (const juce::String& text)
 {
     float x = 0;
-    for (auto t = text.getCharPointer(); ! t.isEmpty();)
+    for (auto t = text.getCharPointer(); !t.isEmpty();)
     {
         const auto c = t.getAndAdvance();
         x += glyphFor (c).advance;
-        if (! t.isEmpty())
+        if (!t.isEmpty())
             x += kerning (c, *t);
     }
     return x;
@@ -110,11 +110,11 @@ void MergedTypeface::getGlyphPositions (const juce::String& text, juce::Array<in
 {
     float x = 0;
     xOffsets.add (0);
-    for (auto t = text.getCharPointer(); ! t.isEmpty();)
+    for (auto t = text.getCharPointer(); !t.isEmpty();)
     {
         const auto c = t.getAndAdvance();
         x += glyphFor (c).advance;
-        if (! t.isEmpty())
+        if (!t.isEmpty())
             x += kerning (c, *t);
         resultGlyphs.add (glyphNumberBase + (int) c);
         xOffsets.add (x);
@@ -132,7 +132,7 @@ bool MergedTypeface::getOutlineForGlyph (int glyphNumber, juce::Path& path)
 juce::EdgeTable* MergedTypeface::getEdgeTableForGlyph (int glyphNumber, const juce::AffineTransform& transform, float)
 {
     juce::Path path;
-    if (! getOutlineForGlyph (glyphNumber, path) || path.isEmpty())
+    if (!getOutlineForGlyph (glyphNumber, path) || path.isEmpty())
         return nullptr;
     return new juce::EdgeTable (path.getBoundsTransformed (transform).getSmallestIntegerContainer().expanded (1, 0), path, transform);
 }

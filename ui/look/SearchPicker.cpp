@@ -83,10 +83,10 @@ SearchPicker::SearchPicker (std::vector<PickerEntry> entriesToShow, int current,
     setSize (defaultWidth, defaultHeight);
 
     // The user can type at once.
-    juce::MessageManager::callAsync ([weak = juce::WeakReference<SearchPicker> (this)] {
+    juce::MessageManager::callAsync ([weak = juce::WeakReference<SearchPicker> (this)]
+                                     {
         if (weak != nullptr)
-            weak->searchField.grabKeyboardFocus();
-    });
+            weak->searchField.grabKeyboardFocus(); });
 }
 
 SearchPicker::~SearchPicker()
@@ -108,9 +108,9 @@ void SearchPicker::refilter()
         for (int i = 0; i < (int) entries.size(); ++i)
         {
             const auto& e = entries[(size_t) i];
-            if (e.favouriteKey.isEmpty() || ! isFavourite (e.favouriteKey))
+            if (e.favouriteKey.isEmpty() || !isFavourite (e.favouriteKey))
                 continue;
-            if (! headed)
+            if (!headed)
                 rows.push_back ({ true, juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x85 ")) + i18n::translate ("Избранное"), -1 });
             headed = true;
             rows.push_back ({ false, e.text, i });
@@ -125,12 +125,12 @@ void SearchPicker::refilter()
         const auto haystack = e.text + " " + e.group;
         bool passes = true;
         for (const auto& word : words)
-            if (! haystack.containsIgnoreCase (word))
+            if (!haystack.containsIgnoreCase (word))
             {
                 passes = false;
                 break;
             }
-        if (! passes)
+        if (!passes)
             continue;
         if ((firstPassing || e.group != previousGroup) && e.group.isNotEmpty())
             rows.push_back ({ true, e.group, -1 });
@@ -199,7 +199,7 @@ void SearchPicker::listBoxItemClicked (int row, const juce::MouseEvent& e) { cli
 
 void SearchPicker::returnKeyPressed (int row)
 {
-    if (row >= 0 && row < (int) rows.size() && ! rows[(size_t) row].isHeading)
+    if (row >= 0 && row < (int) rows.size() && !rows[(size_t) row].isHeading)
         choose (rows[(size_t) row].entryIndex);
 }
 
@@ -208,7 +208,7 @@ void SearchPicker::textEditorTextChanged (juce::TextEditor&) { refilter(); }
 void SearchPicker::textEditorReturnKeyPressed (juce::TextEditor&)
 {
     for (const auto& r : rows)
-        if (! r.isHeading)
+        if (!r.isHeading)
             return choose (r.entryIndex);
 }
 

@@ -13,8 +13,8 @@ namespace look
 struct PickerEntry
 {
     int id = 0;
-    juce::String text;         // the row's text; searched
-    juce::String group;        // its section; searched; empty = no heading
+    juce::String text; // the row's text; searched
+    juce::String group; // its section; searched; empty = no heading
     juce::String favouriteKey; // key in the favourites file; empty = no star
 };
 

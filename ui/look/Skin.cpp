@@ -69,7 +69,18 @@ namespace
 {
 enum Role : int
 {
-    background, panel, card, cardHover, border, text, textDim, accent, highlight, onAccent, whiteKey, blackKey
+    background,
+    panel,
+    card,
+    cardHover,
+    border,
+    text,
+    textDim,
+    accent,
+    highlight,
+    onAccent,
+    whiteKey,
+    blackKey
 };
 
 // A style colour either names a role of the skin's base colours (before the accent's contrast pass)
@@ -290,7 +301,8 @@ double perceivedBrightness (juce::Colour c) noexcept
 
 double relativeLuminance (juce::Colour c) noexcept
 {
-    auto linear = [] (double v) { return v <= 0.03928 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4); };
+    auto linear = [] (double v)
+    { return v <= 0.03928 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4); };
     return 0.2126 * linear (c.getFloatRed()) + 0.7152 * linear (c.getFloatGreen()) + 0.0722 * linear (c.getFloatBlue());
 }
 

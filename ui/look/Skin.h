@@ -40,9 +40,9 @@ struct SkinStyle
 
     bool capsButtons = false, capsCaptions = false, handDrawn = false, cardShadow = false;
 
-    int tabStyle = 0;        // 0 accent bar, 1 boxed, 2 accent bar on a header band
-    int controlStyle = 0;    // linear slider family: 0 plain, 1 dashed, 2 fader, 3 golden ball, 4 steel ball
-    int headerStyle = 0;     // section headers of the main panel, 0..4
+    int tabStyle = 0; // 0 accent bar, 1 boxed, 2 accent bar on a header band
+    int controlStyle = 0; // linear slider family: 0 plain, 1 dashed, 2 fader, 3 golden ball, 4 steel ball
+    int headerStyle = 0; // section headers of the main panel, 0..4
     int backgroundStyle = 0; // main panel background, 0..3 (3 adds a glass rim to boxes)
 
     // The fourteen style colours by number, cardOutline (0) to solidFill (13).

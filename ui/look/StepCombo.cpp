@@ -40,7 +40,7 @@ void StepCombo::mouseDown (const juce::MouseEvent& e)
 {
     const auto local = e.getEventRelativeTo (this);
     const int direction = arrowDirection (local.getPosition().x, getWidth());
-    if (direction == 0 || ! isEnabled())
+    if (direction == 0 || !isEnabled())
         return juce::ComboBox::mouseDown (e);
     step (direction);
 }
@@ -72,11 +72,12 @@ void SearchableCombo::showPopup()
         }
 
     juce::Component::SafePointer<SearchableCombo> self (this);
-    auto picker = std::make_unique<SearchPicker> (std::move (entries), getSelectedId(), [self] (int id) {
+    auto picker = std::make_unique<SearchPicker> (std::move (entries), getSelectedId(), [self] (int id)
+                                                  {
         if (self != nullptr)
-            self->setSelectedId (id, juce::sendNotificationSync);
-    });
-    picker->onClosed = [self] {
+            self->setSelectedId (id, juce::sendNotificationSync); });
+    picker->onClosed = [self]
+    {
         // hidePopup clears the open flag, dismisses any framework menu and repaints, so the next
         // click opens the list again.
         if (self != nullptr && self->isPopupActive())

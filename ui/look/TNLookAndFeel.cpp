@@ -122,14 +122,16 @@ void TNLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& butto
         return drawSketchBox (g, recordRed, s.controlOutline, whole, s.controlRadius, solidStroke);
     if (flag (button, buttonProperty::primary))
     {
-        const int a = down ? 0xd9 : highlighted ? 0xf2 : 0xff;
+        const int a = down ? 0xd9 : highlighted ? 0xf2
+                                                : 0xff;
         return drawSketchBox (g, alpha (s.solidFill, a), s.controlOutline, whole, s.controlRadius, solidStroke);
     }
     if (on)
         return drawSketchBox (g, alpha (c.accent, 0x29), alpha (c.accent, 0xcc), whole, s.controlRadius, juce::jmax (s.strokeWidth, 1.2f));
 
-    const auto face = down ? s.controlHover.darker (0.08f) : highlighted ? s.controlHover : s.controlFill;
-    if (flag (button, buttonProperty::quiet) && ! highlighted && ! down)
+    const auto face = down ? s.controlHover.darker (0.08f) : highlighted ? s.controlHover
+                                                                         : s.controlFill;
+    if (flag (button, buttonProperty::quiet) && !highlighted && !down)
         return; // a quiet button shows its face only under the mouse
 
     if (s.raisedControls())
@@ -143,7 +145,7 @@ void TNLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& butto
 juce::Font TNLookAndFeel::getTextButtonFont (juce::TextButton& button, int)
 {
     const bool tab = flag (button, buttonProperty::tab);
-    if (currentSkin.capsButtons && ! flag (button, buttonProperty::keepCase))
+    if (currentSkin.capsButtons && !flag (button, buttonProperty::keepCase))
         return skinFont (tab ? 13.0f : 12.8f, true);
     return tab ? skinFont (15.0f, true) : skinFont (14.0f, false);
 }
@@ -160,12 +162,13 @@ juce::Colour TNLookAndFeel::buttonTextColour (juce::TextButton& button, bool hig
     {
         colour = button.findColour (juce::TextButton::textColourOnId);
         if (tab)
-            colour = s.tabStyle == 1 ? c.onAccent : s.tabStyle == 2 ? c.accent : (s.darkText ? c.text : c.accent);
+            colour = s.tabStyle == 1 ? c.onAccent : s.tabStyle == 2 ? c.accent
+                                                                    : (s.darkText ? c.text : c.accent);
     }
     else if (tab)
     {
         colour = s.tabStyle == 2 ? s.barText : c.text;
-        if (! highlighted)
+        if (!highlighted)
             colour = alpha (colour, s.tabStyle != 2 && s.darkText ? 0x9e : 0x99);
     }
     else
@@ -177,17 +180,17 @@ juce::Colour TNLookAndFeel::buttonTextColour (juce::TextButton& button, bool hig
         colour = on || flag (button, buttonProperty::waiting) ? c.onAccent : button.findColour (juce::TextButton::textColourOffId);
     if (flag (button, buttonProperty::primary))
         colour = c.onAccent;
-    if (flag (button, buttonProperty::quiet) && ! on && ! highlighted)
+    if (flag (button, buttonProperty::quiet) && !on && !highlighted)
         colour = c.textDim;
 
-    if (! button.isEnabled())
+    if (!button.isEnabled())
         colour = colour.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (colour.getAlpha() * 0.5f)));
     return colour;
 }
 
 juce::String TNLookAndFeel::buttonText (const juce::Button& button)
 {
-    if (currentSkin.capsButtons && ! flag (button, buttonProperty::keepCase))
+    if (currentSkin.capsButtons && !flag (button, buttonProperty::keepCase))
         return toUpperText (button.getButtonText());
     return button.getButtonText();
 }
@@ -198,7 +201,7 @@ void TNLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button,
     g.setColour (buttonTextColour (button, highlighted));
 
     auto font = getTextButtonFont (button, button.getHeight());
-    if (s.capsButtons && ! flag (button, buttonProperty::keepCase))
+    if (s.capsButtons && !flag (button, buttonProperty::keepCase))
         font = font.withExtraKerningFactor (0.05f);
     g.setFont (font);
 
@@ -232,14 +235,14 @@ void TNLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& but
     const juce::Rectangle<float> knob (on ? 16.0f : 3.0f, H / 2 - 6.5f, 13, 13);
     g.setColour (on || s.darkText ? juce::Colours::white : c.textDim.brighter (0.3f));
     g.fillEllipse (knob);
-    if (! on && s.darkText)
+    if (!on && s.darkText)
     {
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x2e));
         g.drawEllipse (knob, 1);
     }
 
     auto textColour = button.findColour (juce::ToggleButton::textColourId);
-    if (! button.isEnabled())
+    if (!button.isEnabled())
         textColour = textColour.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (textColour.getAlpha() * 0.5f)));
     g.setColour (textColour);
     drawFittedLabel (g, button.getButtonText(), juce::Rectangle<int> (39, 0, juce::roundToInt (juce::jmax (W - 39, 0.0f)), juce::roundToInt (H)),

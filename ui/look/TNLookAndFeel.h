@@ -8,12 +8,12 @@ namespace look
 // An absent property reads as false.
 namespace buttonProperty
 {
-inline const juce::Identifier tab { "tab" };           // a page tab, drawn by the skin's tab style
-inline const juce::Identifier waiting { "waiting" };   // blinks in the highlight colour while set
-inline const juce::Identifier solid { "solid" };       // filled with the solid colour when on
-inline const juce::Identifier record { "record" };     // red when on, red text when off
-inline const juce::Identifier primary { "primary" };   // always filled with the solid colour
-inline const juce::Identifier quiet { "quiet" };       // subdued: no face until hovered, dim text
+inline const juce::Identifier tab { "tab" }; // a page tab, drawn by the skin's tab style
+inline const juce::Identifier waiting { "waiting" }; // blinks in the highlight colour while set
+inline const juce::Identifier solid { "solid" }; // filled with the solid colour when on
+inline const juce::Identifier record { "record" }; // red when on, red text when off
+inline const juce::Identifier primary { "primary" }; // always filled with the solid colour
+inline const juce::Identifier quiet { "quiet" }; // subdued: no face until hovered, dim text
 inline const juce::Identifier keepCase { "keepCase" }; // never upper-cased, whatever the skin does
 } // namespace buttonProperty
 

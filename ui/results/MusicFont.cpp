@@ -22,7 +22,8 @@ const juce::Font& musicFont()
 // font without it still gives finite outlines.
 float staffSpaceInFontUnits()
 {
-    static const float unit = [] {
+    static const float unit = []
+    {
         const auto bounds = glyphOutline (musicFont(), smufl::noteheadBlack).getBounds();
         return juce::jmax (1.0f, bounds.getBottom() - bounds.getY());
     }();
@@ -32,7 +33,8 @@ float staffSpaceInFontUnits()
 
 juce::Typeface::Ptr musicTypeface()
 {
-    static const juce::Typeface::Ptr typeface = [] {
+    static const juce::Typeface::Ptr typeface = []
+    {
         auto made = juce::Typeface::createSystemTypefaceFor (BinaryData::Bravura_otf, (size_t) BinaryData::Bravura_otfSize);
         // The typeface caches glyphs for the life of the process. One glyph is laid out before this
         // static is complete, so JUCE's leak counters for glyphs and paths come into being first and
@@ -106,7 +108,7 @@ SpelledPitch spellPitch (int pitch, const KeySignature& key, bool preferFlats) n
             score = 3;
         else if (alteration == 0)
             score = 2;
-        else if ((alteration == 1 && ! preferFlats) || (alteration == -1 && preferFlats))
+        else if ((alteration == 1 && !preferFlats) || (alteration == -1 && preferFlats))
             score = 1;
         if (score > bestScore)
         {

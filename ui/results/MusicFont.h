@@ -38,7 +38,7 @@ inline constexpr int accidentalNatural = 0xE261;
 inline constexpr int accidentalSharp = 0xE262;
 inline constexpr int accidentalDoubleSharp = 0xE263;
 inline constexpr int accidentalDoubleFlat = 0xE264;
-inline constexpr int restWhole = 0xE4E3;   // restHalf .. rest32nd follow in kind order
+inline constexpr int restWhole = 0xE4E3; // restHalf .. rest32nd follow in kind order
 inline constexpr int tuplet3 = 0xE883;
 } // namespace smufl
 
@@ -64,7 +64,7 @@ inline int floorDiv (int value, int divisor) noexcept { return (value - floorMod
 struct SpelledPitch
 {
     int32_t step = 0;
-    int32_t accidental = 0;   // -1, 0, +1 to draw, or keyAccidental
+    int32_t accidental = 0; // -1, 0, +1 to draw, or keyAccidental
 
     bool operator== (const SpelledPitch& other) const noexcept { return step == other.step && accidental == other.accidental; }
 };

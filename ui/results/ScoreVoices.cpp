@@ -35,24 +35,24 @@ bool valueFits (const NoteValue& row, int32_t pos, int32_t segEnd, bool isRest, 
     // dotted, also on any beat (else a dotted quarter on the second beat of 6/8 would be cut in four).
     const int32_t base = row.dotted ? d * 2 / 3 : d;
     const bool dottedOnCompoundBeat = row.dotted && timing.compoundMetre && r % beat == 0;
-    if (row.triplet ? (r % d != 0) : (r % std::min (base, beat) != 0 && ! dottedOnCompoundBeat))
+    if (row.triplet ? (r % d != 0) : (r % std::min (base, beat) != 0 && !dottedOnCompoundBeat))
         return false;
 
     const bool fourBeatBar = bar == 4 * beat;
     if (fourBeatBar && r > 0 && r < half && r + d > half)
         return false;
 
-    if (! row.triplet)
+    if (!row.triplet)
     {
         if (isRest)
         {
-            if (row.dotted && ! timing.compoundMetre)
+            if (row.dotted && !timing.compoundMetre)
                 return false;
             const bool crossesBeat = r / beat != (r + d - 1) / beat;
             if (crossesBeat)
             {
                 const bool fromBarOrMiddle = r == 0 || (fourBeatBar && r == half);
-                if (! fromBarOrMiddle || (r + d) % beat != 0)
+                if (!fromBarOrMiddle || (r + d) % beat != 0)
                     return false;
             }
         }
@@ -65,7 +65,7 @@ bool valueFits (const NoteValue& row, int32_t pos, int32_t segEnd, bool isRest, 
     const int32_t q = pos / beat, s = pos % beat;
     if (tripletBeats.count (q) != 0)
         return row.triplet ? s + d <= beat : (s == 0 && d % beat == 0);
-    return ! row.triplet;
+    return !row.triplet;
 }
 } // namespace
 
@@ -101,12 +101,13 @@ std::vector<ScoreChord> groupIntoChords (const std::vector<NoteSpan>& spans, int
             chord.pitches.push_back (span.pitch);
     }
     std::stable_sort (chords.begin(), chords.end(),
-                      [] (const ScoreChord& a, const ScoreChord& b) { return a.start < b.start; });
+                      [] (const ScoreChord& a, const ScoreChord& b)
+                      { return a.start < b.start; });
 
     std::set<int32_t> tripletBeats, thirtySecondBeats;
     for (const auto& chord : chords)
     {
-        if (! compoundMetre && isTripletRemainder (chord.start, beatTicks))
+        if (!compoundMetre && isTripletRemainder (chord.start, beatTicks))
             tripletBeats.insert (chord.start / beatTicks);
         if (chord.start % 6 == 3)
             thirtySecondBeats.insert (chord.start / beatTicks);
@@ -118,9 +119,9 @@ std::vector<ScoreChord> groupIntoChords (const std::vector<NoteSpan>& spans, int
         const int32_t next = i + 1 < chords.size() ? chords[i + 1].start : totalTicks;
         const int32_t e = std::min (chord.end, next);
         const int32_t lastBeat = std::max (e - 1, chord.start) / beatTicks;
-        const int32_t grid = tripletBeats.count (lastBeat) != 0        ? 8
-                           : thirtySecondBeats.count (lastBeat) != 0   ? 3
-                                                                       : 6;
+        const int32_t grid = tripletBeats.count (lastBeat) != 0 ? 8
+            : thirtySecondBeats.count (lastBeat) != 0           ? 3
+                                                                : 6;
         int32_t end = roundedQuotient (e, grid) * grid;
         if (end <= chord.start)
             end = chord.start + grid;
@@ -165,7 +166,7 @@ void splitAtBarLines (std::vector<ScoreEvent>& events, int32_t start, int32_t en
                 }
             if (chosen == nullptr)
             {
-                ++pos;   // no value can write this tick: it is skipped
+                ++pos; // no value can write this tick: it is skipped
                 continue;
             }
             ScoreEvent event;
@@ -177,7 +178,7 @@ void splitAtBarLines (std::vector<ScoreEvent>& events, int32_t start, int32_t en
             pos += chosen->ticks;
         }
     }
-    if (! isRest)
+    if (!isRest)
         for (size_t i = firstAppended; i + 1 < events.size(); ++i)
             events[i].tieToNext = true;
 }
@@ -190,7 +191,7 @@ std::vector<ScoreEvent> buildVoiceEvents (const std::vector<ScoreChord>& chords,
         return events;
 
     std::set<int32_t> tripletBeats;
-    if (! timing.compoundMetre)
+    if (!timing.compoundMetre)
         for (const auto& chord : chords)
             for (const int32_t tick : { chord.start, chord.end })
                 if (tick >= 0 && isTripletRemainder (tick, timing.beatTicks))
@@ -210,7 +211,7 @@ std::vector<ScoreEvent> buildVoiceEvents (const std::vector<ScoreChord>& chords,
 
     if (playTick.has_value())
         for (auto& event : events)
-            if (! event.pitches.empty() && *playTick >= event.start && *playTick < event.start + event.length)
+            if (!event.pitches.empty() && *playTick >= event.start && *playTick < event.start + event.length)
                 event.sounding = true;
     return events;
 }
@@ -227,9 +228,11 @@ int toneLetterOffset (const theory::Chord& chord, int i, int m) noexcept
         case 2: return m == 9 ? 5 : (m <= 9 ? 4 : 6);
         case 3:
             if (m == 9)
-                return chord.intervals[1] == 3 && chord.intervals[2] == 6 ? 6 : 5;   // diminished seventh
+                return chord.intervals[1] == 3 && chord.intervals[2] == 6 ? 6 : 5; // diminished seventh
             return m <= 9 ? 4 : 6;
-        default: return m <= 3 ? 1 : m <= 6 ? 3 : m <= 9 ? 5 : 6;
+        default: return m <= 3 ? 1 : m <= 6 ? 3
+            : m <= 9                        ? 5
+                                            : 6;
     }
 }
 } // namespace
@@ -266,7 +269,7 @@ SpelledPitch spellChordTone (const std::vector<ChordSpan>& spans, const KeySigna
         {
             const int letter = (span->rootLetter + k) % 7;
             const int a = pc - naturalPitchClass[(size_t) letter];
-            const int m = floorDiv (a + 6, 12);   // brings a - 12 m into -6 .. +5
+            const int m = floorDiv (a + 6, 12); // brings a - 12 m into -6 .. +5
             const int alteration = a - 12 * m;
             if (std::abs (alteration) <= 2)
                 return { letter + 7 * (octave + m) - 7, alteration };

@@ -27,10 +27,10 @@ inline constexpr int32_t ticksPerQuarter = 24;
 /** The score's timing values, from the metre and the chain's length. */
 struct ScoreTiming
 {
-    int32_t ticksPerBar = 96;     // round(quarter notes per bar x 24)
-    int32_t beatTicks = 24;       // 36 in a compound metre
-    bool compoundMetre = false;   // the beat is a dotted quarter (6/8, 12/8)
-    int32_t totalTicks = 0;       // the end of the score
+    int32_t ticksPerBar = 96; // round(quarter notes per bar x 24)
+    int32_t beatTicks = 24; // 36 in a compound metre
+    bool compoundMetre = false; // the beat is a dotted quarter (6/8, 12/8)
+    int32_t totalTicks = 0; // the end of the score
 };
 
 /** One written note value. `kind` picks notehead, flag, rest glyph and beam count:
@@ -44,33 +44,33 @@ struct NoteValue
 };
 
 /** Every value the score writes, longest first: the order in which they are tried. */
-inline constexpr std::array<NoteValue, 13> noteValues {{
+inline constexpr std::array<NoteValue, 13> noteValues { {
     //  ticks kind dotted triplet
-    { 96, 0, false, false },   // whole
-    { 72, 1, true,  false },   // dotted half
-    { 48, 1, false, false },   // half
-    { 36, 2, true,  false },   // dotted quarter
-    { 24, 2, false, false },   // quarter
-    { 18, 3, true,  false },   // dotted eighth
-    { 16, 2, false, true  },   // quarter of a triplet
-    { 12, 3, false, false },   // eighth
-    {  9, 4, true,  false },   // dotted sixteenth
-    {  8, 3, false, true  },   // eighth of a triplet
-    {  6, 4, false, false },   // sixteenth
-    {  4, 4, false, true  },   // sixteenth of a triplet
-    {  3, 5, false, false },   // thirty-second
-}};
+    { 96, 0, false, false }, // whole
+    { 72, 1, true, false }, // dotted half
+    { 48, 1, false, false }, // half
+    { 36, 2, true, false }, // dotted quarter
+    { 24, 2, false, false }, // quarter
+    { 18, 3, true, false }, // dotted eighth
+    { 16, 2, false, true }, // quarter of a triplet
+    { 12, 3, false, false }, // eighth
+    { 9, 4, true, false }, // dotted sixteenth
+    { 8, 3, false, true }, // eighth of a triplet
+    { 6, 4, false, false }, // sixteenth
+    { 4, 4, false, true }, // sixteenth of a triplet
+    { 3, 5, false, false }, // thirty-second
+} };
 
 /** One written chord or rest of a voice. */
 struct ScoreEvent
 {
     int32_t start = 0;
-    int32_t length = 0;                  // the value's ticks, or ticksPerBar for a whole-bar rest
-    const NoteValue* value = nullptr;    // a row of noteValues
-    std::vector<int32_t> pitches;        // empty for a rest
-    bool tieToNext = false;              // tied to the following event of the voice
-    bool sounding = false;               // the play position lies inside this chord
-    bool wholeBarRest = false;           // a rest that fills its whole bar
+    int32_t length = 0; // the value's ticks, or ticksPerBar for a whole-bar rest
+    const NoteValue* value = nullptr; // a row of noteValues
+    std::vector<int32_t> pitches; // empty for a rest
+    bool tieToNext = false; // tied to the following event of the voice
+    bool sounding = false; // the play position lies inside this chord
+    bool wholeBarRest = false; // a rest that fills its whole bar
 };
 
 /** A sounding note in ticks. */
@@ -95,19 +95,19 @@ struct ChordSpan
     int32_t start = 0;
     int32_t end = 0;
     theory::Chord chord;
-    int32_t rootLetter = -1;       // 0 C .. 6 B, -1 unknown
-    int32_t rootAlteration = 0;    // semitones
+    int32_t rootLetter = -1; // 0 C .. 6 B, -1 unknown
+    int32_t rootAlteration = 0; // semitones
 };
 
 /** A note of the display timeline as the staff reads it; the processor's timeline entries have the
     same fields and can be handed to collectStaffNotes directly. */
 struct TimelineNote
 {
-    double startBar = 0.0;   // bars from the chain's start
+    double startBar = 0.0; // bars from the chain's start
     double endBar = 0.0;
     int32_t pitch = 60;
-    uint8_t part = 0;        // 0 chords, 1 bass
-    uint8_t melody = 0;      // 1 for a note of the composed melody
+    uint8_t part = 0; // 0 chords, 1 bass
+    uint8_t melody = 0; // 1 for a note of the composed melody
 };
 
 /** A bar position in ticks, rounded half away from zero; out-of-range or undefined positions are

@@ -8,7 +8,7 @@ namespace score
 namespace
 {
 // Engraving sizes, in staff spaces.
-constexpr float lineThickness = 0.12f;        // stems, displaced seconds, beam ends
+constexpr float lineThickness = 0.12f; // stems, displaced seconds, beam ends
 constexpr float ledgerThickness = 0.16f;
 constexpr float ledgerOverhang = 0.4f;
 constexpr float stemLength = 3.5f;
@@ -18,23 +18,23 @@ constexpr float beamSpacing = 0.75f;
 constexpr float largestBeamRise = 1.0f;
 constexpr float accidentalGap = 0.25f;
 constexpr float accidentalColumnGap = 0.15f;
-constexpr int accidentalClearSteps = 6;       // accidentals closer than this need separate columns
+constexpr int accidentalClearSteps = 6; // accidentals closer than this need separate columns
 constexpr float dotGap = 0.35f;
 constexpr float dotGapAfterFlag = 0.25f;
 constexpr float dotGapAfterRest = 0.3f;
 constexpr float tieGap = 0.15f;
 constexpr float tieGapAfterDot = 0.2f;
 constexpr float tieOffset = 0.45f;
-constexpr float tieHeightFactor = 0.18f;      // of the tie's length in pixels
+constexpr float tieHeightFactor = 0.18f; // of the tie's length in pixels
 constexpr float tieLowest = 0.35f, tieHighest = 0.9f;
 constexpr float tieThickness = 0.22f;
 constexpr float tieFlagClearance = 0.1f;
-constexpr float tieBeyondSystem = 0.3f;       // notehead widths past the system's end
+constexpr float tieBeyondSystem = 0.3f; // notehead widths past the system's end
 constexpr float tripletOffset = 0.9f;
 constexpr float tripletHook = 0.6f;
 constexpr float tripletGap = 0.35f;
 constexpr float tripletReachOfRest = 1.5f;
-constexpr float tripletOverhang = 0.6f;       // notehead widths beyond the first and last onsets
+constexpr float tripletOverhang = 0.6f; // notehead widths beyond the first and last onsets
 constexpr int tripletBeatTicks = 24;
 
 // Where the lines of one staff lie.
@@ -78,22 +78,28 @@ void widenByGlyph (StaffContext& context, int codePoint, float y)
 
 int flagGlyphFor (int kind, bool stemUp) noexcept
 {
-    const int base = kind <= 3 ? smufl::flag8thUp : kind == 4 ? smufl::flag16thUp : smufl::flag32ndUp;
+    const int base = kind <= 3 ? smufl::flag8thUp : kind == 4 ? smufl::flag16thUp
+                                                              : smufl::flag32ndUp;
     return stemUp ? base : base + 1;
 }
 
 int accidentalGlyphFor (int alteration) noexcept
 {
-    if (alteration <= -2) return smufl::accidentalDoubleFlat;
-    if (alteration == -1) return smufl::accidentalFlat;
-    if (alteration == 0) return smufl::accidentalNatural;
-    if (alteration == 1) return smufl::accidentalSharp;
+    if (alteration <= -2)
+        return smufl::accidentalDoubleFlat;
+    if (alteration == -1)
+        return smufl::accidentalFlat;
+    if (alteration == 0)
+        return smufl::accidentalNatural;
+    if (alteration == 1)
+        return smufl::accidentalSharp;
     return smufl::accidentalDoubleSharp;
 }
 
 juce::Colour ledgerColourOf (juce::Colour staffLine) noexcept
 {
-    auto darken = [] (juce::uint8 c) { return (juce::uint8) ((int) c * 20 / 27); };
+    auto darken = [] (juce::uint8 c)
+    { return (juce::uint8) ((int) c * 20 / 27); };
     return juce::Colour (darken (staffLine.getRed()), darken (staffLine.getGreen()), darken (staffLine.getBlue()),
                          staffLine.getAlpha());
 }
@@ -106,7 +112,7 @@ struct Tone
     bool drawSign = false;
 };
 
-bool isNote (const ScoreEvent& event) noexcept { return ! event.pitches.empty() && event.value != nullptr; }
+bool isNote (const ScoreEvent& event) noexcept { return !event.pitches.empty() && event.value != nullptr; }
 int kindOf (const ScoreEvent& event) noexcept { return event.value != nullptr ? event.value->kind : 2; }
 bool isBeamable (const ScoreEvent& event) noexcept { return isNote (event) && event.value->kind >= 3; }
 
@@ -136,18 +142,19 @@ std::vector<std::vector<Tone>> spellEvents (const StaffContext& context, const S
             const auto found = inForce.find (spelled.step);
             const int force = found != inForce.end() ? found->second
                                                      : context.keySignature[(size_t) floorMod (spelled.step, 7)];
-            tones[i].push_back ({ spelled.step, spelled.accidental, ! tiedFromPrevious && spelled.accidental != force });
+            tones[i].push_back ({ spelled.step, spelled.accidental, !tiedFromPrevious && spelled.accidental != force });
             inForce[spelled.step] = spelled.accidental;
         }
         auto& list = tones[i];
-        std::stable_sort (list.begin(), list.end(), [] (const Tone& a, const Tone& b) { return a.step < b.step; });
+        std::stable_sort (list.begin(), list.end(), [] (const Tone& a, const Tone& b)
+                          { return a.step < b.step; });
         // Pitches on one step share a notehead; the sign that must be drawn wins.
         std::vector<Tone> merged;
         for (const auto& tone : list)
         {
-            if (! merged.empty() && merged.back().step == tone.step)
+            if (!merged.empty() && merged.back().step == tone.step)
             {
-                if (tone.drawSign && ! merged.back().drawSign)
+                if (tone.drawSign && !merged.back().drawSign)
                     merged.back() = tone;
                 continue;
             }
@@ -167,14 +174,13 @@ std::vector<int> findBeamGroups (const ScoreEvent* events, size_t count, int32_t
     size_t i = 0;
     while (i < count)
     {
-        if (! isBeamable (events[i]))
+        if (!isBeamable (events[i]))
         {
             ++i;
             continue;
         }
         size_t j = i + 1;
-        while (j < count && isBeamable (events[j]) && events[j].start / beat == events[i].start / beat
-               && events[j].start == events[j - 1].start + events[j - 1].length)
+        while (j < count && isBeamable (events[j]) && events[j].start / beat == events[i].start / beat && events[j].start == events[j - 1].start + events[j - 1].length)
             ++j;
         if (j - i >= 2)
         {
@@ -200,7 +206,8 @@ float ScoreSystem::onsetX (int32_t tick) const
     if (tick >= onsetXs.back().first)
         return onsetXs.back().second;
     const auto after = std::upper_bound (onsetXs.begin(), onsetXs.end(), tick,
-                                         [] (int32_t t, const std::pair<int32_t, float>& e) { return t < e.first; });
+                                         [] (int32_t t, const std::pair<int32_t, float>& e)
+                                         { return t < e.first; });
     const auto before = after - 1;
     const float span = (float) std::max<int32_t> (after->first - before->first, 1);
     return before->second + (after->second - before->second) * (float) (tick - before->first) / span;
@@ -209,7 +216,8 @@ float ScoreSystem::onsetX (int32_t tick) const
 void addBeam (BeamContext& beam, int level, float x1, float x2)
 {
     const float d = (float) beam.direction;
-    auto lineAt = [&] (float x) { return beam.y0 + (x - beam.x0) * beam.slope + (float) level * beamSpacing * beam.sp * d; };
+    auto lineAt = [&] (float x)
+    { return beam.y0 + (x - beam.x0) * beam.slope + (float) level * beamSpacing * beam.sp * d; };
     const float y1 = lineAt (x1), y2 = lineAt (x2);
     const float thickness = beamThickness * beam.sp * d;
     juce::Path quad;
@@ -243,7 +251,8 @@ void drawStaffSystem (StaffContext& context, juce::Graphics& g, const ScoreEvent
     const float sp = context.sp;
     const float halfLine = lineThickness * sp * 0.5f;
     const juce::Colour ledgerColour = ledgerColourOf (context.staffLine);
-    auto colourOf = [&] (const ScoreEvent& event) { return event.sounding ? context.highlight : context.ink; };
+    auto colourOf = [&] (const ScoreEvent& event)
+    { return event.sounding ? context.highlight : context.ink; };
 
     const auto tones = spellEvents (context, events, count);
     int groupCount = 0;
@@ -251,7 +260,8 @@ void drawStaffSystem (StaffContext& context, juce::Graphics& g, const ScoreEvent
     geometry.events.resize (count);
 
     // Step 3: stem directions, shared by every event of a beam group.
-    auto stemUpFor = [&] (size_t first, size_t last) {
+    auto stemUpFor = [&] (size_t first, size_t last)
+    {
         if (stemDirection != 0)
             return stemDirection > 0;
         int above = std::numeric_limits<int>::min(), below = std::numeric_limits<int>::min();
@@ -273,7 +283,7 @@ void drawStaffSystem (StaffContext& context, juce::Graphics& g, const ScoreEvent
         }
     for (size_t i = 0; i < count; ++i)
     {
-        if (! isNote (events[i]))
+        if (!isNote (events[i]))
             continue;
         auto& placed = geometry.events[i];
         placed.beamGroup = group[i];
@@ -289,7 +299,7 @@ void drawStaffSystem (StaffContext& context, juce::Graphics& g, const ScoreEvent
         g.setColour (colourOf (event));
         const int kind = kindOf (event);
 
-        if (! isNote (event))
+        if (!isNote (event))
         {
             placed.isRest = true;
             const bool wholeRestGlyph = kind == 0 || event.wholeBarRest;
@@ -302,7 +312,7 @@ void drawStaffSystem (StaffContext& context, juce::Graphics& g, const ScoreEvent
                     centreX = (system.barXs[(size_t) bar] + system.barXs[(size_t) bar + 1]) * 0.5f;
             }
             float y = (placed.restGlyph == smufl::restWhole ? staff.topY + sp : staff.middleY) + restOffset;
-            if (stemDirection != 0 && ! event.wholeBarRest)
+            if (stemDirection != 0 && !event.wholeBarRest)
             {
                 for (const size_t k : { i - 1, i + 1 })
                 {
@@ -320,7 +330,7 @@ void drawStaffSystem (StaffContext& context, juce::Graphics& g, const ScoreEvent
             placed.restY = y;
             drawGlyph (g, placed.restGlyph, centreX - width * 0.5f, y, sp);
             widenByGlyph (context, placed.restGlyph, y);
-            if (event.value != nullptr && event.value->dotted && ! event.wholeBarRest)
+            if (event.value != nullptr && event.value->dotted && !event.wholeBarRest)
             {
                 placed.dotX = centreX + width * 0.5f + dotGapAfterRest * sp;
                 drawGlyph (g, smufl::augmentationDot, placed.dotX, staff.topY + 1.5f * sp + restOffset, sp);
@@ -329,7 +339,8 @@ void drawStaffSystem (StaffContext& context, juce::Graphics& g, const ScoreEvent
         }
 
         const auto& steps = tones[i];
-        const int headGlyph = kind == 0 ? smufl::noteheadWhole : kind == 1 ? smufl::noteheadHalf : smufl::noteheadBlack;
+        const int headGlyph = kind == 0 ? smufl::noteheadWhole : kind == 1 ? smufl::noteheadHalf
+                                                                           : smufl::noteheadBlack;
         const float w = glyphWidth (headGlyph) * sp;
         const float left = system.onsetX (event.start) - w * 0.5f;
         const bool up = placed.stemUp;
@@ -343,10 +354,9 @@ void drawStaffSystem (StaffContext& context, juce::Graphics& g, const ScoreEvent
             const size_t k = up ? n : steps.size() - 1 - n;
             auto& head = placed.heads[k];
             head.step = steps[k].step;
-            head.displaced = n > 0 && std::abs (head.step - steps[up ? k - 1 : k + 1].step) == 1
-                          && ! previousDisplaced && kind != 0;
+            head.displaced = n > 0 && std::abs (head.step - steps[up ? k - 1 : k + 1].step) == 1 && !previousDisplaced && kind != 0;
             previousDisplaced = head.displaced;
-            head.x = ! head.displaced ? left : (up ? left + w - lineThickness * sp : left - w + lineThickness * sp);
+            head.x = !head.displaced ? left : (up ? left + w - lineThickness * sp : left - w + lineThickness * sp);
             head.centreX = head.x + w * 0.5f;
             head.y = staff.y (head.step);
         }
@@ -376,7 +386,8 @@ void drawStaffSystem (StaffContext& context, juce::Graphics& g, const ScoreEvent
 
         // Ledger lines.
         g.setColour (ledgerColour);
-        auto ledger = [&] (int step) {
+        auto ledger = [&] (int step)
+        {
             const float y = staff.y (step);
             const float x1 = placed.leftEdge - ledgerOverhang * sp, x2 = placed.rightEdge + ledgerOverhang * sp;
             g.fillRect (juce::Rectangle<float> (x1, y - ledgerThickness * sp * 0.5f, x2 - x1, ledgerThickness * sp));
@@ -409,17 +420,16 @@ void drawStaffSystem (StaffContext& context, juce::Graphics& g, const ScoreEvent
         }
 
         // Accidentals, from the highest note down, in columns leftwards of the noteheads.
-        std::vector<std::vector<size_t>> columns;   // indices into `steps`
+        std::vector<std::vector<size_t>> columns; // indices into `steps`
         for (size_t n = steps.size(); n-- > 0;)
         {
-            if (! steps[n].drawSign)
+            if (!steps[n].drawSign)
                 continue;
             size_t column = 0;
             for (; column < columns.size(); ++column)
             {
-                const bool clear = std::all_of (columns[column].begin(), columns[column].end(), [&] (size_t other) {
-                    return std::abs (steps[other].step - steps[n].step) >= accidentalClearSteps;
-                });
+                const bool clear = std::all_of (columns[column].begin(), columns[column].end(), [&] (size_t other)
+                                                { return std::abs (steps[other].step - steps[n].step) >= accidentalClearSteps; });
                 if (clear)
                     break;
             }
@@ -462,7 +472,8 @@ void drawStaffSystem (StaffContext& context, juce::Graphics& g, const ScoreEvent
         beam.direction = up ? 1 : -1;
         beam.x0 = geometry.events[first].stemX;
         beam.x1 = geometry.events[last].stemX;
-        auto outerY = [&] (size_t k) { return staff.y (up ? tones[k].back().step : tones[k].front().step); };
+        auto outerY = [&] (size_t k)
+        { return staff.y (up ? tones[k].back().step : tones[k].front().step); };
 
         const float yFirst = outerY (first), yLast = outerY (last);
         const float rise = juce::jlimit (-largestBeamRise * sp, largestBeamRise * sp, (yLast - yFirst) * 0.5f);
@@ -483,7 +494,9 @@ void drawStaffSystem (StaffContext& context, juce::Graphics& g, const ScoreEvent
             sounding = sounding || events[k].sounding;
         }
         beam.beams = std::max (1, deepestKind - 2);
-        const float shortestStem = (beam.beams == 1 ? 3.25f : beam.beams == 2 ? 3.5f : 4.0f) * sp;
+        const float shortestStem = (beam.beams == 1 ? 3.25f : beam.beams == 2 ? 3.5f
+                                                                              : 4.0f) *
+            sp;
 
         float y0 = up ? std::numeric_limits<float>::max() : std::numeric_limits<float>::lowest();
         for (size_t k = first; k <= last; ++k)
@@ -498,7 +511,7 @@ void drawStaffSystem (StaffContext& context, juce::Graphics& g, const ScoreEvent
             const float y = beam.lineY (geometry.events[k].stemX);
             if (up && y > staff.middleY)
                 beam.y0 -= y - staff.middleY;
-            if (! up && y < staff.middleY)
+            if (!up && y < staff.middleY)
                 beam.y0 += staff.middleY - y;
         }
         for (size_t k = first; k <= last; ++k)
@@ -517,15 +530,16 @@ void drawStaffSystem (StaffContext& context, juce::Graphics& g, const ScoreEvent
         addBeam (beamContext, 0, beam.x0 - halfLine, beam.x1 + halfLine);
         for (int level = 1; level <= 2; ++level)
         {
-            auto carries = [&] (size_t k) { return k >= first && k <= last && kindOf (events[k]) >= level + 3; };
+            auto carries = [&] (size_t k)
+            { return k >= first && k <= last && kindOf (events[k]) >= level + 3; };
             for (size_t k = first; k <= last; ++k)
             {
-                if (! carries (k))
+                if (!carries (k))
                     continue;
                 const float stemX = geometry.events[k].stemX;
                 if (carries (k + 1))
                     addBeam (beamContext, level, stemX - halfLine, geometry.events[k + 1].stemX + halfLine);
-                else if (! (k > first && carries (k - 1)))
+                else if (!(k > first && carries (k - 1)))
                 {
                     if (k == first)
                         addBeam (beamContext, level, stemX - halfLine, stemX + context.noteheadWidth);
@@ -556,7 +570,7 @@ void drawStaffSystem (StaffContext& context, juce::Graphics& g, const ScoreEvent
             drawGlyph (g, placed.flagGlyph, placed.stemX - halfLine, placed.stemTipY, sp);
             widenByGlyph (context, placed.flagGlyph, placed.stemTipY);
         }
-        if (! event.tieToNext)
+        if (!event.tieToNext)
             continue;
 
         const size_t headCount = placed.heads.size();
@@ -581,8 +595,9 @@ void drawStaffSystem (StaffContext& context, juce::Graphics& g, const ScoreEvent
             {
                 const auto& next = geometry.events[i + 1];
                 const bool sameStep = std::any_of (next.heads.begin(), next.heads.end(),
-                                                   [&] (const PlacedNotehead& h) { return h.step == head.step; });
-                if (! sameStep)
+                                                   [&] (const PlacedNotehead& h)
+                                                   { return h.step == head.step; });
+                if (!sameStep)
                     continue;
                 endX = next.leftEdge - tieGap * sp;
             }
@@ -616,7 +631,7 @@ void drawStaffSystem (StaffContext& context, juce::Graphics& g, const ScoreEvent
     size_t i = 0;
     while (i < count)
     {
-        if (events[i].value == nullptr || ! events[i].value->triplet)
+        if (events[i].value == nullptr || !events[i].value->triplet)
         {
             ++i;
             continue;
@@ -638,7 +653,7 @@ void drawStaffSystem (StaffContext& context, juce::Graphics& g, const ScoreEvent
             if (isNote (events[k]))
                 (geometry.events[k].stemUp ? ups : downs) += 1;
         if (ups + downs == 0)
-            continue;   // only rests
+            continue; // only rests
         const bool above = stemDirection != 0 ? stemDirection > 0 : ups >= downs;
 
         float reference = above ? std::numeric_limits<float>::max() : std::numeric_limits<float>::lowest();
@@ -684,7 +699,7 @@ void drawStaffSystem (StaffContext& context, juce::Graphics& g, const ScoreEvent
         for (size_t k = 0; k < count && oneBeamGroup; ++k)
             if ((k >= first && k <= last) != (group[k] == beamGroup))
                 oneBeamGroup = false;
-        tuplet.bracket = ! oneBeamGroup;
+        tuplet.bracket = !oneBeamGroup;
         if (tuplet.bracket)
         {
             const float thickness = std::max (lineThickness * sp, 1.0f);

@@ -48,7 +48,7 @@ BENCHMARK (BM_RefilterPickerWhileTyping)->Unit (benchmark::kMicrosecond);
 void BM_RefilterPickerEmptyWithFavourites (benchmark::State& state)
 {
     for (int i = 0; i < 20; ++i)
-        if (! look::isFavourite ("mood:" + juce::String (i % 5) + ":" + juce::String (i * 7)))
+        if (!look::isFavourite ("mood:" + juce::String (i % 5) + ":" + juce::String (i * 7)))
             look::toggleFavourite ("mood:" + juce::String (i % 5) + ":" + juce::String (i * 7));
     look::SearchPicker picker (manyEntries(), -1, {});
     for (auto _ : state)

@@ -23,10 +23,14 @@ std::vector<ScoreChord> denseChords()
 std::vector<ScoreChord> denseMelody()
 {
     std::vector<ScoreChord> melody;
-    const std::vector<std::pair<int, int>> figure { { 0, 6 }, { 6, 6 }, { 12, 6 }, { 18, 6 },      // sixteenths
-                                                    { 24, 12 }, { 36, 12 },                         // eighths
-                                                    { 48, 18 }, { 66, 6 },                          // dotted eighth, sixteenth
-                                                    { 72, 8 }, { 80, 8 }, { 88, 8 } };              // triplets
+    const std::vector<std::pair<int, int>> figure { { 0, 6 }, { 6, 6 }, { 12, 6 }, { 18, 6 }, // sixteenths
+                                                    { 24, 12 },
+                                                    { 36, 12 }, // eighths
+                                                    { 48, 18 },
+                                                    { 66, 6 }, // dotted eighth, sixteenth
+                                                    { 72, 8 },
+                                                    { 80, 8 },
+                                                    { 88, 8 } }; // triplets
     int pitch = 72;
     for (int bar = 0; bar < bars; ++bar)
         for (const auto& [start, length] : figure)
@@ -48,7 +52,7 @@ struct DenseSystem
         auto all = chords;
         all.insert (all.end(), melody.begin(), melody.end());
         layout = stafftest::layOut (all, bars);
-        stafftest::engrave (layout, all);   // warms the glyph cache
+        stafftest::engrave (layout, all); // warms the glyph cache
         layout.context.system = &layout.system;
         layout.context.geometry = nullptr;
     }

@@ -13,14 +13,14 @@ struct Sound
 {
     bool rest = false;
     int root = 0;
-    unsigned mask = 0;  // pitch classes of the chord's tones
+    unsigned mask = 0; // pitch classes of the chord's tones
     int bass = -1;
 
     bool operator== (const Sound& o) const
     {
         return rest == o.rest && (rest || (root == o.root && mask == o.mask && bass == o.bass));
     }
-    bool operator!= (const Sound& o) const { return ! (*this == o); }
+    bool operator!= (const Sound& o) const { return !(*this == o); }
 };
 
 inline std::ostream& operator<< (std::ostream& os, const Sound& s)
@@ -51,9 +51,7 @@ inline Sound soundAt (const theory::Progression& p, int i, int homeKey, int home
 
 inline bool sameSlot (const theory::Slot& a, const theory::Slot& b)
 {
-    return a.degree == b.degree && a.type == b.type && a.inversion == b.inversion && a.bars == b.bars
-        && a.chromatic == b.chromatic && a.rootSemi == b.rootSemi && a.quality == b.quality && a.bassSemi == b.bassSemi
-        && a.rest == b.rest && a.keyTo == b.keyTo && a.keyMode == b.keyMode;
+    return a.degree == b.degree && a.type == b.type && a.inversion == b.inversion && a.bars == b.bars && a.chromatic == b.chromatic && a.rootSemi == b.rootSemi && a.quality == b.quality && a.bassSemi == b.bassSemi && a.rest == b.rest && a.keyTo == b.keyTo && a.keyMode == b.keyMode;
 }
 
 inline ::testing::AssertionResult sameChain (const theory::Progression& a, const theory::Progression& b)
@@ -61,7 +59,7 @@ inline ::testing::AssertionResult sameChain (const theory::Progression& a, const
     if (a.count != b.count)
         return ::testing::AssertionFailure() << "count " << a.count << " vs " << b.count;
     for (size_t i = 0; i < a.slots.size(); ++i)
-        if (! sameSlot (a.slots[i], b.slots[i]))
+        if (!sameSlot (a.slots[i], b.slots[i]))
             return ::testing::AssertionFailure() << "slot " << i << " differs";
     return ::testing::AssertionSuccess();
 }

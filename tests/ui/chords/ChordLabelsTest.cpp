@@ -34,7 +34,9 @@ struct KeyCase
     int tonic, mode;
 };
 
-class KeyInEffectTest : public ::testing::TestWithParam<KeyCase> {};
+class KeyInEffectTest : public ::testing::TestWithParam<KeyCase>
+{
+};
 
 TEST_P (KeyInEffectTest, FindsTheLatestKeyChangeAtOrBeforeTheSlot)
 {
@@ -65,18 +67,9 @@ theory::Progression wildKeyChange()
 }
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P (ChordLabels, KeyInEffectTest, ::testing::Values (
-    KeyCase { "EmptyChainGivesTheHomeKey",             theory::Progression {}, 3, 5, 1, 5, 1 },
-    KeyCase { "IndexBelowZeroGivesTheHomeKey",         changeAtTwo(), -1, 5, 0, 5, 0 },
-    KeyCase { "AfterTheChangeTheChangedKey",           changeAtTwo(), 4, 5, 0, 0, 2 },
-    KeyCase { "TheChangingSlotItselfIsInTheNewKey",    changeAtTwo(), 2, 5, 0, 0, 2 },
-    KeyCase { "BeforeTheChangeTheParameters",          changeAtTwo(), 1, 5, 0, 5, 0 },
-    KeyCase { "BeyondTheChainLooksFromTheLastSlot",    changeAtTwo(), 30, 5, 0, 0, 2 },
-    KeyCase { "HomeTonicWrapsIntoAPitchClass",         theory::Progression {}, 0, -1, 0, 11, 0 },
-    KeyCase { "StoredKeyAboveElevenWraps",             wildKeyChange(), 0, 2, 0, 6, 8 },
-    KeyCase { "CountAbove32ReadsOnly32Slots",          damagedCount (99), 40, 0, 0, 3, 1 },
-    KeyCase { "NegativeCountIsAnEmptyChain",           damagedCount (-4), 3, 4, 2, 4, 2 }),
-    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (ChordLabels, KeyInEffectTest, ::testing::Values (KeyCase { "EmptyChainGivesTheHomeKey", theory::Progression {}, 3, 5, 1, 5, 1 }, KeyCase { "IndexBelowZeroGivesTheHomeKey", changeAtTwo(), -1, 5, 0, 5, 0 }, KeyCase { "AfterTheChangeTheChangedKey", changeAtTwo(), 4, 5, 0, 0, 2 }, KeyCase { "TheChangingSlotItselfIsInTheNewKey", changeAtTwo(), 2, 5, 0, 0, 2 }, KeyCase { "BeforeTheChangeTheParameters", changeAtTwo(), 1, 5, 0, 5, 0 }, KeyCase { "BeyondTheChainLooksFromTheLastSlot", changeAtTwo(), 30, 5, 0, 0, 2 }, KeyCase { "HomeTonicWrapsIntoAPitchClass", theory::Progression {}, 0, -1, 0, 11, 0 }, KeyCase { "StoredKeyAboveElevenWraps", wildKeyChange(), 0, 2, 0, 6, 8 }, KeyCase { "CountAbove32ReadsOnly32Slots", damagedCount (99), 40, 0, 0, 3, 1 }, KeyCase { "NegativeCountIsAnEmptyChain", damagedCount (-4), 3, 4, 2, 4, 2 }),
+                          [] (const auto& testInfo)
+                          { return std::string (testInfo.param.name); });
 
 TEST (ChordLabels, PaletteKeyFollowsTheSelectionOrTheLastSlot)
 {
@@ -106,12 +99,20 @@ TEST (ChordLabels, PaletteKeyReadsTheProcessorsChainSelectionAndParameters)
 //==============================================================================
 TEST (ChordLabels, ChordCategoryByThirdAndFifth)
 {
-    struct Case { std::initializer_list<int> intervals; int category; };
+    struct Case
+    {
+        std::initializer_list<int> intervals;
+        int category;
+    };
     const Case cases[] {
-        { { 0, 2, 7 }, chords::suspendedCategory }, { { 0, 5, 7, 10 }, chords::suspendedCategory },
-        { { 0, 3, 6 }, chords::diminishedCategory }, { { 0, 3, 6, 10 }, chords::diminishedCategory },
-        { { 0, 3, 7 }, chords::minorCategory }, { { 0, 3, 7, 11 }, chords::minorCategory },
-        { { 0, 4, 8 }, chords::majorCategory }, { { 0, 4, 7, 10 }, chords::majorCategory },
+        { { 0, 2, 7 }, chords::suspendedCategory },
+        { { 0, 5, 7, 10 }, chords::suspendedCategory },
+        { { 0, 3, 6 }, chords::diminishedCategory },
+        { { 0, 3, 6, 10 }, chords::diminishedCategory },
+        { { 0, 3, 7 }, chords::minorCategory },
+        { { 0, 3, 7, 11 }, chords::minorCategory },
+        { { 0, 4, 8 }, chords::majorCategory },
+        { { 0, 4, 7, 10 }, chords::majorCategory },
     };
     for (const auto& c : cases)
         EXPECT_EQ (chords::chordCategory (chordOf (c.intervals)), c.category) << c.intervals.begin()[1];
@@ -119,7 +120,12 @@ TEST (ChordLabels, ChordCategoryByThirdAndFifth)
 
 TEST (ChordLabels, ChromaticNumeralsByDistanceFromTheTonic)
 {
-    struct Case { std::initializer_list<int> intervals; int semitones; juce::String expected; };
+    struct Case
+    {
+        std::initializer_list<int> intervals;
+        int semitones;
+        juce::String expected;
+    };
     const Case cases[] {
         { { 0, 4, 7, 11 }, 5, "IV" },
         { { 0, 4, 7, 10 }, 7, "V7" },
@@ -139,7 +145,12 @@ TEST (ChordLabels, ChromaticNumeralsByDistanceFromTheTonic)
 
 TEST (ChordLabels, DegreeNumeralsNeverAddASeventh)
 {
-    struct Case { std::initializer_list<int> intervals; int degree; juce::String expected; };
+    struct Case
+    {
+        std::initializer_list<int> intervals;
+        int degree;
+        juce::String expected;
+    };
     const Case cases[] {
         { { 0, 3, 7 }, 1, "ii" },
         { { 0, 3, 6, 10 }, 6, "vii" + halfDiminished() },
@@ -166,7 +177,9 @@ struct KeyNameCase
     const char* expected;
 };
 
-class KeyNameTest : public ::testing::TestWithParam<KeyNameCase> {};
+class KeyNameTest : public ::testing::TestWithParam<KeyNameCase>
+{
+};
 
 TEST_P (KeyNameTest, SpellsTheTonicAfterTheParentMajorAndAddsTheModeMark)
 {
@@ -174,15 +187,9 @@ TEST_P (KeyNameTest, SpellsTheTonicAfterTheParentMajorAndAddsTheModeMark)
     EXPECT_EQ (text (chords::keyDisplayName (c.tonic, c.mode)), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P (ChordLabels, KeyNameTest, ::testing::Values (
-    KeyNameCase { 2, 2, "D dor" }, KeyNameCase { 10, 1, "Bbm" }, KeyNameCase { 1, 1, "C#m" },
-    KeyNameCase { 6, 0, "F#" }, KeyNameCase { 8, 1, "G#m" }, KeyNameCase { -1, 0, "B" },
-    KeyNameCase { 5, 0, "F" }, KeyNameCase { 3, 0, "Eb" }, KeyNameCase { 1, 0, "Db" },
-    KeyNameCase { 3, 5, "Eb mix" }, KeyNameCase { 10, 5, "Bb mix" }, KeyNameCase { 7, 2, "G dor" },
-    KeyNameCase { 11, 6, "B loc" }, KeyNameCase { 6, 4, "Gb lyd" }, KeyNameCase { 0, 3, "C phr" },
-    KeyNameCase { 0, 7, "C harm" }, KeyNameCase { 3, 8, "D# mel" }, KeyNameCase { 5, 1, "Fm" },
-    KeyNameCase { 2, -3, "D" }, KeyNameCase { 5, 30, "F mel" }),
-    [] (const auto& testInfo) { return "Tonic" + std::to_string (testInfo.param.tonic + 12) + "Mode" + std::to_string (testInfo.param.mode + 3); });
+INSTANTIATE_TEST_SUITE_P (ChordLabels, KeyNameTest, ::testing::Values (KeyNameCase { 2, 2, "D dor" }, KeyNameCase { 10, 1, "Bbm" }, KeyNameCase { 1, 1, "C#m" }, KeyNameCase { 6, 0, "F#" }, KeyNameCase { 8, 1, "G#m" }, KeyNameCase { -1, 0, "B" }, KeyNameCase { 5, 0, "F" }, KeyNameCase { 3, 0, "Eb" }, KeyNameCase { 1, 0, "Db" }, KeyNameCase { 3, 5, "Eb mix" }, KeyNameCase { 10, 5, "Bb mix" }, KeyNameCase { 7, 2, "G dor" }, KeyNameCase { 11, 6, "B loc" }, KeyNameCase { 6, 4, "Gb lyd" }, KeyNameCase { 0, 3, "C phr" }, KeyNameCase { 0, 7, "C harm" }, KeyNameCase { 3, 8, "D# mel" }, KeyNameCase { 5, 1, "Fm" }, KeyNameCase { 2, -3, "D" }, KeyNameCase { 5, 30, "F mel" }),
+                          [] (const auto& testInfo)
+                          { return "Tonic" + std::to_string (testInfo.param.tonic + 12) + "Mode" + std::to_string (testInfo.param.mode + 3); });
 
 TEST (ChordLabels, TonicNamesAgreeWithTheChordSymbolSpelling)
 {

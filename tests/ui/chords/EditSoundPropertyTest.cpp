@@ -40,7 +40,8 @@ bool hasExactRow (const theory::Chord& chord)
 
 RandomChain randomChain (std::mt19937& rng)
 {
-    auto pick = [&rng] (int lo, int hi) { return std::uniform_int_distribution<int> (lo, hi) (rng); };
+    auto pick = [&rng] (int lo, int hi)
+    { return std::uniform_int_distribution<int> (lo, hi) (rng); };
     RandomChain r;
     r.homeKey = pick (0, 11);
     r.homeMode = pick (0, 8);
@@ -68,7 +69,7 @@ RandomChain randomChain (std::mt19937& rng)
         // A scale chord that no row of the quality table holds (such as the ninth on the third
         // degree of a major key) cannot keep its exact sound in a key without it; the fall-back to
         // the nearest row is pinned down by its own example test.
-        if (! s.chromatic && ! hasExactRow (theory::slotChord (p, i, r.homeKey, r.homeMode)))
+        if (!s.chromatic && !hasExactRow (theory::slotChord (p, i, r.homeKey, r.homeMode)))
             s.type = 0;
     }
     return r;
@@ -94,7 +95,7 @@ std::map<int, Sound> soundsByTag (const theory::Progression& p, int homeKey, int
             return ::testing::AssertionFailure() << "key change of slot " << i;
         if (s.chromatic && (s.quality < 0 || s.quality > 26 || s.rootSemi < 0 || s.rootSemi > 11))
             return ::testing::AssertionFailure() << "chord of slot " << i;
-        if (! (s.bars > 0.0))
+        if (!(s.bars > 0.0))
             return ::testing::AssertionFailure() << "length of slot " << i;
     }
     return ::testing::AssertionSuccess();
@@ -137,7 +138,8 @@ void expectInsertedChords (const theory::Progression& p, int first, const std::v
 TEST (ChainEdits, EditsLeaveTheSoundOfOtherSlotsUnchanged)
 {
     std::mt19937 rng (20261216);
-    auto pick = [&rng] (int lo, int hi) { return std::uniform_int_distribution<int> (lo, hi) (rng); };
+    auto pick = [&rng] (int lo, int hi)
+    { return std::uniform_int_distribution<int> (lo, hi) (rng); };
 
     for (int round = 0; round < 400; ++round)
     {
@@ -229,7 +231,8 @@ TEST (ChainEdits, EditsLeaveTheSoundOfOtherSlotsUnchanged)
 TEST (ChainEdits, CarriedRouteMovesOnlyTheChordsUpToTheNextKeyChange)
 {
     std::mt19937 rng (7);
-    auto pick = [&rng] (int lo, int hi) { return std::uniform_int_distribution<int> (lo, hi) (rng); };
+    auto pick = [&rng] (int lo, int hi)
+    { return std::uniform_int_distribution<int> (lo, hi) (rng); };
 
     for (int round = 0; round < 200; ++round)
     {

@@ -48,26 +48,26 @@ const std::string common = "Через общий аккорд", twoFive = "Че
 TEST (ModulationRoutes, CMajorToGMajorHasSevenRoutes)
 {
     expectRoutes (chords::modulationRoutes (0, 0, 7, 0), {
-        { common, { { 9, 1 }, { 2, 7 }, { 7, 0 } }, 5, 1 },
-        { twoFive, { { 9, 8 }, { 2, 7 }, { 7, 0 } } },
-        { subdominant, { { 0, 0 }, { 2, 7 }, { 7, 0 } } },
-        { dominant, { { 2, 7 }, { 7, 0 } } },
-        { diminished, { { 6, 10 }, { 7, 0 } } },
-        { tritone, { { 8, 7 }, { 7, 0 } } },
-        { direct, { { 7, 0 } } },
-    });
+                                                             { common, { { 9, 1 }, { 2, 7 }, { 7, 0 } }, 5, 1 },
+                                                             { twoFive, { { 9, 8 }, { 2, 7 }, { 7, 0 } } },
+                                                             { subdominant, { { 0, 0 }, { 2, 7 }, { 7, 0 } } },
+                                                             { dominant, { { 2, 7 }, { 7, 0 } } },
+                                                             { diminished, { { 6, 10 }, { 7, 0 } } },
+                                                             { tritone, { { 8, 7 }, { 7, 0 } } },
+                                                             { direct, { { 7, 0 } } },
+                                                         });
 }
 
 TEST (ModulationRoutes, CMajorToCMinorHasNoCommonChord)
 {
     expectRoutes (chords::modulationRoutes (0, 0, 0, 1), {
-        { twoFive, { { 2, 9 }, { 7, 7 }, { 0, 1 } } },
-        { subdominant, { { 5, 1 }, { 7, 7 }, { 0, 1 } } },
-        { dominant, { { 7, 7 }, { 0, 1 } } },
-        { diminished, { { 11, 10 }, { 0, 1 } } },
-        { tritone, { { 1, 7 }, { 0, 1 } } },
-        { direct, { { 0, 1 } } },
-    });
+                                                             { twoFive, { { 2, 9 }, { 7, 7 }, { 0, 1 } } },
+                                                             { subdominant, { { 5, 1 }, { 7, 7 }, { 0, 1 } } },
+                                                             { dominant, { { 7, 7 }, { 0, 1 } } },
+                                                             { diminished, { { 11, 10 }, { 0, 1 } } },
+                                                             { tritone, { { 1, 7 }, { 0, 1 } } },
+                                                             { direct, { { 0, 1 } } },
+                                                         });
 }
 
 TEST (ModulationRoutes, TheSameKeyHasNoRoutes)
@@ -147,7 +147,11 @@ TEST (ModulationRoutes, ChordLabelsInTheKeyInEffect)
 {
     auto chain = chainOf ({ degreeSlot (0), withBass (degreeSlot (0), 0), withBass (degreeSlot (0), 4), degreeSlot (4, 3),
                             withKeyChange (degreeSlot (0), 5, 0), chromaticSlot (10, 7), chromaticSlot (1, 40) });
-    struct Case { int index; const char* expected; };
+    struct Case
+    {
+        int index;
+        const char* expected;
+    };
     const Case cases[] { { 0, "C" }, { 1, "C" }, { 2, "C/E" }, { 3, "G7" }, { 4, "F" }, { 5, "Eb7" }, { 6, "Gbmaj7#11" } };
     for (const auto& c : cases)
         EXPECT_EQ (chords::chordLabelInKey (chain, c.index, 0, 0).toStdString(), c.expected) << c.index;

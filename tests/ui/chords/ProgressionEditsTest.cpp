@@ -19,7 +19,7 @@ theory::Progression numberedChain (int count)
     for (int i = 0; i < count; ++i)
     {
         auto s = degreeSlot (i % 7);
-        s.inversion = i + 1;  // a tag that follows the slot wherever it moves
+        s.inversion = i + 1; // a tag that follows the slot wherever it moves
         p.slots[(size_t) p.count++] = s;
     }
     return p;
@@ -43,7 +43,9 @@ struct RespellCase
     theory::Slot expected;
 };
 
-class RespellTest : public ::testing::TestWithParam<RespellCase> {};
+class RespellTest : public ::testing::TestWithParam<RespellCase>
+{
+};
 
 TEST_P (RespellTest, RewritesTheSlotForTheNewKey)
 {
@@ -88,24 +90,9 @@ theory::Slot oddRest()
 }
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P (ProgressionEdits, RespellTest, ::testing::Values (
-    RespellCase { "DominantOfCBecomesTonicOfG", degreeSlot (4), 0, major, 7, major, degreeSlot (0) },
-    RespellCase { "ChromaticD7BecomesTheFifthDegreeSeventhOfG", chromaticSlot (2, 7), 0, major, 7, major,
-                  diatonic (4, 3, chromaticSlot (2, 7)) },
-    RespellCase { "SixNineWithoutAScaleChordStaysChromatic", chromaticSlot (0, 12), 0, major, 7, major, chromaticSlot (5, 12) },
-    RespellCase { "SusFourWithoutAScaleChordTakesItsRow", degreeSlot (1, 2), 0, major, 0, minor,
-                  chromaticFrom (degreeSlot (1, 2), 2, 5) },
-    RespellCase { "SlashBassIsTheSamePitchWrittenAgainstTheNewTonic", withBass (degreeSlot (0), 4), 0, major, 7, major,
-                  withBass (degreeSlot (3), 9) },
-    RespellCase { "SameKeyNormalisesAChromaticScaleChord", chromaticSlot (9, 1), 0, major, 0, major,
-                  diatonic (5, 0, chromaticSlot (9, 1)) },
-    RespellCase { "RestComesBackAsItWas", oddRest(), 0, major, 5, 3, oddRest() },
-    RespellCase { "LengthInversionAndKeyChangeStay", dressed(), 0, major, 7, major, diatonic (0, 0, dressed()) },
-    RespellCase { "QualityRowAbove26IsLimited", chromaticSlot (0, 40), 0, major, 0, major, chromaticSlot (0, 26) },
-    RespellCase { "ScaleChordWithoutARowFallsBackToTheNearestRow", degreeSlot (2, 4), 0, major, 7, major,
-                  chromaticFrom (degreeSlot (2, 4), 9, 8) },
-    RespellCase { "ModesOutsideTheTableAreLimited", degreeSlot (0), 0, -5, 0, 30, chromaticFrom (degreeSlot (0), 0, 0) }),
-    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (ProgressionEdits, RespellTest, ::testing::Values (RespellCase { "DominantOfCBecomesTonicOfG", degreeSlot (4), 0, major, 7, major, degreeSlot (0) }, RespellCase { "ChromaticD7BecomesTheFifthDegreeSeventhOfG", chromaticSlot (2, 7), 0, major, 7, major, diatonic (4, 3, chromaticSlot (2, 7)) }, RespellCase { "SixNineWithoutAScaleChordStaysChromatic", chromaticSlot (0, 12), 0, major, 7, major, chromaticSlot (5, 12) }, RespellCase { "SusFourWithoutAScaleChordTakesItsRow", degreeSlot (1, 2), 0, major, 0, minor, chromaticFrom (degreeSlot (1, 2), 2, 5) }, RespellCase { "SlashBassIsTheSamePitchWrittenAgainstTheNewTonic", withBass (degreeSlot (0), 4), 0, major, 7, major, withBass (degreeSlot (3), 9) }, RespellCase { "SameKeyNormalisesAChromaticScaleChord", chromaticSlot (9, 1), 0, major, 0, major, diatonic (5, 0, chromaticSlot (9, 1)) }, RespellCase { "RestComesBackAsItWas", oddRest(), 0, major, 5, 3, oddRest() }, RespellCase { "LengthInversionAndKeyChangeStay", dressed(), 0, major, 7, major, diatonic (0, 0, dressed()) }, RespellCase { "QualityRowAbove26IsLimited", chromaticSlot (0, 40), 0, major, 0, major, chromaticSlot (0, 26) }, RespellCase { "ScaleChordWithoutARowFallsBackToTheNearestRow", degreeSlot (2, 4), 0, major, 7, major, chromaticFrom (degreeSlot (2, 4), 9, 8) }, RespellCase { "ModesOutsideTheTableAreLimited", degreeSlot (0), 0, -5, 0, 30, chromaticFrom (degreeSlot (0), 0, 0) }),
+                          [] (const auto& testInfo)
+                          { return std::string (testInfo.param.name); });
 
 //==============================================================================
 TEST (ProgressionEdits, KeyChangeRewritesTheSlotsItGovernsWithoutChangingTheirSound)
@@ -191,14 +178,18 @@ TEST (ProgressionEdits, MovedKeyChangeDisappearsWhenTheSuccessorHasItsOwn)
 
 TEST (ProgressionEdits, MovesLeftRightAndToTheEnds)
 {
-    struct Case { int from, to; std::vector<int> expected; };
+    struct Case
+    {
+        int from, to;
+        std::vector<int> expected;
+    };
     const Case cases[] {
-        { 2, 1, { 1, 3, 2, 4 } },     // left, as the slot menu does it
-        { 1, 3, { 1, 3, 2, 4 } },     // right
-        { 0, 99, { 2, 3, 4, 1 } },    // beyond the end
-        { 3, -5, { 4, 1, 2, 3 } },    // before the start
-        { -1, 0, { 1, 2, 3, 4 } },    // refused
-        { 4, 0, { 1, 2, 3, 4 } },     // refused
+        { 2, 1, { 1, 3, 2, 4 } }, // left, as the slot menu does it
+        { 1, 3, { 1, 3, 2, 4 } }, // right
+        { 0, 99, { 2, 3, 4, 1 } }, // beyond the end
+        { 3, -5, { 4, 1, 2, 3 } }, // before the start
+        { -1, 0, { 1, 2, 3, 4 } }, // refused
+        { 4, 0, { 1, 2, 3, 4 } }, // refused
     };
     for (const auto& c : cases)
     {
@@ -294,7 +285,13 @@ TEST (ProgressionEdits, LeadInIsWrittenInTheKeyBeforeIt)
 
 TEST (ProgressionEdits, LeadInRefusalsLeaveTheChainAsItWas)
 {
-    struct Case { const char* why; theory::Progression chain; int i; chords::LeadIn chords; };
+    struct Case
+    {
+        const char* why;
+        theory::Progression chain;
+        int i;
+        chords::LeadIn chords;
+    };
     auto shortBeforeLast = numberedChain (31);
     shortBeforeLast.slots[29].bars = 0.25;
     const Case cases[] {
@@ -331,7 +328,12 @@ TEST (ProgressionEdits, TonicisationChordsByKind)
 {
     theory::Chord aMinor = theory::diatonicChord (9, minor, 0, 0);
     theory::Chord cMaj = theory::diatonicChord (0, major, 0, 0);
-    struct Case { theory::Chord target; int kind; std::vector<std::pair<int, int>> expected; };
+    struct Case
+    {
+        theory::Chord target;
+        int kind;
+        std::vector<std::pair<int, int>> expected;
+    };
     const Case cases[] {
         { cMaj, 0, { { 7, 7 } } },
         { cMaj, 1, { { 2, 8 }, { 7, 7 } } },

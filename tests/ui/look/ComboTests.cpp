@@ -32,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P (Zones, StepComboPress,
                           ::testing::Values (PressCase { "NextAtWidthMinus22", 178, 3 }, PressCase { "NextAtTheRightEdge", 199, 3 },
                                              PressCase { "PreviousAtWidthMinus23", 177, 1 }, PressCase { "PreviousAtWidthMinus44", 156, 1 },
                                              PressCase { "OpensAtWidthMinus45", 155, 0 }, PressCase { "OpensOnTheText", 20, 0 }),
-                          [] (const auto& row) { return std::string (row.param.name); });
+                          [] (const auto& row)
+                          { return std::string (row.param.name); });
 
 TEST_P (StepComboPress, StepsOrOpens)
 {
@@ -42,7 +43,8 @@ TEST_P (StepComboPress, StepsOrOpens)
         combo.addItem ("Item " + juce::String (id), id);
     combo.setSelectedId (2, juce::dontSendNotification);
     int changes = 0;
-    combo.onChange = [&changes] { ++changes; };
+    combo.onChange = [&changes]
+    { ++changes; };
 
     combo.mouseDown (testsupport::mouseAt (combo, (float) GetParam().x, 15));
     // The change callback ran before the press returned.
@@ -170,7 +172,8 @@ TEST (SearchableCombo, OpensAPickerWithTheComboSections)
     combo.addSectionHeading ("Organ");
     combo.addItem ("Drawbar", 4);
     combo.setSelectedId (2, juce::dontSendNotification);
-    combo.favouriteKeyFor = [] (int id) { return id == 4 ? juce::String() : "sound:" + juce::String (id); };
+    combo.favouriteKeyFor = [] (int id)
+    { return id == 4 ? juce::String() : "sound:" + juce::String (id); };
 
     // The call-out box is there at once; it is not waited for, because a box whose process has no
     // focused window (as in a test) closes itself after 200 ms.
@@ -183,7 +186,8 @@ TEST (SearchableCombo, OpensAPickerWithTheComboSections)
 
     // Choosing selects the item and closes the box.
     int changes = 0;
-    combo.onChange = [&changes] { ++changes; };
+    combo.onChange = [&changes]
+    { ++changes; };
     picker->choose (picker->visibleRows()[5].entryIndex);
     EXPECT_EQ (combo.getSelectedId(), 4);
     EXPECT_EQ (changes, 1);

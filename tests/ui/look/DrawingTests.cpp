@@ -30,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P (Letters, ToUpperText,
                                              UpperCase { "UkrainianAndSerbian", "їђџ", "ЇЂЏ" },
                                              UpperCase { "ExtendedAOddEven", "āĳĺžıĸŉſ", "ĀĲĹŽıĸŉſ" },
                                              UpperCase { "OtherScriptsStay", "ß ✎ 和音 Ωω", "ß ✎ 和音 Ωω" }),
-                          [] (const auto& row) { return std::string (row.param.name); });
+                          [] (const auto& row)
+                          { return std::string (row.param.name); });
 
 TEST_P (ToUpperText, ChangesOnlyItsLetters)
 {
@@ -54,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P (Cases, FittedLabelSize,
                                              FitCase { "StopsAtTheMinimum", 200, 100, 13.5f, 8, 8 },
                                              FitCase { "FitsAlready", 80, 100, 13.5f, 5, 13.5f },
                                              FitCase { "ExactFit", 100, 100, 13.5f, 5, 13.5f }),
-                          [] (const auto& row) { return std::string (row.param.name); });
+                          [] (const auto& row)
+                          { return std::string (row.param.name); });
 
 TEST_P (FittedLabelSize, AsksForTheSizeThatFits)
 {
@@ -169,7 +171,7 @@ TEST (ShowMessage, OptionsNameTheProgramAndOneButton)
 
 TEST (ShowMessage, ShowsAnAlertWindowAndReturnsAtOnce)
 {
-    if (! testsupport::hasDisplay())
+    if (!testsupport::hasDisplay())
         GTEST_SKIP() << "needs a display";
     showMessage ("");
     testsupport::runMessageLoop (200);

@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P (
                        SizeCase { "ChineseRegular", 7, 0, 14.5f, false, 14.88f, "Noto Sans CJK SC" },
                        SizeCase { "HandDrawn", 0, 1, 14.5f, false, 17.92f, "Klee One" },
                        SizeCase { "HandDrawnJapaneseKeepsItsFont", 6, 1, 14.5f, false, 14.88f, "IPAPGothic" }),
-    [] (const auto& row) { return std::string (row.param.name); });
+    [] (const auto& row)
+    { return std::string (row.param.name); });
 
 TEST_P (SkinFontSize, HeightAndFamily)
 {
@@ -101,7 +102,8 @@ TEST (SkinFont, MissingGlyphsAreDetected)
 TEST (SkinFont, FallbackGlyphIsDrawn)
 {
     // "＋" drawn in the interface font leaves ink that differs from the missing-glyph box.
-    auto draw = [] (juce::juce_wchar c) {
+    auto draw = [] (juce::juce_wchar c)
+    {
         juce::Image image (juce::Image::ARGB, 40, 40, true);
         juce::Graphics g (image);
         g.setColour (juce::Colours::black);
@@ -145,7 +147,7 @@ std::set<juce::juce_wchar> charactersShownIn (int language)
 
     std::set<juce::juce_wchar> characters;
     for (const auto& text : texts)
-        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        for (auto p = text.getCharPointer(); !p.isEmpty();)
         {
             const auto c = p.getAndAdvance();
             if (c != '\n' && c != '\r' && c != '\t')
@@ -162,7 +164,8 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P (AllLanguages, EveryCharacterHasAGlyph, ::testing::Range (0, i18n::languageCount),
-                          [] (const auto& row) { return std::string (i18n::languageCode (row.param)); });
+                          [] (const auto& row)
+                          { return std::string (i18n::languageCode (row.param)); });
 
 TEST_P (EveryCharacterHasAGlyph, InTheFontOfEverySkinStyle)
 {
@@ -178,7 +181,7 @@ TEST_P (EveryCharacterHasAGlyph, InTheFontOfEverySkinStyle)
             const auto font = skinFont (14, bold);
             juce::String missing;
             for (auto c : characters)
-                if (! fontHasGlyph (font, c))
+                if (!fontHasGlyph (font, c))
                     missing << juce::String::charToString (c) << " (U+" << juce::String::toHexString ((int) c).toUpperCase() << ") ";
             EXPECT_TRUE (missing.isEmpty()) << "skin " << skin << (bold ? " bold " : " plain ") << font.getTypefaceName() << ": "
                                             << missing.toStdString();

@@ -17,7 +17,8 @@ struct Canvas : juce::Component
 {
     Canvas()
     {
-        auto button = [this] (juce::TextButton& b, const char* text, juce::Rectangle<int> r, const juce::Identifier* property, bool on) {
+        auto button = [this] (juce::TextButton& b, const char* text, juce::Rectangle<int> r, const juce::Identifier* property, bool on)
+        {
             b.setButtonText (testsupport::utf8 (text));
             if (property != nullptr)
                 b.getProperties().set (*property, true);
@@ -84,7 +85,8 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P (AllSkins, EveryControlInEverySkin, ::testing::Range (0, skinCount),
-                          [] (const auto& row) { return testsupport::skinTestName (row.param); });
+                          [] (const auto& row)
+                          { return testsupport::skinTestName (row.param); });
 
 TEST_P (EveryControlInEverySkin, PaintsWithTheSkinColours)
 {
@@ -95,7 +97,8 @@ TEST_P (EveryControlInEverySkin, PaintsWithTheSkinColours)
     testsupport::savePng (image, "look-controls-" + juce::String (testsupport::skinTestName (GetParam())));
     const auto& c = SkinColours;
     const auto& s = currentSkin;
-    auto at = [&image] (int x, int y) { return image.getPixelAt (x, y); };
+    auto at = [&image] (int x, int y)
+    { return image.getPixelAt (x, y); };
     const int faceTolerance = s.raisedControls() ? 14 : 4;
 
     EXPECT_TRUE (testsupport::coloursNear (at (16, 26), over (s.controlFill), faceTolerance)) << "plain face";
@@ -118,9 +121,9 @@ TEST_P (EveryControlInEverySkin, PaintsWithTheSkinColours)
 
     EXPECT_TRUE (testsupport::coloursNear (at (15, 109), over (s.toggleOn))) << "toggle track on";
     EXPECT_TRUE (testsupport::coloursNear (at (32, 109), juce::Colours::white)) << "toggle knob on";
-    juce::Colour offTrack = s.handDrawn   ? juce::Colours::white.withAlpha ((juce::uint8) 0x99)
-                            : s.darkText ? c.border.withAlpha ((juce::uint8) 0x8c)
-                                         : c.cardHover;
+    juce::Colour offTrack = s.handDrawn ? juce::Colours::white.withAlpha ((juce::uint8) 0x99)
+        : s.darkText                    ? c.border.withAlpha ((juce::uint8) 0x8c)
+                                        : c.cardHover;
     EXPECT_TRUE (testsupport::coloursNear (at (195, 109), over (offTrack))) << "toggle track off";
     EXPECT_TRUE (testsupport::coloursNear (at (179, 109), s.darkText ? juce::Colours::white : c.textDim.brighter (0.3f))) << "knob off";
 
@@ -138,7 +141,10 @@ TEST_P (EveryControlInEverySkin, PaintsWithTheSkinColours)
         case 1: EXPECT_TRUE (testsupport::coloursNear (thumb, juce::Colours::white)) << "dashed thumb"; break;
         case 2: EXPECT_TRUE (testsupport::coloursNear (at ((int) std::ceil (pos - 6 + 3.5f), cy), juce::Colour (0xffe8e3d3))) << "fader cap"; break;
         case 3: EXPECT_GT (thumb.getRed() - thumb.getBlue(), 60) << "golden ball"; break;
-        case 4: EXPECT_LT (std::abs (thumb.getRed() - thumb.getBlue()), 40) << "steel ball"; EXPECT_GT (thumb.getBrightness(), 0.7f); break;
+        case 4:
+            EXPECT_LT (std::abs (thumb.getRed() - thumb.getBlue()), 40) << "steel ball";
+            EXPECT_GT (thumb.getBrightness(), 0.7f);
+            break;
         default: EXPECT_TRUE (testsupport::coloursNear (thumb, over (s.sliderThumb))) << "thumb"; break;
     }
     const int valueX = (int) (canvas.slider.getPositionOfValue (0.0) + 10) + 4;
@@ -198,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P (
                        TextColourCase { "SolidWaiting", 0, &bp::solid, &bp::waiting, false, true, 0xff141518 },
                        TextColourCase { "SolidOn", 2, &bp::solid, nullptr, true, true, 0xffffffff },
                        TextColourCase { "PrimaryLight", 4, &bp::primary, nullptr, false, true, 0xffffffff }),
-    [] (const auto& row) { return std::string (row.param.name); });
+    [] (const auto& row)
+    { return std::string (row.param.name); });
 
 TEST_P (ButtonTextColour, FollowsTheProperties)
 {

@@ -101,7 +101,8 @@ protected:
 INSTANTIATE_TEST_SUITE_P (Screens, LookScreens,
                           ::testing::Values (ScreenCase { 1, 3 }, ScreenCase { 8, 3 }, ScreenCase { 3, 3 }, ScreenCase { 11, 0 },
                                              ScreenCase { 0, 6 }, ScreenCase { 2, 7 }),
-                          [] (const auto& row) {
+                          [] (const auto& row)
+                          {
                               return testsupport::skinTestName (row.param.skin) + "_" + i18n::languageCode (row.param.language);
                           });
 
@@ -120,7 +121,7 @@ TEST_P (LookScreens, PanelAndPickerPaintTheirTexts)
                                        { 2, "Four on the floor", "Pop", "style:2" },
                                        { 3, "Bossa Nova", "Latin", "style:3" },
                                        { 9001, tr ("＋ Создать свой стиль…"), "", "" } };
-    if (! isFavourite ("style:3"))
+    if (!isFavourite ("style:3"))
         toggleFavourite ("style:3");
     SearchPicker picker (std::move (entries), 2, {});
     picker.setLookAndFeel (&strip.lookAndFeel);

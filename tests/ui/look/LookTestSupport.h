@@ -38,9 +38,9 @@ inline std::string skinTestName (int skin)
 // Colours equal within a small rounding tolerance per channel.
 inline ::testing::AssertionResult coloursNear (juce::Colour actual, juce::Colour expected, int tolerance = 3)
 {
-    auto near = [tolerance] (int a, int b) { return std::abs (a - b) <= tolerance; };
-    if (near (actual.getRed(), expected.getRed()) && near (actual.getGreen(), expected.getGreen())
-        && near (actual.getBlue(), expected.getBlue()) && near (actual.getAlpha(), expected.getAlpha()))
+    auto near = [tolerance] (int a, int b)
+    { return std::abs (a - b) <= tolerance; };
+    if (near (actual.getRed(), expected.getRed()) && near (actual.getGreen(), expected.getGreen()) && near (actual.getBlue(), expected.getBlue()) && near (actual.getAlpha(), expected.getAlpha()))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "pixel " << actual.toString() << " expected " << expected.toString();
 }

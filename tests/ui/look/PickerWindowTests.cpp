@@ -29,7 +29,8 @@ struct PickerWindow : juce::Component
             combo->addSectionHeading ("Strings");
             combo->addItem ("Cello", 3);
             combo->setSelectedId (1, juce::dontSendNotification);
-            combo->favouriteKeyFor = [] (int id) { return "sound:" + juce::String (id); };
+            combo->favouriteKeyFor = [] (int id)
+            { return "sound:" + juce::String (id); };
             addAndMakeVisible (combo);
         }
         sounds.setBounds (20, 20, 220, 30);
@@ -61,9 +62,9 @@ class PickerInAWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (! testsupport::hasDisplay())
+        if (!testsupport::hasDisplay())
             GTEST_SKIP() << "needs a display";
-        if (! xdotool ("version"))
+        if (!xdotool ("version"))
             GTEST_SKIP() << "needs xdotool";
         displayLock = std::make_unique<testsupport::DisplayLock>();
         window = std::make_unique<PickerWindow>();

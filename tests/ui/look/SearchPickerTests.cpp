@@ -12,9 +12,7 @@ namespace
 {
 std::vector<PickerEntry> moods()
 {
-    return { { 1, "Warm Pad", "Keys", "sound:1" },  { 2, "Electric Piano", "Keys", "sound:2" },
-             { 3, "Nylon Guitar", "Strings", "sound:3" }, { 4, "Cello", "Strings", "sound:4" },
-             { 5, "Soft Piano", "Keys", "sound:5" },      { 6, "Plain", "", "" } };
+    return { { 1, "Warm Pad", "Keys", "sound:1" }, { 2, "Electric Piano", "Keys", "sound:2" }, { 3, "Nylon Guitar", "Strings", "sound:3" }, { 4, "Cello", "Strings", "sound:4" }, { 5, "Soft Piano", "Keys", "sound:5" }, { 6, "Plain", "", "" } };
 }
 
 juce::StringArray describe (const std::vector<PickerRow>& rows)
@@ -51,14 +49,13 @@ INSTANTIATE_TEST_SUITE_P (
     Cases, PickerFilter,
     ::testing::Values (
         FilterCase { "EmptyWithoutFavourites", "", {}, { "# Keys", "Warm Pad", "Electric Piano", "# Strings", "Nylon Guitar", "Cello", "# Keys", "Soft Piano", "Plain" } },
-        FilterCase { "EmptyListsFavouritesFirstAndAgain", "", { "sound:3", "sound:5" },
-                     { "# ★ Favourites", "Nylon Guitar", "Soft Piano", "# Keys", "Warm Pad", "Electric Piano", "# Strings", "Nylon Guitar",
-                       "Cello", "# Keys", "Soft Piano", "Plain" } },
+        FilterCase { "EmptyListsFavouritesFirstAndAgain", "", { "sound:3", "sound:5" }, { "# ★ Favourites", "Nylon Guitar", "Soft Piano", "# Keys", "Warm Pad", "Electric Piano", "# Strings", "Nylon Guitar", "Cello", "# Keys", "Soft Piano", "Plain" } },
         FilterCase { "TwoWordsAnyCaseAndSpacing", "  piano   KEYS ", { "sound:5" }, { "# Keys", "Electric Piano", "Soft Piano" } },
         FilterCase { "GroupNameKeepsTheGroup", "strings", {}, { "# Strings", "Nylon Guitar", "Cello" } },
         FilterCase { "NoMatch", "banjo", {}, {} },
         FilterCase { "EntryWithoutGroupHasNoHeading", "pla", {}, { "Plain" } }),
-    [] (const auto& row) { return std::string (row.param.name); });
+    [] (const auto& row)
+    { return std::string (row.param.name); });
 
 TEST_P (PickerFilter, KeepsMatchingEntriesUnderTheirHeadings)
 {
@@ -79,10 +76,10 @@ TEST (SearchPicker, StarColumnTogglesAndTheRestChooses)
 {
     clearFavourites();
     int chosen = 0, calls = 0;
-    SearchPicker picker (moods(), 2, [&] (int id) {
+    SearchPicker picker (moods(), 2, [&] (int id)
+                         {
         chosen = id;
-        ++calls;
-    });
+        ++calls; });
     // Row 1 is "Warm Pad" under "Keys".
     picker.clickRow (1, 27);
     EXPECT_TRUE (isFavourite ("sound:1"));
@@ -101,7 +98,8 @@ TEST (SearchPicker, EntryWithoutAKeyIsChosenFromItsStarColumn)
 {
     clearFavourites();
     int chosen = 0;
-    SearchPicker picker (moods(), -1, [&] (int id) { chosen = id; });
+    SearchPicker picker (moods(), -1, [&] (int id)
+                         { chosen = id; });
     picker.clickRow ((int) picker.visibleRows().size() - 1, 3);
     EXPECT_EQ (chosen, 6);
     picker.clickRow (0, 100); // a heading does nothing
@@ -112,7 +110,8 @@ TEST (SearchPicker, ReturnChoosesTheFirstEntry)
 {
     clearFavourites();
     int chosen = 0;
-    SearchPicker picker (moods(), -1, [&] (int id) { chosen = id; });
+    SearchPicker picker (moods(), -1, [&] (int id)
+                         { chosen = id; });
     picker.searchBox().setText ("cello", false);
     picker.refilter(); // the field tells its listener asynchronously
     picker.textEditorReturnKeyPressed (picker.searchBox());
@@ -122,7 +121,8 @@ TEST (SearchPicker, ReturnChoosesTheFirstEntry)
     picker.refilter(); // the field tells its listener asynchronously
     picker.textEditorReturnKeyPressed (picker.searchBox());
     EXPECT_EQ (chosen, 0);
-    SearchPicker empty ({}, -1, [&] (int id) { chosen = id; });
+    SearchPicker empty ({}, -1, [&] (int id)
+                        { chosen = id; });
     empty.textEditorReturnKeyPressed (empty.searchBox());
     empty.returnKeyPressed (0);
     EXPECT_EQ (chosen, 0);
@@ -133,7 +133,8 @@ TEST (SearchPicker, ClosingCallsOnClosed)
     bool closed = false;
     {
         SearchPicker picker (moods(), -1, {});
-        picker.onClosed = [&closed] { closed = true; };
+        picker.onClosed = [&closed]
+        { closed = true; };
     }
     EXPECT_TRUE (closed);
 }
@@ -165,7 +166,8 @@ class PickerHeight : public ::testing::TestWithParam<HeightCase>
 INSTANTIATE_TEST_SUITE_P (Holders, PickerHeight,
                           ::testing::Values (HeightCase { 400, 352 }, HeightCase { 240, 200 }, HeightCase { 600, 460 }, HeightCase { 508, 460 },
                                              HeightCase { 507, 459 }, HeightCase { 248, 200 }, HeightCase { 249, 201 }),
-                          [] (const auto& row) { return "Holder" + std::to_string (row.param.holder); });
+                          [] (const auto& row)
+                          { return "Holder" + std::to_string (row.param.holder); });
 
 TEST_P (PickerHeight, FitsTheEditor)
 {

@@ -26,7 +26,8 @@ protected:
 INSTANTIATE_TEST_SUITE_P (LightSkins, SkinAccent,
                           ::testing::Values (AccentCase { 4, 0xffca6d18 }, AccentCase { 9, 0xff7a510c }, AccentCase { 10, 0xffa55c42 },
                                              AccentCase { 1, 0xff2f9e2c }, AccentCase { 2, 0xff4f46e5 }, AccentCase { 8, 0xff2b2a27 }),
-                          [] (const auto& row) { return "Skin" + std::to_string (row.param.skin); });
+                          [] (const auto& row)
+                          { return "Skin" + std::to_string (row.param.skin); });
 
 TEST_P (SkinAccent, ContrastPassGivesTheExpectedAccent)
 {
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P (AllFixedSkins, SkinInset,
                                              InsetCase { 3, 0xff08040a }, InsetCase { 4, 0xffefeeee }, InsetCase { 5, 0xff0d0710 },
                                              InsetCase { 6, 0xff050b14 }, InsetCase { 7, 0xff0a0a0e }, InsetCase { 8, 0xffd8d4c5 },
                                              InsetCase { 9, 0xffaeb4bb }, InsetCase { 10, 0xffc7cfda }, InsetCase { 11, 0x48040a2c }),
-                          [] (const auto& row) { return "Skin" + std::to_string (row.param.skin); });
+                          [] (const auto& row)
+                          { return "Skin" + std::to_string (row.param.skin); });
 
 TEST_P (SkinInset, InsetFollowsLightnessAndOverrides)
 {
@@ -94,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P (AllSkins, SkinStyleValues,
                                              StyleCase { 10, true, 2, 4, 4, 0, true, false, false, false, 4, 3, 1 },
                                              StyleCase { 11, false, 1, 0, 0, 3, false, false, false, true, 16, 10, 1 },
                                              StyleCase { 12, false, 0, 0, 0, 0, false, false, false, false, 10, 7, 1 }),
-                          [] (const auto& row) { return "Skin" + std::to_string (row.param.skin); });
+                          [] (const auto& row)
+                          { return "Skin" + std::to_string (row.param.skin); });
 
 TEST_P (SkinStyleValues, SelectorsFlagsAndRadii)
 {
@@ -191,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P (StoredForms, CustomSkinText,
                                              ParseCase { "SevenColours", "101010,202020,303030,404040,505050,606060,707070", true },
                                              ParseCase { "Empty", "", true },
                                              ParseCase { "Other", "101010,202020,303030,404040,505050,606060", false }),
-                          [] (const auto& row) { return std::string (row.param.name); });
+                          [] (const auto& row)
+                          { return std::string (row.param.name); });
 
 TEST_P (CustomSkinText, ReadsSixColoursOrTheDefaults)
 {

@@ -123,7 +123,9 @@ constexpr KeySignature eFlatMajor { 0, 0, -1, 0, 0, -1, -1 };
 constexpr KeySignature cFlatMajor { -1, -1, -1, -1, -1, -1, -1 };
 constexpr KeySignature cSharpMajor { 1, 1, 1, 1, 1, 1, 1 };
 
-class SpellPitch : public ::testing::TestWithParam<SpellingCase> {};
+class SpellPitch : public ::testing::TestWithParam<SpellingCase>
+{
+};
 
 TEST_P (SpellPitch, GivesStepAndAccidental)
 {
@@ -133,18 +135,8 @@ TEST_P (SpellPitch, GivesStepAndAccidental)
     EXPECT_EQ (spelled.accidental, c.expected.accidental);
 }
 
-INSTANTIATE_TEST_SUITE_P (Examples, SpellPitch, ::testing::Values (
-    SpellingCase { "MiddleC", 60, noSigns, false, { 28, score::keyAccidental } },
-    SpellingCase { "CSharp", 61, noSigns, false, { 28, 1 } },
-    SpellingCase { "DFlatWhenFlatsPreferred", 61, noSigns, true, { 29, -1 } },
-    SpellingCase { "FSharp", 66, noSigns, false, { 31, 1 } },
-    SpellingCase { "GFlatWhenFlatsPreferred", 66, noSigns, true, { 32, -1 } },
-    SpellingCase { "EFlatInEFlatMajorTakesTheSignature", 63, eFlatMajor, true, { 30, score::keyAccidental } },
-    SpellingCase { "ENaturalInEFlatMajorNeedsANatural", 64, eFlatMajor, true, { 30, 0 } },
-    SpellingCase { "CFlatInCFlatMajorLiesInItsLettersOctave", 59, cFlatMajor, false, { 28, score::keyAccidental } },
-    SpellingCase { "BSharpInCSharpMajor", 60, cSharpMajor, false, { 27, score::keyAccidental } },
-    SpellingCase { "LowestBassLine", 43, noSigns, false, { 18, score::keyAccidental } },
-    SpellingCase { "TopTrebleLine", 77, noSigns, false, { 38, score::keyAccidental } }),
-    [] (const ::testing::TestParamInfo<SpellingCase>& row) { return std::string (row.param.name); });
+INSTANTIATE_TEST_SUITE_P (Examples, SpellPitch, ::testing::Values (SpellingCase { "MiddleC", 60, noSigns, false, { 28, score::keyAccidental } }, SpellingCase { "CSharp", 61, noSigns, false, { 28, 1 } }, SpellingCase { "DFlatWhenFlatsPreferred", 61, noSigns, true, { 29, -1 } }, SpellingCase { "FSharp", 66, noSigns, false, { 31, 1 } }, SpellingCase { "GFlatWhenFlatsPreferred", 66, noSigns, true, { 32, -1 } }, SpellingCase { "EFlatInEFlatMajorTakesTheSignature", 63, eFlatMajor, true, { 30, score::keyAccidental } }, SpellingCase { "ENaturalInEFlatMajorNeedsANatural", 64, eFlatMajor, true, { 30, 0 } }, SpellingCase { "CFlatInCFlatMajorLiesInItsLettersOctave", 59, cFlatMajor, false, { 28, score::keyAccidental } }, SpellingCase { "BSharpInCSharpMajor", 60, cSharpMajor, false, { 27, score::keyAccidental } }, SpellingCase { "LowestBassLine", 43, noSigns, false, { 18, score::keyAccidental } }, SpellingCase { "TopTrebleLine", 77, noSigns, false, { 38, score::keyAccidental } }),
+                          [] (const ::testing::TestParamInfo<SpellingCase>& row)
+                          { return std::string (row.param.name); });
 
 } // namespace

@@ -22,14 +22,18 @@ std::string describe (const std::vector<ScoreEvent>& events)
     for (const auto& e : events)
     {
         out << (e.pitches.empty() ? "r" : "n") << e.start << "+" << e.length;
-        if (e.value != nullptr && e.value->dotted) out << ".";
-        if (e.value != nullptr && e.value->triplet) out << "t";
-        if (e.tieToNext) out << "~";
-        if (e.wholeBarRest) out << "W";
+        if (e.value != nullptr && e.value->dotted)
+            out << ".";
+        if (e.value != nullptr && e.value->triplet)
+            out << "t";
+        if (e.tieToNext)
+            out << "~";
+        if (e.wholeBarRest)
+            out << "W";
         out << " ";
     }
     auto text = out.str();
-    if (! text.empty())
+    if (!text.empty())
         text.pop_back();
     return text;
 }
@@ -44,7 +48,9 @@ struct WritingCase
 
 void PrintTo (const WritingCase& c, std::ostream* os) { *os << c.name; }
 
-class VoiceWriting : public ::testing::TestWithParam<WritingCase> {};
+class VoiceWriting : public ::testing::TestWithParam<WritingCase>
+{
+};
 
 TEST_P (VoiceWriting, WritesTheExpectedValues)
 {
@@ -62,31 +68,11 @@ TEST_P (VoiceWriting, WritesTheExpectedValues)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Examples, VoiceWriting, ::testing::Values (
-    WritingCase { "FourFourFromBeatTwoIsQuarterTiedToHalf", fourFour (1), { { 24, 96, { 60 } } },
-                  "r0+24 n24+24~ n48+48" },
-    WritingCase { "FourFourRestFromAnEighthIsEighthQuarterHalf", fourFour (1), { { 0, 12, { 60 } } },
-                  "n0+12 r12+12 r24+24 r48+48" },
-    WritingCase { "FourFourHalfTiedToHalfOverTheBarLine", fourFour (2), { { 48, 144, { 60, 64 } } },
-                  "r0+48 n48+48~ n96+48 r144+48" },
-    WritingCase { "ThreeFourEmptyBarIsOneWholeBarRest", threeFour (1), {}, "r0+72W" },
-    WritingCase { "ThreeFourOverTheBarLineIsQuarterTiedToDottedHalf", threeFour (2), { { 48, 144, { 60 } } },
-                  "r0+48 n48+24~ n72+72." },
-    WritingCase { "EmptyVoiceWithPartialLastBar", ScoreTiming { 96, 24, false, 144 },
-                  {}, "r0+96W r96+48" },
-    WritingCase { "EighthTripletsInOneBeat", fourFour (1), { { 0, 8, { 60 } }, { 8, 16, { 62 } }, { 16, 24, { 64 } } },
-                  "n0+8t n8+8t n16+8t r24+24 r48+48" },
-    // A triplet value stays inside its beat: the middle quarter of the triplet is cut at the beat.
-    WritingCase { "QuarterTripletsAreCutAtTheBeat", fourFour (1), { { 0, 16, { 60 } }, { 16, 32, { 62 } }, { 32, 48, { 64 } } },
-                  "n0+16t n16+8t~ n24+8t n32+16t r48+48" },
-    WritingCase { "DottedEighthAndSixteenth", fourFour (1), { { 0, 18, { 60 } }, { 18, 24, { 62 } } },
-                  "n0+18. n18+6 r24+24 r48+48" },
-    WritingCase { "SixEightHasDottedQuarterBeats", sixEight (1), { { 0, 36, { 60 } }, { 36, 72, { 62 } } },
-                  "n0+36. n36+36." },
-    WritingCase { "SixEightDottedRestOnTheSecondBeat", sixEight (1), { { 0, 36, { 60 } } }, "n0+36. r36+36." },
-    WritingCase { "TwelveEightDottedHalfOnTheThirdBeat", { 144, 36, true, 144 }, { { 72, 144, { 60 } } },
-                  "r0+72. n72+72." }),
-    [] (const ::testing::TestParamInfo<WritingCase>& row) { return std::string (row.param.name); });
+INSTANTIATE_TEST_SUITE_P (Examples, VoiceWriting, ::testing::Values (WritingCase { "FourFourFromBeatTwoIsQuarterTiedToHalf", fourFour (1), { { 24, 96, { 60 } } }, "r0+24 n24+24~ n48+48" }, WritingCase { "FourFourRestFromAnEighthIsEighthQuarterHalf", fourFour (1), { { 0, 12, { 60 } } }, "n0+12 r12+12 r24+24 r48+48" }, WritingCase { "FourFourHalfTiedToHalfOverTheBarLine", fourFour (2), { { 48, 144, { 60, 64 } } }, "r0+48 n48+48~ n96+48 r144+48" }, WritingCase { "ThreeFourEmptyBarIsOneWholeBarRest", threeFour (1), {}, "r0+72W" }, WritingCase { "ThreeFourOverTheBarLineIsQuarterTiedToDottedHalf", threeFour (2), { { 48, 144, { 60 } } }, "r0+48 n48+24~ n72+72." }, WritingCase { "EmptyVoiceWithPartialLastBar", ScoreTiming { 96, 24, false, 144 }, {}, "r0+96W r96+48" }, WritingCase { "EighthTripletsInOneBeat", fourFour (1), { { 0, 8, { 60 } }, { 8, 16, { 62 } }, { 16, 24, { 64 } } }, "n0+8t n8+8t n16+8t r24+24 r48+48" },
+                                                                     // A triplet value stays inside its beat: the middle quarter of the triplet is cut at the beat.
+                                                                     WritingCase { "QuarterTripletsAreCutAtTheBeat", fourFour (1), { { 0, 16, { 60 } }, { 16, 32, { 62 } }, { 32, 48, { 64 } } }, "n0+16t n16+8t~ n24+8t n32+16t r48+48" }, WritingCase { "DottedEighthAndSixteenth", fourFour (1), { { 0, 18, { 60 } }, { 18, 24, { 62 } } }, "n0+18. n18+6 r24+24 r48+48" }, WritingCase { "SixEightHasDottedQuarterBeats", sixEight (1), { { 0, 36, { 60 } }, { 36, 72, { 62 } } }, "n0+36. n36+36." }, WritingCase { "SixEightDottedRestOnTheSecondBeat", sixEight (1), { { 0, 36, { 60 } } }, "n0+36. r36+36." }, WritingCase { "TwelveEightDottedHalfOnTheThirdBeat", { 144, 36, true, 144 }, { { 72, 144, { 60 } } }, "r0+72. n72+72." }),
+                          [] (const ::testing::TestParamInfo<WritingCase>& row)
+                          { return std::string (row.param.name); });
 
 TEST (VoiceWriting, SixEightNeverWritesTriplets)
 {
@@ -127,7 +113,9 @@ struct GroupingCase
 
 void PrintTo (const GroupingCase& c, std::ostream* os) { *os << c.name; }
 
-class ChordGrouping : public ::testing::TestWithParam<GroupingCase> {};
+class ChordGrouping : public ::testing::TestWithParam<GroupingCase>
+{
+};
 
 TEST_P (ChordGrouping, MergesAndRoundsEnds)
 {
@@ -142,30 +130,19 @@ TEST_P (ChordGrouping, MergesAndRoundsEnds)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Examples, ChordGrouping, ::testing::Values (
-    GroupingCase { "EndAt23RoundsTo24", { { 0, 23, 60 } }, 96, { { 0, 24, { 60 } } } },
-    GroupingCase { "SmallGapBeforeNextChordCloses", { { 0, 20, 60 }, { 22, 40, 62 } }, 96,
-                   { { 0, 22, { 60 } }, { 22, 42, { 62 } } } },
-    GroupingCase { "SameStartAndPitchGiveOnePitch", { { 0, 24, 60 }, { 0, 24, 64 }, { 0, 12, 60 } }, 96,
-                   { { 0, 24, { 60, 64 } } } },
-    GroupingCase { "OrderedByStartWithPitchesInArrivalOrder", { { 24, 48, 67 }, { 0, 24, 64 }, { 24, 48, 60 } }, 96,
-                   { { 0, 24, { 64 } }, { 24, 48, { 67, 60 } } } },
-    GroupingCase { "NotesOutsideTheScoreAreDropped", { { 96, 120, 60 }, { -24, 12, 62 }, { 72, 200, 64 } }, 96,
-                   { { 72, 96, { 64 } } } },
-    GroupingCase { "ChordWithoutLengthGetsOneGridStep", { { 30, 30, 60 } }, 96, { { 30, 36, { 60 } } } },
-    GroupingCase { "TripletBeatRoundsToTriplets", { { 0, 7, 60 }, { 8, 15, 62 }, { 16, 23, 64 } }, 96,
-                   { { 0, 8, { 60 } }, { 8, 16, { 62 } }, { 16, 24, { 64 } } } }),
-    [] (const ::testing::TestParamInfo<GroupingCase>& row) { return std::string (row.param.name); });
+INSTANTIATE_TEST_SUITE_P (Examples, ChordGrouping, ::testing::Values (GroupingCase { "EndAt23RoundsTo24", { { 0, 23, 60 } }, 96, { { 0, 24, { 60 } } } }, GroupingCase { "SmallGapBeforeNextChordCloses", { { 0, 20, 60 }, { 22, 40, 62 } }, 96, { { 0, 22, { 60 } }, { 22, 42, { 62 } } } }, GroupingCase { "SameStartAndPitchGiveOnePitch", { { 0, 24, 60 }, { 0, 24, 64 }, { 0, 12, 60 } }, 96, { { 0, 24, { 60, 64 } } } }, GroupingCase { "OrderedByStartWithPitchesInArrivalOrder", { { 24, 48, 67 }, { 0, 24, 64 }, { 24, 48, 60 } }, 96, { { 0, 24, { 64 } }, { 24, 48, { 67, 60 } } } }, GroupingCase { "NotesOutsideTheScoreAreDropped", { { 96, 120, 60 }, { -24, 12, 62 }, { 72, 200, 64 } }, 96, { { 72, 96, { 64 } } } }, GroupingCase { "ChordWithoutLengthGetsOneGridStep", { { 30, 30, 60 } }, 96, { { 30, 36, { 60 } } } }, GroupingCase { "TripletBeatRoundsToTriplets", { { 0, 7, 60 }, { 8, 15, 62 }, { 16, 23, 64 } }, 96, { { 0, 8, { 60 } }, { 8, 16, { 62 } }, { 16, 24, { 64 } } } }),
+                          [] (const ::testing::TestParamInfo<GroupingCase>& row)
+                          { return std::string (row.param.name); });
 
 TEST (CollectStaffNotes, TakesOnePartWithoutTheMelody)
 {
     const std::vector<score::TimelineNote> timeline {
         { 0.0, 0.25, 60, 0, 0 },
         { 0.0, 0.25, 64, 0, 0 },
-        { 0.0, 1.0, 36, 1, 0 },          // bass
-        { 0.0, 0.5, 72, 0, 1 },          // melody
-        { 0.5, 0.5, 67, 0, 0 },          // no length: one tick, then one grid step
-        { 0.75 + 0.5 / 96.0, 1.0, 62, 0, 0 },   // 72.5 ticks rounds half away from zero to 73
+        { 0.0, 1.0, 36, 1, 0 }, // bass
+        { 0.0, 0.5, 72, 0, 1 }, // melody
+        { 0.5, 0.5, 67, 0, 0 }, // no length: one tick, then one grid step
+        { 0.75 + 0.5 / 96.0, 1.0, 62, 0, 0 }, // 72.5 ticks rounds half away from zero to 73
     };
     const auto timing = fourFour (1);
     const auto chords = score::collectStaffNotes (timeline, timing, 0);
@@ -190,7 +167,7 @@ TEST (CollectStaffNotes, UndefinedAndHugeTimesStayFinite)
         { 1.0e300, 2.0e300, 62, 0, 0 },
     };
     const auto chords = score::collectStaffNotes (timeline, fourFour (1), 0);
-    ASSERT_EQ (chords.size(), 1u);   // the far one lies outside the score
+    ASSERT_EQ (chords.size(), 1u); // the far one lies outside the score
     EXPECT_EQ (chords[0].start, 0);
 }
 
@@ -224,7 +201,9 @@ constexpr score::KeySignature noSigns { 0, 0, 0, 0, 0, 0, 0 };
 constexpr score::KeySignature eMajor { 1, 1, 0, 1, 1, 0, 0 };
 constexpr score::KeySignature eFlatMajor { 0, 0, -1, 0, 0, -1, -1 };
 
-class SpellChordTone : public ::testing::TestWithParam<ChordToneCase> {};
+class SpellChordTone : public ::testing::TestWithParam<ChordToneCase>
+{
+};
 
 TEST_P (SpellChordTone, SpellsAsAChordMember)
 {
@@ -234,17 +213,9 @@ TEST_P (SpellChordTone, SpellsAsAChordMember)
     EXPECT_EQ (spelled.accidental, c.expected.accidental);
 }
 
-INSTANTIATE_TEST_SUITE_P (Examples, SpellChordTone, ::testing::Values (
-    ChordToneCase { "MinorThirdOfCIsEFlatEvenInASharpKey", spanOf (0, 0, { 0, 3, 7 }), eMajor, 63, { 30, -1 } },
-    ChordToneCase { "DiminishedSeventhOnBHasAFlat", spanOf (11, 6, { 0, 3, 6, 9 }), noSigns, 68, { 33, -1 } },
-    ChordToneCase { "SixthChordKeepsTheSixth", spanOf (0, 0, { 0, 4, 7, 9 }), noSigns, 69, { 33, 0 } },
-    ChordToneCase { "ThirdOfGSharpIsBSharpInItsLettersOctave", spanOf (8, 4, { 0, 4, 7, 10 }), noSigns, 60, { 27, 1 } },
-    ChordToneCase { "SlashBassBelowTheRoot", spanOf (0, 0, { 0, 4, 7 }, 10), noSigns, 58, { 27, -1 } },
-    ChordToneCase { "NonChordToneFallsBackToTheKey", spanOf (0, 0, { 0, 4, 7 }), eFlatMajor, 63, { 30, -1 } },
-    ChordToneCase { "NonChordToneInASharpKey", spanOf (0, 0, { 0, 4, 7 }), eMajor, 63, { 29, 1 } },
-    ChordToneCase { "UnknownRootLetterUsesTheKey", spanOf (0, -1, { 0, 3, 7 }), eMajor, 63, { 29, 1 } },
-    ChordToneCase { "NinthOfADominantNinth", spanOf (7, 4, { 0, 4, 7, 10, 14 }), noSigns, 69, { 33, 0 } }),
-    [] (const ::testing::TestParamInfo<ChordToneCase>& row) { return std::string (row.param.name); });
+INSTANTIATE_TEST_SUITE_P (Examples, SpellChordTone, ::testing::Values (ChordToneCase { "MinorThirdOfCIsEFlatEvenInASharpKey", spanOf (0, 0, { 0, 3, 7 }), eMajor, 63, { 30, -1 } }, ChordToneCase { "DiminishedSeventhOnBHasAFlat", spanOf (11, 6, { 0, 3, 6, 9 }), noSigns, 68, { 33, -1 } }, ChordToneCase { "SixthChordKeepsTheSixth", spanOf (0, 0, { 0, 4, 7, 9 }), noSigns, 69, { 33, 0 } }, ChordToneCase { "ThirdOfGSharpIsBSharpInItsLettersOctave", spanOf (8, 4, { 0, 4, 7, 10 }), noSigns, 60, { 27, 1 } }, ChordToneCase { "SlashBassBelowTheRoot", spanOf (0, 0, { 0, 4, 7 }, 10), noSigns, 58, { 27, -1 } }, ChordToneCase { "NonChordToneFallsBackToTheKey", spanOf (0, 0, { 0, 4, 7 }), eFlatMajor, 63, { 30, -1 } }, ChordToneCase { "NonChordToneInASharpKey", spanOf (0, 0, { 0, 4, 7 }), eMajor, 63, { 29, 1 } }, ChordToneCase { "UnknownRootLetterUsesTheKey", spanOf (0, -1, { 0, 3, 7 }), eMajor, 63, { 29, 1 } }, ChordToneCase { "NinthOfADominantNinth", spanOf (7, 4, { 0, 4, 7, 10, 14 }), noSigns, 69, { 33, 0 } }),
+                          [] (const ::testing::TestParamInfo<ChordToneCase>& row)
+                          { return std::string (row.param.name); });
 
 TEST (SpellChordTone, OnlyTheChordSoundingAtTheTickCounts)
 {

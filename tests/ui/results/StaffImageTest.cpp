@@ -23,16 +23,14 @@ void expectNoteheadsInked (const juce::Image& image, const Layout& layout, const
         const auto& placed = layout.geometry.events[i];
         if (placed.isRest)
         {
-            EXPECT_TRUE (inked (image, placed.restCentreX, placed.restY + 0.2f * sp)
-                         || inked (image, placed.restCentreX, placed.restY - 0.2f * sp)
-                         || inked (image, placed.restCentreX, placed.restY))
+            EXPECT_TRUE (inked (image, placed.restCentreX, placed.restY + 0.2f * sp) || inked (image, placed.restCentreX, placed.restY - 0.2f * sp) || inked (image, placed.restCentreX, placed.restY))
                 << "rest " << i;
             continue;
         }
         const bool hollow = events[i].value->kind <= 1;
         for (const auto& head : placed.heads)
         {
-            if (! hollow)
+            if (!hollow)
             {
                 EXPECT_TRUE (inked (image, head.centreX, head.y)) << "event " << i << " step " << head.step;
                 continue;
@@ -61,15 +59,20 @@ std::vector<ScoreEvent> eventsOf (const std::vector<ScoreChord>& chords, int bar
 TEST (StaffImage, TrebleSystemOfChordsAndMelody)
 {
     const std::vector<ScoreChord> chords {
-        { 0, 24, { 60, 64, 67 } },         // C major quarter
-        { 24, 48, { 66, 69, 73 } },        // F# A C#: three sharps in columns
-        { 48, 60, { 72 } }, { 60, 66, { 74 } }, { 66, 72, { 76 } },     // eighth and two sixteenths
-        { 72, 90, { 77 } }, { 90, 96, { 79 } },                        // dotted eighth and sixteenth
-        { 96, 104, { 72 } }, { 104, 112, { 71 } }, { 112, 120, { 69 } },   // eighth triplets
-        { 120, 168, { 65, 69, 72, 74 } },  // F A C D: a second, tied over the half-bar as two values
-        { 168, 192, { 84, 88 } },          // high ledger lines
-        { 192, 264, { 62, 65 } },          // a dotted half chord
-        { 300, 312, { 70 } },              // B flat after an eighth rest
+        { 0, 24, { 60, 64, 67 } }, // C major quarter
+        { 24, 48, { 66, 69, 73 } }, // F# A C#: three sharps in columns
+        { 48, 60, { 72 } },
+        { 60, 66, { 74 } },
+        { 66, 72, { 76 } }, // eighth and two sixteenths
+        { 72, 90, { 77 } },
+        { 90, 96, { 79 } }, // dotted eighth and sixteenth
+        { 96, 104, { 72 } },
+        { 104, 112, { 71 } },
+        { 112, 120, { 69 } }, // eighth triplets
+        { 120, 168, { 65, 69, 72, 74 } }, // F A C D: a second, tied over the half-bar as two values
+        { 168, 192, { 84, 88 } }, // high ledger lines
+        { 192, 264, { 62, 65 } }, // a dotted half chord
+        { 300, 312, { 70 } }, // B flat after an eighth rest
     };
     const auto events = eventsOf (chords, 4, 130);
     auto layout = layOut (events, 4);
@@ -109,8 +112,13 @@ TEST (StaffImage, TrebleSystemOfChordsAndMelody)
 TEST (StaffImage, BassSystemWithRestsAndLedgerLines)
 {
     const std::vector<ScoreChord> chords {
-        { 0, 36, { 36 } }, { 36, 48, { 43 } }, { 48, 96, { 40 } },       // C2 dotted quarter, G2 eighth, E2 half
-        { 192, 216, { 60 } }, { 216, 228, { 59 } }, { 228, 240, { 57 } }, { 240, 288, { 55 } },
+        { 0, 36, { 36 } },
+        { 36, 48, { 43 } },
+        { 48, 96, { 40 } }, // C2 dotted quarter, G2 eighth, E2 half
+        { 192, 216, { 60 } },
+        { 216, 228, { 59 } },
+        { 228, 240, { 57 } },
+        { 240, 288, { 55 } },
     };
     const auto events = eventsOf (chords, 3);
     auto layout = layOut (events, 3);
@@ -140,8 +148,7 @@ TEST (StaffImage, BassSystemWithRestsAndLedgerLines)
 
 TEST (StaffImage, TwoVoicesOnOneStaff)
 {
-    const std::vector<ScoreEvent> upper = eventsOf ({ { 0, 24, { 76 } }, { 24, 36, { 74 } }, { 36, 48, { 72 } },
-                                                     { 72, 96, { 79 } } }, 1);
+    const std::vector<ScoreEvent> upper = eventsOf ({ { 0, 24, { 76 } }, { 24, 36, { 74 } }, { 36, 48, { 72 } }, { 72, 96, { 79 } } }, 1);
     const std::vector<ScoreEvent> lower = eventsOf ({ { 0, 48, { 60, 64 } }, { 48, 72, { 62 } }, { 72, 96, { 55 } } }, 1);
     std::vector<ScoreEvent> all = upper;
     all.insert (all.end(), lower.begin(), lower.end());
@@ -156,7 +163,7 @@ TEST (StaffImage, TwoVoicesOnOneStaff)
     for (const auto& e : upperGeometry.events)
         EXPECT_TRUE (e.isRest || e.stemUp);
     for (const auto& e : layout.geometry.events)
-        EXPECT_TRUE (e.isRest || ! e.stemUp);
+        EXPECT_TRUE (e.isRest || !e.stemUp);
     expectNoteheadsInked (image, layout, lower);
 }
 

@@ -26,7 +26,7 @@ const score::PlacedNotehead& headOn (const score::EventGeometry& event, int step
 }
 
 Layout engraved (const std::vector<ScoreEvent>& events, int bars = 1, int stemDirection = 0, float restOffset = 0.0f,
-                  bool treble = true)
+                 bool treble = true)
 {
     auto layout = layOut (events, bars);
     engrave (layout, events, treble, stemDirection, restOffset);
@@ -43,7 +43,9 @@ struct StemCase
 
 void PrintTo (const StemCase& c, std::ostream* os) { *os << c.name; }
 
-class StemDirection : public ::testing::TestWithParam<StemCase> {};
+class StemDirection : public ::testing::TestWithParam<StemCase>
+{
+};
 
 TEST_P (StemDirection, FollowsTheNotesFarthestFromTheMiddleLine)
 {
@@ -66,13 +68,9 @@ TEST_P (StemDirection, FollowsTheNotesFarthestFromTheMiddleLine)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Examples, StemDirection, ::testing::Values (
-    StemCase { "OnTheMiddleLineDown", { 71 }, false },
-    StemCase { "TwoAboveAndTwoBelowDown", { 67, 74 }, false },
-    StemCase { "ThreeBelowAndTwoAboveUp", { 65, 74 }, true },
-    StemCase { "LowNoteUpToTheMiddleLine", { 60 }, true },
-    StemCase { "HighNoteDownToTheMiddleLine", { 84 }, false }),
-    [] (const ::testing::TestParamInfo<StemCase>& row) { return std::string (row.param.name); });
+INSTANTIATE_TEST_SUITE_P (Examples, StemDirection, ::testing::Values (StemCase { "OnTheMiddleLineDown", { 71 }, false }, StemCase { "TwoAboveAndTwoBelowDown", { 67, 74 }, false }, StemCase { "ThreeBelowAndTwoAboveUp", { 65, 74 }, true }, StemCase { "LowNoteUpToTheMiddleLine", { 60 }, true }, StemCase { "HighNoteDownToTheMiddleLine", { 84 }, false }),
+                          [] (const ::testing::TestParamInfo<StemCase>& row)
+                          { return std::string (row.param.name); });
 
 TEST (StaffSystem, FixedStemDirectionOverridesTheNotes)
 {
@@ -145,7 +143,9 @@ struct AccidentalCase
 
 void PrintTo (const AccidentalCase& c, std::ostream* os) { *os << c.name; }
 
-class Accidentals : public ::testing::TestWithParam<AccidentalCase> {};
+class Accidentals : public ::testing::TestWithParam<AccidentalCase>
+{
+};
 
 TEST_P (Accidentals, FollowTheBarsAccidentalState)
 {
@@ -167,22 +167,9 @@ TEST_P (Accidentals, FollowTheBarsAccidentalState)
 constexpr score::KeySignature noSigns {};
 constexpr score::KeySignature gMajor { 0, 0, 0, 1, 0, 0, 0 };
 
-INSTANTIATE_TEST_SUITE_P (Examples, Accidentals, ::testing::Values (
-    AccidentalCase { "SharpHoldsForTheBar", { note (0, quarter, { 66 }), note (24, quarter, { 66 }) }, noSigns,
-                     { { "31:1" }, {} } },
-    AccidentalCase { "NaturalCancelsTheSharp", { note (0, quarter, { 66 }), note (24, quarter, { 65 }) }, noSigns,
-                     { { "31:1" }, { "31:0" } } },
-    AccidentalCase { "BarLineClearsTheSharp", { note (72, quarter, { 66 }), note (96, quarter, { 66 }) }, noSigns,
-                     { { "31:1" }, { "31:1" } } },
-    AccidentalCase { "TieOverTheBarLineShowsNoSign", { note (48, half, { 66 }, true), note (96, half, { 66 }) }, noSigns,
-                     { { "31:1" }, {} } },
-    AccidentalCase { "ContinuationAtTheStartOfASystemShowsItsSign", { note (96, half, { 66 }) }, noSigns,
-                     { { "31:1" } } },
-    AccidentalCase { "KeySignatureNeedsNoSign", { note (0, quarter, { 66 }), note (24, quarter, { 65 }), note (48, quarter, { 66 }) },
-                     gMajor, { {}, { "31:0" }, { "31:1" } } },
-    AccidentalCase { "OtherOctaveIsItsOwnStep", { note (0, quarter, { 66 }), note (24, quarter, { 78 }) }, noSigns,
-                     { { "31:1" }, { "38:1" } } }),
-    [] (const ::testing::TestParamInfo<AccidentalCase>& row) { return std::string (row.param.name); });
+INSTANTIATE_TEST_SUITE_P (Examples, Accidentals, ::testing::Values (AccidentalCase { "SharpHoldsForTheBar", { note (0, quarter, { 66 }), note (24, quarter, { 66 }) }, noSigns, { { "31:1" }, {} } }, AccidentalCase { "NaturalCancelsTheSharp", { note (0, quarter, { 66 }), note (24, quarter, { 65 }) }, noSigns, { { "31:1" }, { "31:0" } } }, AccidentalCase { "BarLineClearsTheSharp", { note (72, quarter, { 66 }), note (96, quarter, { 66 }) }, noSigns, { { "31:1" }, { "31:1" } } }, AccidentalCase { "TieOverTheBarLineShowsNoSign", { note (48, half, { 66 }, true), note (96, half, { 66 }) }, noSigns, { { "31:1" }, {} } }, AccidentalCase { "ContinuationAtTheStartOfASystemShowsItsSign", { note (96, half, { 66 }) }, noSigns, { { "31:1" } } }, AccidentalCase { "KeySignatureNeedsNoSign", { note (0, quarter, { 66 }), note (24, quarter, { 65 }), note (48, quarter, { 66 }) }, gMajor, { {}, { "31:0" }, { "31:1" } } }, AccidentalCase { "OtherOctaveIsItsOwnStep", { note (0, quarter, { 66 }), note (24, quarter, { 78 }) }, noSigns, { { "31:1" }, { "38:1" } } }),
+                          [] (const ::testing::TestParamInfo<AccidentalCase>& row)
+                          { return std::string (row.param.name); });
 
 TEST (StaffSystem, CloseAccidentalsStackInColumns)
 {
@@ -200,10 +187,10 @@ TEST (StaffSystem, CloseAccidentalsStackInColumns)
         rightOfColumn[a.column] = a.rightX;
         EXPECT_NEAR (a.y, yOf (layout, a.step), 1.0e-3f);
     }
-    EXPECT_EQ (columnOfStep[36], 0);   // D#5
-    EXPECT_EQ (columnOfStep[32], 1);   // G#4, four steps below it
-    EXPECT_EQ (columnOfStep[29], 0);   // D#4, seven steps below D#5
-    EXPECT_EQ (columnOfStep[28], 2);   // C#4, a second below D#4 and four below G#4
+    EXPECT_EQ (columnOfStep[36], 0); // D#5
+    EXPECT_EQ (columnOfStep[32], 1); // G#4, four steps below it
+    EXPECT_EQ (columnOfStep[29], 0); // D#4, seven steps below D#5
+    EXPECT_EQ (columnOfStep[28], 2); // C#4, a second below D#4 and four below G#4
     const float sharpWidth = score::musicGlyph (smufl::accidentalSharp).getBounds().getRight() * sp;
     EXPECT_NEAR (rightOfColumn[0], event.leftEdge - 0.25f * sp, 1.0e-3f);
     EXPECT_NEAR (rightOfColumn[1], rightOfColumn[0] - 0.15f * sp - sharpWidth, 1.0e-3f);
@@ -245,7 +232,7 @@ TEST (Beams, FourSixteenthsInABeatGetTwoBeams)
         EXPECT_EQ (event.flagGlyph, 0);
         EXPECT_FALSE (event.stemUp);
         EXPECT_NEAR (event.stemTipY, beam.lineY (event.stemX), 1.0e-3f);
-        EXPECT_GE (event.stemTipY - event.heads.front().y, 3.5f * sp - 1.0e-3f);   // two beams: at least 3.5 sp
+        EXPECT_GE (event.stemTipY - event.heads.front().y, 3.5f * sp - 1.0e-3f); // two beams: at least 3.5 sp
         EXPECT_GE (event.stemTipY, middleY (layout) - 1.0e-3f);
     }
     // The primary beam reaches over both outer stems by half a stem's thickness.
@@ -305,7 +292,7 @@ TEST (Beams, RiseIsClampedToOneStaffSpace)
 TEST (Beams, InnerNoteBeyondBothEndsMakesTheBeamFlat)
 {
     const auto peak = engraved ({ note (0, eighth, { 64 }), note (12, eighth, { 69 }), rest (24, quarter), rest (48, half) });
-    EXPECT_NE (onlyBeam (peak).slope, 0.0f);   // two notes: sloped
+    EXPECT_NE (onlyBeam (peak).slope, 0.0f); // two notes: sloped
     const auto flat = engraved ({ note (0, sixteenth, { 64 }), note (6, sixteenth, { 69 }), note (12, eighth, { 65 }),
                                   rest (24, quarter), rest (48, half) });
     ASSERT_TRUE (flat.geometry.events[0].stemUp);
@@ -350,7 +337,7 @@ TEST (Ties, JoinTheSameStepsOfTheNextChord)
     const auto& first = layout.geometry.events[0];
     const auto& next = layout.geometry.events[1];
     ASSERT_TRUE (first.stemUp);
-    ASSERT_EQ (first.ties.size(), 2u);   // G4 has no note to tie to
+    ASSERT_EQ (first.ties.size(), 2u); // G4 has no note to tie to
     for (const auto& tie : first.ties)
     {
         EXPECT_NEAR (tie.startX, first.rightEdge + 0.15f * sp, 1.0e-3f);
@@ -376,7 +363,7 @@ TEST (Ties, FromTheLastEventReachPastTheSystemsEnd)
     const auto& last = layout.geometry.events[1];
     ASSERT_EQ (last.ties.size(), 1u);
     EXPECT_NEAR (last.ties[0].endX, layout.system.endX + 0.3f * noteheadWidth() - 0.15f * sp, 1.0e-3f);
-    EXPECT_EQ (last.ties[0].direction, -1);   // stem down on the middle line: the tie goes above
+    EXPECT_EQ (last.ties[0].direction, -1); // stem down on the middle line: the tie goes above
 }
 
 TEST (Ties, AfterADotStartBeyondIt)
@@ -399,7 +386,7 @@ TEST (Triplets, QuarterTripletsGetNumberAndBracket)
     EXPECT_TRUE (tuplet.bracket);
     EXPECT_EQ (tuplet.firstEvent, 0);
     EXPECT_EQ (tuplet.lastEvent, 2);
-    EXPECT_TRUE (tuplet.above);   // stems up
+    EXPECT_TRUE (tuplet.above); // stems up
     float highest = std::numeric_limits<float>::max();
     for (int i = 0; i < 3; ++i)
         highest = std::min (highest, layout.geometry.events[(size_t) i].stemTipY);
@@ -415,7 +402,7 @@ TEST (Triplets, BeamedEighthTripletsGetTheNumberOnly)
     ASSERT_EQ (layout.geometry.beams.size(), 1u);
     ASSERT_EQ (layout.geometry.tuplets.size(), 1u);
     EXPECT_FALSE (layout.geometry.tuplets[0].bracket);
-    EXPECT_FALSE (layout.geometry.tuplets[0].above);   // stems down
+    EXPECT_FALSE (layout.geometry.tuplets[0].above); // stems down
 }
 
 TEST (Triplets, RestsOnlyDrawNothing)

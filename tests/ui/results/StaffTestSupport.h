@@ -109,7 +109,7 @@ inline juce::Image engrave (Layout& layout, const std::vector<score::ScoreEvent>
 /** Whether the pixel at (x, y) is clearly darker than the paper. */
 inline bool inked (const juce::Image& image, float x, float y)
 {
-    const int px = (int) std::floor (x), py = (int) std::floor (y);   // the pixel that holds the point
+    const int px = (int) std::floor (x), py = (int) std::floor (y); // the pixel that holds the point
     if (px < 0 || py < 0 || px >= image.getWidth() || py >= image.getHeight())
         return false;
     return image.getPixelAt (px, py).getBrightness() < 0.75f;
