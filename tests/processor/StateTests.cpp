@@ -672,10 +672,9 @@ TEST (State, DamagedAndTruncatedStatesRestoreSafely)
     EXPECT_EQ (chainOf (*p).count, 32);
 }
 
-// Needs the playback of processBlock: while a host plays, its state thread restores two states with
-// different chains again and again; when playback stops, every note that started has ended. Enable
-// once processBlock plays the chain.
-TEST (State, DISABLED_RestoringWhilePlayingLeavesNoHangingNote)
+// While a host plays, its state thread restores two states with
+// different chains again and again; when playback stops, every note that started has ended.
+TEST (State, RestoringWhilePlayingLeavesNoHangingNote)
 {
     struct Head : juce::AudioPlayHead
     {

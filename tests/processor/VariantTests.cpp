@@ -271,7 +271,8 @@ TEST (Variants, SectionsInsideADamagedSnapshotCannotReplaceTheSections)
 
 // Needs the playback clock of processBlock: with a host playing at 120 bpm and 4/4, a request in the
 // middle of bar 1 must sound section B's first chord at exactly the sample of the bar line, with every
-// note of section A released by then. Enable once processBlock plays the chain.
+// note of section A released by then. Disabled: with playback joined, the switch does not happen yet
+// at the bar line (section A keeps playing); the hand-off between the clock and the switch is open.
 TEST (Variants, DISABLED_SwitchWhilePlayingLandsOnTheBarLineSample)
 {
     struct Head : juce::AudioPlayHead
