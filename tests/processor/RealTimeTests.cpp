@@ -63,12 +63,11 @@ TEST_P (RealTime, DensePlaybackInEveryStyleAllocatesNothing)
         h.run ((juce::int64) (rate * 1.0), { 512, 4096, 17 });
     }
 
-    // A whole minute over every style, with blocks of every size (4096 is more than announced) and an
-    // audition on the way; the application renders every part, reverb and drums meanwhile, which
-    // under the sanitizers is too slow for a minute of each style. Parameters are changed outside the
-    // counted spans: the framework's parameter objects may allocate when they tell their listeners.
+    // A whole minute in every style, with blocks of every size (4096 is more than announced) and an
+    // audition on the way. Parameters are changed outside the counted spans: the framework's
+    // parameter objects may allocate when they tell their listeners.
     const std::vector<int> sizes { 512, 4096, 1, 17, 333, 512, 512, 4096 };
-    const auto samples = (juce::int64) (rate * std::max (1.0, 60.0 / styles));
+    const auto samples = (juce::int64) (rate * 60.0);
     juce::int64 allocations = 0;
     for (int style = 0; style < styles; ++style)
     {
