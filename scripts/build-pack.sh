@@ -8,7 +8,13 @@ if [ ! -s "$pack" ]; then
     command -v fluidsynth >/dev/null || { echo "pack: fluidsynth is missing (Debian package fluidsynth)"; exit 1; }
     [ -f /usr/share/sounds/sf2/FluidR3_GM.sf2 ] || { echo "pack: FluidR3_GM.sf2 is missing (Debian package fluid-soundfont-gm)"; exit 1; }
     cmake --build "$dir" --target quellory_packbuilder
-    "$dir/tools/packbuilder/quellory_packbuilder" --jobs "$(nproc)" --out "$pack"
+    # fluidsynth on a busy machine now and then renders a note silent; the builder refuses such a
+    # pack, and a second render of the same notes is as good as the first.
+    for attempt in 1 2 3; do
+        "$dir/tools/packbuilder/quellory_packbuilder" --jobs "$(nproc)" --out "$pack" && break
+        [ "$attempt" = 3 ] && { echo "pack: the samples pack could not be built"; exit 1; }
+        echo "pack: attempt $attempt failed; rendering again"
+    done
 fi
 # The sounds' licence travels with them.
 cp -f /usr/share/doc/fluid-soundfont-gm/copyright "$dir/Quellory.samples.copyright" 2>/dev/null || true
