@@ -104,8 +104,12 @@ float firstStepChance (MelodyRhythmKind kind) noexcept
     {
         case MelodyRhythmKind::automatic: return firstStepChanceAuto;
         case MelodyRhythmKind::syncopated: return firstStepChanceSyncopated;
-        default: return 1.0f;
+        case MelodyRhythmKind::even:
+        case MelodyRhythmKind::triplets:
+        case MelodyRhythmKind::dotted:
+        case MelodyRhythmKind::longNotes: break;
     }
+    return 1.0f;
 }
 
 /** The chance that a grid step at bar position `position` > 0 starts a note. */

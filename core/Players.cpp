@@ -406,7 +406,7 @@ int stepAlongScale (int p, int steps, const Chord& chord, const PlayContext& con
 {
     const uint16_t mask = scaleChordMask (chord, context.key, context.mode);
     const auto allowed = [mask] (int pitch)
-    { return (mask >> pitchClass (pitch)) & 1u; };
+    { return ((unsigned) mask >> pitchClass (pitch)) & 1u; };
 
     // First onto the nearest allowed pitch, downwards on a tie.
     for (int distance = 0; distance < 12; ++distance)
