@@ -5,12 +5,13 @@
 
 // Every heap allocation of the test program is counted at the C allocator, so that malloc, calloc
 // and realloc (the framework's containers grow with realloc) count as well as operator new. With
-// AddressSanitizer, whose allocator serves every one of them, its allocation hook counts; without
+// AddressSanitizer or ThreadSanitizer, whose allocator serves every one of them, its allocation hook
+// counts (replacing malloc under them breaks their start-up); without
 // it, the program's own malloc, calloc and realloc count and hand over to the C library's. The
 // replaced operator new allocates with malloc, so it is counted there. Only allocations made while
 // a counter is active on the calling thread count.
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define QL_COUNT_IN_SANITIZER_HOOK 1
 // From the sanitizer runtime's allocator interface (its header is not installed with every compiler).
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
