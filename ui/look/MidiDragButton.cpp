@@ -18,7 +18,10 @@ MidiDragButton::MidiDragButton()
     : available ([]
                  { return true; })
 {
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    // JUCE 7.0.5 builds its dragging-hand cursor on Linux by decoding an embedded GIF, and that
+    // decoder indexes before its own table (undefined behaviour that the sanitised builds stop on).
+    // X11's own hand cursor says "grab this" just as well.
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
 MidiDragButton::~MidiDragButton() = default;

@@ -100,7 +100,8 @@ TEST_F (MidiButton, ClicksOpenTheMenuAtTheArrowOrByRightButton)
     for (const auto& c : { Case { "caption", 50, left, false, 0, 1 }, Case { "arrowEdge", 172, left, false, 1, 0 },
                            Case { "justLeftOfArrow", 171, left, false, 0, 1 },
                            Case { "rightButton", 20, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), false, 1, 0 },
-                           Case { "ctrlClick", 20, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier), false, 1, 0 },
+                           // On Linux the framework's popup test is the right button alone.
+                           Case { "ctrlClick", 20, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier), false, 0, 1 },
                            Case { "movedWithoutDrag", 180, left, true, 0, 0 } })
     {
         menus = clicks = 0;
@@ -120,6 +121,8 @@ TEST_F (MidiButton, NoFileOrUnavailableMakesNoDrag)
     pressAndMove (10);
     EXPECT_EQ (filesAsked, 0);
     releaseAt ({ 50, 16 });
+    EXPECT_EQ (clicks, 1); // no drag was attempted, so the release is a click
+    clicks = 0;
 
     button.available = []
     { return true; };
