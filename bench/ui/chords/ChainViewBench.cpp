@@ -45,6 +45,11 @@ void BM_PaintFullChainAt1120 (benchmark::State& state)
     chords::ProgressionView view (processor);
     view.setSize (1120, 120);
     juce::Image image (juce::Image::ARGB, 1120, 120, true);
+    {
+        // The first paint loads the typefaces; the figure is for the paints after it.
+        juce::Graphics g (image);
+        view.paintEntireComponent (g, false);
+    }
     for (auto _ : state)
     {
         juce::Graphics g (image);
