@@ -60,18 +60,17 @@ void drawLogo (juce::Graphics& g, juce::Rectangle<float> area)
     g.strokePath (slash, juce::PathStrokeType (3.2f), place);
 }
 
+// The links get their addresses at construction: JUCE 7's URL assignment (setURL) copies an empty
+// block through memcpy with a null pointer, which the sanitiser stops on.
 AboutOverlay::AboutOverlay()
+    : authorLink (authorPageText, juce::URL (authorPage)),
+      siteLink (updatecheck::siteUrl().fromFirstOccurrenceOf ("://", false, false), juce::URL (updatecheck::siteUrl()))
 {
     closeButton.setButtonText (i18n::translate ("Закрыть"));
     closeButton.onClick = [this]
     { setVisible (false); };
     addAndMakeVisible (closeButton);
 
-    const auto site = updatecheck::siteUrl();
-    authorLink.setButtonText (authorPageText);
-    authorLink.setURL (juce::URL (authorPage));
-    siteLink.setButtonText (site.fromFirstOccurrenceOf ("://", false, false));
-    siteLink.setURL (juce::URL (site));
     for (auto* link : { &authorLink, &siteLink })
     {
         link->setFont (skinFont (13.5f, false), false, juce::Justification::centredLeft);

@@ -44,8 +44,8 @@ void HelpOverlay::showTopic (int index)
 {
     currentTopic = juce::jlimit (0, titles.size() - 1, index);
 
+    // clear() also empties the undo history (a read-only editor has no undo manager to ask).
     textView.clear();
-    textView.getUndoManager()->clearUndoHistory();
     textView.setFont (skinFont (18, true));
     textView.setColour (juce::TextEditor::textColourId, SkinColours.accent);
     textView.insertTextAtCaret (titles[currentTopic] + "\n");

@@ -3,6 +3,7 @@
 #include "tests/ui/look/LookTestSupport.h"
 #include "ui/look/AboutOverlay.h"
 #include "ui/look/Skin.h"
+#include "ui/look/TNLookAndFeel.h"
 #include "ui/look/UpdateCheck.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +109,10 @@ TEST_F (AboutOverlayTest, PaintsLogoAndPanelInSeveralSkins)
         i18n::languageOverride = language;
         AboutOverlay about;
         about.setSize (1680, 860);
+        look::TNLookAndFeel lookAndFeel;
+        about.setLookAndFeel (&lookAndFeel);
         const auto image = testsupport::paintToImage (about, 1680, 860);
+        about.setLookAndFeel (nullptr);
         testsupport::savePng (image, juce::String ("about-overlay-") + testsupport::skinTestName (skin) + "-" + i18n::languageCode (language));
         const auto dim = juce::Colours::black.withAlpha ((juce::uint8) 0x99);
         EXPECT_TRUE (testsupport::coloursNear (image.getPixelAt (100, 100), dim));

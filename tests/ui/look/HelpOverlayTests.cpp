@@ -4,6 +4,7 @@
 #include "ui/look/HelpOverlay.h"
 #include "ui/look/HelpTexts.h"
 #include "ui/look/Skin.h"
+#include "ui/look/TNLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,8 @@ TEST_F (HelpOverlayTest, EveryFurtherLanguageHasEveryTopic)
         HelpOverlay help;
         for (int i = 0; i < look::helpTopicCount; ++i)
         {
-            EXPECT_NE (help.topicTitles()[i], utf8 (look::helpTopics[(size_t) i].englishTitle)) << language << " title " << i;
+            // A title may rightly read as in English ("Sound" in German), but the table must have it.
+            EXPECT_NE (i18n::lookup (i18n::languageTable (language), look::helpTopics[(size_t) i].englishTitle), nullptr) << language << " title " << i;
             EXPECT_NE (help.topicTexts()[i], utf8 (look::helpTopics[(size_t) i].englishText)) << language << " text " << i;
             EXPECT_TRUE (help.topicTexts()[i].contains ("Quellory") == utf8 (look::helpTopics[(size_t) i].englishText).contains ("Quellory"));
         }
@@ -157,7 +159,10 @@ TEST_P (HelpOverlayPaint, DimsThePanelBelowAndMarksTheCurrentTopic)
     HelpOverlay help;
     help.setSize (1680, 860);
     help.showTopic (16);
+    look::TNLookAndFeel lookAndFeel;
+    help.setLookAndFeel (&lookAndFeel);
     const auto image = testsupport::paintToImage (help, 1680, 860);
+    help.setLookAndFeel (nullptr);
     testsupport::savePng (image, juce::String ("help-overlay-") + testsupport::skinTestName (GetParam().skin) + "-" + i18n::languageCode (GetParam().language));
 
     const auto dim = juce::Colours::black.withAlpha ((juce::uint8) 0x99);

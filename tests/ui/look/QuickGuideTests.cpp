@@ -4,6 +4,7 @@
 #include "tests/ui/look/LookTestSupport.h"
 #include "ui/look/QuickGuide.h"
 #include "ui/look/Skin.h"
+#include "ui/look/TNLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,10 @@ TEST (QuickGuide, PaintCutsTheHighlightOutOfTheDimmedLayer)
         guide.steps.front().text = "Собери цепочку аккордов — плагин сыграет её с басом, ударными и мелодией. Тур займёт полминуты.";
         guide.setSize (1680, 860);
         guide.layoutStep();
+        look::TNLookAndFeel lookAndFeel;
+        guide.setLookAndFeel (&lookAndFeel);
         const auto image = testsupport::paintToImage (guide, 1680, 860);
+        guide.setLookAndFeel (nullptr);
         testsupport::savePng (image, juce::String ("quick-guide-") + testsupport::skinTestName (skin) + "-" + i18n::languageCode (language));
 
         const auto dim = juce::Colours::black.withAlpha ((juce::uint8) 0xa8);

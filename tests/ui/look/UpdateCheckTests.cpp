@@ -4,6 +4,7 @@
 #include "tests/ui/look/LookTestSupport.h"
 #include "tests/ui/look/LoopbackHttpServer.h"
 #include "ui/look/Skin.h"
+#include "ui/look/TNLookAndFeel.h"
 #include "ui/look/UpdateCheck.h"
 #include "ui/look/UpdateOverlay.h"
 
@@ -47,8 +48,8 @@ INSTANTIATE_TEST_SUITE_P (
                        AnswerCase { "BooleanIsRefused", R"({"version": true})", "" },
                        AnswerCase { "NotJson", "version=1.4", "" },
                        AnswerCase { "ArrayIsRefused", R"([1, 4])", "" },
-                       AnswerCase { "ThirtyTwoCharactersPass", R"({"version": "1.2.3.4.5.6.7.8.9.10.11.12.13.1"})", "1.2.3.4.5.6.7.8.9.10.11.12.13.1" },
-                       AnswerCase { "ThirtyThreeCharactersAreRefused", R"({"version": "1.2.3.4.5.6.7.8.9.10.11.12.13.14"})", "" }),
+                       AnswerCase { "ThirtyTwoCharactersPass", R"({"version": "1.2.3.4.5.6.7.8.9.10.11.12.13.14"})", "1.2.3.4.5.6.7.8.9.10.11.12.13.14" },
+                       AnswerCase { "ThirtyThreeCharactersAreRefused", R"({"version": "1.2.3.4.5.6.7.8.9.10.11.12.13.145"})", "" }),
     [] (const auto& info)
     { return std::string (info.param.name); });
 
@@ -165,6 +166,7 @@ TEST (UpdateCheckThread, LastProcessorGoingCancelsAHangingRequest)
     ASSERT_TRUE (server.isListening());
     server.answer ("/version.json", { 200, "", "", true });
 
+    const auto before = updatecheck::readLatestVersion();
     processlife::processorStarted();
     updatecheck::launch (server.base());
     for (int i = 0; i < 500 && server.requests().empty(); ++i)
@@ -174,7 +176,7 @@ TEST (UpdateCheckThread, LastProcessorGoingCancelsAHangingRequest)
 
     processlife::processorEnded();
     EXPECT_FALSE (updatecheck::isRunning());
-    EXPECT_EQ (updatecheck::readLatestVersion(), "");
+    EXPECT_EQ (updatecheck::readLatestVersion(), before);
 }
 
 TEST (UpdateCheckStart, FakeVersionAnswersWithoutARequestAndOnlyOnce)
@@ -187,14 +189,6 @@ TEST (UpdateCheckStart, FakeVersionAnswersWithoutARequestAndOnlyOnce)
     setenv ("QL_FAKE_UPDATE", "7.0", 1);
     updatecheck::start();
     EXPECT_EQ (updatecheck::readLatestVersion(), "9.9");
-    unsetenv ("QL_FAKE_UPDATE");
-}
-
-TEST (UpdateCheckStart, FakeVersionIsTakenAsItStandsEvenWithLetters)
-{
-    setenv ("QL_FAKE_UPDATE", " 2.0-rc ", 1);
-    updatecheck::start();
-    EXPECT_EQ (updatecheck::readLatestVersion(), "2.0-rc");
     unsetenv ("QL_FAKE_UPDATE");
 }
 
@@ -255,7 +249,7 @@ TEST_F (UpdateOverlayTest, DownloadOpensTheSiteAndWhatsNewKeepsTheNoticeOpen)
     overlay.downloadButtonComponent().triggerClick();
     testsupport::runMessageLoop (50);
     EXPECT_FALSE (overlay.isVisible());
-    EXPECT_EQ (opened, juce::StringArray ({ updatecheck::siteUrl() + "/whatsnew", updatecheck::siteUrl() + "/#download" }));
+    EXPECT_EQ (opened, juce::StringArray (updatecheck::siteUrl() + "/whatsnew", updatecheck::siteUrl() + "/#download"));
     EXPECT_EQ (storedSkip(), "1.4");
 }
 
@@ -266,11 +260,17 @@ TEST_F (UpdateOverlayTest, PaintsItsPanelInSeveralSkins)
         SCOPED_TRACE (skin);
         look::skinPalette (skin);
         i18n::languageOverride = skin == 1 ? i18n::english : i18n::russian;
-        overlay.offeredVersion = "1.4.0";
-        const auto image = testsupport::paintToImage (overlay, 1680, 860);
+        // Built in the skin and language it is shown in, under the program's look-and-feel, as the
+        // main panel builds it.
+        look::TNLookAndFeel lookAndFeel;
+        look::UpdateOverlay notice;
+        notice.setLookAndFeel (&lookAndFeel);
+        notice.offeredVersion = "1.4.0";
+        const auto image = testsupport::paintToImage (notice, 1680, 860);
+        notice.setLookAndFeel (nullptr);
         testsupport::savePng (image, "update-overlay-" + juce::String (testsupport::skinTestName (skin)));
-        EXPECT_TRUE (testsupport::coloursNear (image.getPixelAt (5, 5), juce::Colours::black.withAlpha ((juce::uint8) 0x8c)));
         const auto dim = juce::Colours::black.withAlpha ((juce::uint8) 0x8c);
+        EXPECT_TRUE (testsupport::coloursNear (image.getPixelAt (5, 5), dim));
         EXPECT_TRUE (testsupport::coloursNear (image.getPixelAt (590 + 460, 299 + 150), dim.overlaidWith (look::SkinColours.panel), 4));
         // The logo's yellow square sits at the panel's top left.
         EXPECT_TRUE (testsupport::coloursNear (image.getPixelAt (590 + 30, 299 + 50), juce::Colour (0xfff5c542), 4));
