@@ -9,6 +9,7 @@
 #include "instruments/SynthVoice.h"
 #include "processor/Parameters.h"
 #include "processor/Preferences.h"
+#include "processor/ProcessLife.h"
 
 TonvexProcessor::BusesProperties TonvexProcessor::busesFor (deliverable::Kind k)
 {
@@ -22,6 +23,7 @@ TonvexProcessor::TonvexProcessor()
       parameters (*this, nullptr, "PARAMS", params::buildParameterLayout()),
       kind (deliverable::kindBeingCreated())
 {
+    processlife::processorStarted();
     // Every constant table the audio thread reads is built here, before any block can run.
     theory::initStyleTables();
     theory::initDrumTables();
@@ -93,6 +95,7 @@ TonvexProcessor::~TonvexProcessor()
     // No loader may call into this processor once its members start to go.
     sampleBank->removeClient (this);
     drumBank->removeProviders (this);
+    processlife::processorEnded();
 }
 
 void TonvexProcessor::bindParameters()
