@@ -18,7 +18,7 @@ namespace
 constexpr int rowTop = 30, rowPitch = 62, rowHeight = 56;
 constexpr int titleWidth = 98, firstCardX = 104;
 constexpr int bridgeTop = 50, bridgePitch = 27, bridgeHeight = 26;
-constexpr int fifthAbove = 7;
+constexpr int dominantAbove = 7;
 
 const std::array<const char*, 3> rowTitles { "Вторичные доминанты", "Из одноимённого лада", "Особые краски" };
 
@@ -48,7 +48,7 @@ ColourChordSet colourChordsFor (int tonic, int mode)
         triad.root = theory::pitchClass (tonic + v[(size_t) i]);
         triad.count = 3;
         triad.intervals = { 0, third, fifth };
-        set.secondaryDominants.push_back (chordOf ("V7/" + chordDisplayName (triad, i), v[(size_t) i] + fifthAbove, dominantSeventhRow));
+        set.secondaryDominants.push_back (chordOf ("V7/" + chordDisplayName (triad, i), v[(size_t) i] + dominantAbove, dominantSeventhRow));
     }
 
     if (!isMinor (mode))
@@ -226,7 +226,7 @@ void OutsideView::paint (juce::Graphics& g)
             const auto card = cardBounds (r, k, (int) row.size());
             const auto chord = displayChord (row[(size_t) k], key.key);
             drawChordCard (g, chord, theory::chordSymbol (chord, key.key, mode), row[(size_t) k].label, hovering (card), card.toFloat(), 15.0f);
-            if (r == 0 && next >= 0 && theory::pitchClass (chord.root - fifthAbove) == next)
+            if (r == 0 && next >= 0 && theory::pitchClass (chord.root - dominantAbove) == next)
             {
                 g.setColour (colours.highlight);
                 g.drawRoundedRectangle ((float) card.getX() + 0.5f, (float) card.getY() + 0.5f, std::max ((float) card.getWidth() - 1.0f, 0.0f),

@@ -29,7 +29,7 @@ constexpr std::array<Row, PaletteView::rowCount> rows { {
 } };
 
 constexpr int labelColumn = 92, firstCellX = 95, cellGap = 6;
-constexpr int triadType = 0, sus2Type = 1, sus4Type = 2, seventhType = 3;
+constexpr int paletteTriad = 0, paletteSus2 = 1, paletteSus4 = 2, paletteSeventh = 3;
 } // namespace
 
 int PaletteView::rowType (int row) noexcept { return rows[(size_t) std::clamp (row, 0, rowCount - 1)].type; }
@@ -51,9 +51,9 @@ theory::Chord PaletteView::cellChord (int tonic, int mode, int degree, int row, 
     chord.bass = -1;
 
     const auto& i = chord.intervals;
-    if (type == sus2Type)
+    if (type == paletteSus2)
         valid = i[0] == 0 && i[1] == 2 && i[2] == 7;
-    else if (type == sus4Type)
+    else if (type == paletteSus4)
         valid = i[0] == 0 && i[1] == 5 && i[2] == 7;
     else
         valid = true;
@@ -140,7 +140,7 @@ void PaletteView::paint (juce::Graphics& g)
     const auto key = paletteKey (processor);
     const int mode = limitedMode (key.mode);
     const auto& suggestions = goodNextDegrees (selectedDegree);
-    const int suggestionType = soundingType == seventhType ? seventhType : triadType;
+    const int suggestionType = soundingType == paletteSeventh ? paletteSeventh : paletteTriad;
     const auto labelFont = look::skinFont (12.5f, false);
 
     for (int r = 0; r < rowCount; ++r)

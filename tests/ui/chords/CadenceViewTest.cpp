@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P (
         TurnCase { "AMinorLedToItsMajorTonic", 9, 1, false, false, 0, { chromatic (8, 0), chromatic (10, 0), chromatic (3, 0) } },
         TurnCase { "CMajorLedToTheMinorTonic", 0, 0, true, false, 0, { chromatic (2, 1), chromatic (4, 1), chromatic (9, 1) } },
         TurnCase { "PedalReplacesTheSlashBass", 0, 0, true, true, 1, { chromatic (0, 0, 9), chromatic (7, 0, 9), chromatic (9, 1) } }),
-    [] (const auto& info)
-    { return std::string (info.param.name); });
+    [] (const auto& c)
+    { return std::string (c.param.name); });
 
 TEST (CadenceView, TheMajorTonicShowsFourteenTurnsAndTheMinorSix)
 {
@@ -159,7 +159,7 @@ struct KeyCase
 
 TEST (CadenceView, KeyButtonsFollowTheKeyInEffectAndChooseItsTonicOnce)
 {
-    const std::vector<KeyCase> cases { { 0, 0, "C", "Am", false }, { 9, 1, "C", "Am", true }, { 5, 0, "F", "Dm", false }, { 3, 1, "Gb", "Ebm", true }, { 2, 2, "C", "Dm", true }, { 7, 5, "G", "Em", false } };
+    const std::vector<KeyCase> cases { { 0, 0, "C", "Am", false }, { 9, 1, "C", "Am", true }, { 5, 0, "F", "Dm", false }, { 5, 1, "Ab", "Fm", true }, { 3, 1, "F#", "D#m", true }, { 2, 2, "C", "Dm", true }, { 7, 5, "G", "Em", false } };
     testsupport::ProcessorFixture f;
     chords::CadenceView view (f.processor());
     for (const auto& c : cases)

@@ -80,8 +80,8 @@ TEST_P (DragThreshold, StartsOneDragPerPressFromFivePixels)
 INSTANTIATE_TEST_SUITE_P (Palettes, DragThreshold,
                           ::testing::Values (DragCase { "FourPointFour", 4.4f, 0 }, DragCase { "FourPointSix", 4.6f, 1 },
                                              DragCase { "Twelve", 12.0f, 1 }),
-                          [] (const auto& info)
-                          { return std::string (info.param.name); });
+                          [] (const auto& c)
+                          { return std::string (c.param.name); });
 
 TEST (ChordSource, PressPlaysTheChordAndAMissPlaysNothing)
 {
@@ -197,6 +197,6 @@ TEST_P (CardBand, ShowsThePartColourOfTheChordsCategory)
 }
 
 INSTANTIATE_TEST_SUITE_P (Palettes, CardBand, ::testing::Values (0, 2, 9),
-                          [] (const auto& info)
-                          { return testsupport::skinTestName (info.param); });
+                          [] (const auto& c)
+                          { return testsupport::skinTestName (c.param); });
 } // namespace

@@ -47,7 +47,9 @@ TEST_P (CircleHit, HandsOutTheSectorsChromaticChord)
     const auto choice = choiceAt (view, p.x, p.y, hit);
     ASSERT_EQ (hit, c.hit);
     if (c.hit)
+    {
         EXPECT_EQ (choice, c.expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -66,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P (
                        HitCase { "RingSplitBelongsOutside", 0, 0, 0, 0.0f, 132.0f, true, chromatic (0, 0) },
                        HitCase { "InsideTheHoleMisses", 0, 0, 0, 0.0f, 71.0f, false, {} },
                        HitCase { "BeyondTheRimMisses", 0, 0, 0, 0.0f, 201.0f, false, {} }),
-    [] (const auto& info)
-    { return std::string (info.param.name); });
+    [] (const auto& c)
+    { return std::string (c.param.name); });
 
 TEST (CircleView, TheHitBoundsAreTheSectorsLabel)
 {

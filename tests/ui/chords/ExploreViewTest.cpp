@@ -1,3 +1,4 @@
+#include "tests/support/Snapshot.h"
 #include "tests/ui/chords/PaletteTestSupport.h"
 #include "ui/chords/ExploreView.h"
 
@@ -82,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P (
         LayoutCase { "ShiftTwoMovesEveryRoot", false, 1, 0, 2, { { 0, chromatic (2, maj) }, { 3, chromatic (11, m) }, { 6, chromatic (1, m7b5) } } },
         LayoutCase { "MinorMajorNinthInLofi", true, 1, 4, 0, { { 11, chromatic (0, 18) } } },
         LayoutCase { "GenreAboveNineIsGospel", false, 1, 14, 0, { { 0, chromatic (0, maj7) }, { 6, chromatic (11, m7b5) } } }),
-    [] (const auto& info)
-    { return std::string (info.param.name); });
+    [] (const auto& c)
+    { return std::string (c.param.name); });
 
 constexpr int mapWidth = 1000, mapHeight = 420;
 
@@ -134,8 +135,8 @@ TEST_P (DynamicFit, AClickFitsTheScaleToTheNodesChord)
 INSTANTIATE_TEST_SUITE_P (Palettes, DynamicFit,
                           ::testing::Values (FitCase { "BFlatMajorSeventhFitsFMajor", 14, 5, 0 }, FitCase { "D7FitsGMajor", 8, 7, 0 },
                                              FitCase { "E7FitsAHarmonicMinor", 9, 9, 7 }, FitCase { "AmKeepsCMajor", 3, 0, 0 }),
-                          [] (const auto& info)
-                          { return std::string (info.param.name); });
+                          [] (const auto& c)
+                          { return std::string (c.param.name); });
 
 TEST (ExploreView, FitCostsPreferTheEarlierModeOnATie)
 {

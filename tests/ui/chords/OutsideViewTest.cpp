@@ -49,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P (
         DominantsCase { "Major", 0, { { "V7/ii", 9, 7 }, { "V7/iii", 11, 7 }, { "V7/IV", 12, 7 }, { "V7/V", 14, 7 }, { "V7/vi", 16, 7 } } },
         DominantsCase { "NaturalMinor", 1, { { "V7/III", 10, 7 }, { "V7/iv", 12, 7 }, { "V7/v", 14, 7 }, { "V7/VI", 15, 7 }, { "V7/VII", 17, 7 } } },
         DominantsCase { "HarmonicMinor", 7, { { "V7/III+", 10, 7 }, { "V7/iv", 12, 7 }, { "V7/V", 14, 7 }, { "V7/VI", 15, 7 } } }),
-    [] (const auto& info)
-    { return std::string (info.param.name); });
+    [] (const auto& c)
+    { return std::string (c.param.name); });
 
 TEST (OutsideView, EveryModeFillsAllThreeRows)
 {
@@ -122,7 +122,9 @@ TEST (OutsideView, CardsAndBridgeChordsAreHitWithTheirSlots)
         const auto choice = choiceAt (view, c.x, c.y, hit);
         EXPECT_EQ (hit, c.hit) << c.x << "," << c.y;
         if (c.hit)
+        {
             EXPECT_EQ (choice, c.expected) << c.x << "," << c.y;
+        }
     }
 }
 

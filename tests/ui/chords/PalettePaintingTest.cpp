@@ -2,6 +2,7 @@
 #include "tests/ui/chords/PaletteTestSupport.h"
 #include "tests/ui/look/LookTestSupport.h"
 #include "ui/chords/CadenceView.h"
+#include "ui/chords/ChordLabels.h"
 #include "ui/chords/CircleView.h"
 #include "ui/chords/ExploreView.h"
 #include "ui/chords/OutsideView.h"
@@ -117,9 +118,9 @@ std::vector<PaintCase> paintCases()
 }
 
 INSTANTIATE_TEST_SUITE_P (Palettes, PaletteLooks, ::testing::ValuesIn (paintCases()),
-                          [] (const auto& info)
+                          [] (const auto& c)
                           {
-                              return std::string (nameOf (info.param.which)) + "_" + testsupport::skinTestName (info.param.skin) + (info.param.language == 0 ? "_Russian" : "_English");
+                              return std::string (nameOf (c.param.which)) + "_" + testsupport::skinTestName (c.param.skin) + (c.param.language == 0 ? "_Russian" : "_English");
                           });
 
 class PaletteColours : public ::testing::TestWithParam<int>
@@ -136,7 +137,8 @@ TEST_P (PaletteColours, CardsCarryTheirCategorysPartColour)
     view.setSize (paletteWidth, paletteHeight);
     const auto image = view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
     const auto& skin = look::currentSkin;
-    const int bandY = skin.strokeWidth <= 0.0f ? 5 : 1;
+    // Flat skins draw a bar 4 px below the top; outlined skins a band under the outline.
+    const int bandY = skin.strokeWidth <= 0.0f ? 5 : (skin.handDrawn ? 3 : 2);
     const std::vector<std::pair<int, int>> cards { { 0, chords::majorCategory }, { 1, chords::minorCategory }, { 6, chords::diminishedCategory } };
     for (const auto& [degree, category] : cards)
     {
@@ -210,6 +212,6 @@ TEST_P (PaletteColours, TheDominantOfTheNextChordIsOutlined)
 }
 
 INSTANTIATE_TEST_SUITE_P (Palettes, PaletteColours, ::testing::Values (0, 2, 1),
-                          [] (const auto& info)
-                          { return testsupport::skinTestName (info.param); });
+                          [] (const auto& c)
+                          { return testsupport::skinTestName (c.param); });
 } // namespace

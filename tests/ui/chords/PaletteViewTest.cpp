@@ -62,7 +62,9 @@ TEST (PaletteView, SusChordsThatDoNotFitTheModeArePlaceholders)
         const auto choice = choiceAt (view, p.x, p.y, hit);
         EXPECT_EQ (hit, c.valid);
         if (hit)
+        {
             EXPECT_EQ (choice, diatonic (c.degree, chords::PaletteView::rowType (c.row)));
+        }
     }
 }
 

@@ -102,6 +102,7 @@ protected:
 
 TEST_F (PaletteInAWindow, ACardDraggedOntoTheTargetArrivesAsAChordDescription)
 {
+    const int chainBefore = chords::copyOfChain (f.processor()).count;
     const auto from = harness->palette.cellBounds (4, 3).getCentre().translated (-20, 8); // G7, away from its "+"
     const auto to = harness->target.getBounds().getCentre();
     xdotool (focus() + "mousemove " + screen (from) + " mousedown 1");
@@ -118,18 +119,19 @@ TEST_F (PaletteInAWindow, ACardDraggedOntoTheTargetArrivesAsAChordDescription)
     ASSERT_EQ (harness->target.dropped.size(), 1);
     EXPECT_EQ (harness->target.dropped[0], "chord:0,4,3,0,0,-1,0");
     EXPECT_EQ (heard (f.processor()), std::vector<Choice> { diatonic (4, 3) });
-    EXPECT_EQ (chords::copyOfChain (f.processor()).count, 0); // a drag adds nothing by itself
+    EXPECT_EQ (chords::copyOfChain (f.processor()).count, chainBefore); // a drag adds nothing by itself
 }
 
 TEST_F (PaletteInAWindow, ADoubleClickAddsTheChordThroughOnChord)
 {
+    const int chainBefore = chords::copyOfChain (f.processor()).count;
     const auto card = harness->palette.cellBounds (5, 1).getCentre().translated (-20, 8); // Am
     xdotool (focus() + "mousemove " + screen (card) + " click --repeat 2 --delay 60 1");
     testsupport::runMessageLoop (400);
 
     const auto chain = chords::copyOfChain (f.processor());
-    ASSERT_EQ (chain.count, 1);
-    EXPECT_EQ (Choice::of (chain.slots[0]), diatonic (5, 0));
+    ASSERT_EQ (chain.count, chainBefore + 1);
+    EXPECT_EQ (Choice::of (chain.slots[(size_t) chainBefore]), diatonic (5, 0));
     EXPECT_TRUE (harness->target.dropped.isEmpty());
 }
 } // namespace
