@@ -144,6 +144,28 @@ juce::Colour lightenedBy (juce::Colour c, float keep)
     return juce::Colour (up (c.getRed()), up (c.getGreen()), up (c.getBlue()), (juce::uint8) 0xff);
 }
 
+// Lower case for the mode names of every interface language: the framework's own follows the C
+// locale, which leaves Cyrillic and accented capitals as they are.
+juce::String lowerText (const juce::String& text)
+{
+    juce::String out;
+    out.preallocateBytes (text.getNumBytesAsUTF8());
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        auto c = p.getAndAdvance();
+        if (c < 0x80)
+            c = juce::CharacterFunctions::toLowerCase (c);
+        else if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x410 && c <= 0x42F))
+            c += 0x20;
+        else if (c >= 0x400 && c <= 0x40F)
+            c += 0x50;
+        else if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x138 && c != 0x149 && c != 0x17F)
+            c = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E) ? (c % 2 == 1 ? c + 1 : c) : (c % 2 == 0 ? c + 1 : c);
+        out += c;
+    }
+    return out;
+}
+
 juce::String signedShift (int shift)
 {
     if (shift == 0)
@@ -187,6 +209,15 @@ std::pair<int, int> fitDynamicMode (int chord, int chordRoot, int reference, int
             }
         }
     return { bestTonic, bestMode };
+}
+
+juce::String scaleName (int tonic, int mode)
+{
+    const auto& row = theory::modeTable[(size_t) limitedMode (mode)];
+    const int parent = theory::pitchClass (tonic - row.parentOffset);
+    const bool flats = parent == 1 || parent == 3 || parent == 5 || parent == 8 || parent == 10;
+    const auto& names = flats ? theory::flatNoteNames : theory::sharpNoteNames;
+    return juce::String (names[(size_t) theory::pitchClass (tonic)]) + " " + lowerText (i18n::translate (row.name));
 }
 
 ExploreNodes ExploreView::layoutNodes (const ExplorePairs& pairs, int genre, int shift) noexcept
@@ -423,13 +454,9 @@ void ExploreView::paint (juce::Graphics& g)
     g.fillRoundedRectangle (0.0f, 140.0f, (float) controlsWidth, 28.0f, 8.0f);
     g.setColour (lightenedBy (blue, 5.0f / 7.0f));
     g.drawRoundedRectangle (0.5f, 140.5f, 235.0f, 27.0f, 8.0f, 1.0f);
-    const auto& modeRow = theory::modeTable[(size_t) limitedMode (referenceMode)];
-    const int parent = theory::pitchClass (referenceTonic - modeRow.parentOffset);
-    const bool flats = parent == 1 || parent == 3 || parent == 5 || parent == 8 || parent == 10;
-    const auto tonicText = juce::String ((flats ? theory::flatNoteNames : theory::sharpNoteNames)[(size_t) theory::pitchClass (referenceTonic)]);
     g.setColour (colours.text);
     g.setFont (look::skinFont (13.0f, true));
-    g.drawFittedText (tonicText + " " + i18n::translate (modeRow.name).toLowerCase(), 8, 140, 220, 28, juce::Justification::centred, 1, 0.75f);
+    g.drawFittedText (scaleName (referenceTonic, referenceMode), 8, 140, 220, 28, juce::Justification::centred, 1, 0.75f);
 
     g.setColour (colours.textDim);
     g.setFont (look::skinFont (11.5f, false));

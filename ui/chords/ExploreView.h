@@ -33,6 +33,10 @@ int scaleMask (int tonic, int mode) noexcept;
     few changes from the reference, common modes and the preferred tonic first. */
 std::pair<int, int> fitDynamicMode (int chordMask, int chordRoot, int referenceMask, int preferredTonic) noexcept;
 
+/** The name of a scale as the map's mode box shows it: the tonic spelled after its parent major
+    key and the translated mode name in lower case ("Bb минор (эолийский)"). */
+juce::String scaleName (int tonic, int mode);
+
 class ExploreView : public ChordSourceView
 {
 public:

@@ -1,3 +1,4 @@
+#include "tests/i18n/LanguageGuard.h"
 #include "tests/support/Snapshot.h"
 #include "tests/ui/chords/PaletteTestSupport.h"
 #include "ui/chords/ExploreView.h"
@@ -218,6 +219,23 @@ TEST (ExploreView, ControlsWriteTheSettingsAndStartFromThem)
     view.dynamicToggle.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     EXPECT_TRUE (f->exploreState.dynamic);
+}
+
+struct ScaleNameCase
+{
+    int tonic, mode, language;
+    const char* shown;
+};
+
+TEST (ExploreView, TheModeBoxNamesTheScaleInLowerCase)
+{
+    testsupport::LanguageGuard guard;
+    const std::vector<ScaleNameCase> cases { { 0, 0, i18n::russian, "C мажор (ионийский)" }, { 0, 0, i18n::english, "C major (ionian)" }, { 10, 1, i18n::russian, "Bb минор (эолийский)" }, { 6, 0, i18n::english, "F# major (ionian)" }, { 4, 3, i18n::russian, "E фригийский" } };
+    for (const auto& c : cases)
+    {
+        i18n::uiLanguage.store (c.language);
+        EXPECT_EQ (chords::scaleName (c.tonic, c.mode), juce::String::fromUTF8 (c.shown));
+    }
 }
 
 TEST (ExploreView, TheFirstPaintAfterAKeyChangeResetsTheReference)
