@@ -1,0 +1,101 @@
+#include "processor/TonvexProcessor.h"
+#include "ui/chords/CadenceView.h"
+#include "ui/chords/CircleView.h"
+#include "ui/chords/ExploreView.h"
+#include "ui/chords/OutsideView.h"
+#include "ui/chords/PaletteView.h"
+#include "ui/look/Skin.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace
+{
+constexpr int paletteWidth = 1120, paletteHeight = 284;
+
+// A chain of eight chords with a key change, so that every paint walks a real chain.
+std::unique_ptr<TonvexProcessor> makeProcessor()
+{
+    auto p = std::make_unique<TonvexProcessor>();
+    theory::Progression chain;
+    for (int i = 0; i < 8; ++i)
+    {
+        auto& slot = chain.slots[(size_t) i];
+        slot.degree = (i * 3) % 7;
+        slot.type = i % 4 == 3 ? 3 : 0;
+    }
+    chain.slots[4].keyTo = 7;
+    chain.count = 8;
+    {
+        const juce::SpinLock::ScopedLockType lock (p->progressionLock);
+        p->progression = chain;
+    }
+    p->selectedSlot = 5;
+    return p;
+}
+
+// One full paint of a palette into an image of the size the editor gives it, in a skin
+// (0 flat dark, 2 outlined light, 1 hand-drawn), with the software renderer.
+template <typename View>
+void paintPalette (benchmark::State& state)
+{
+    look::skinPalette ((int) state.range (0));
+    auto processor = makeProcessor();
+    View view (*processor);
+    view.setSize (paletteWidth, paletteHeight);
+    view.hoverPoint = { paletteWidth / 2, paletteHeight / 2 };
+    juce::Image image (juce::Image::ARGB, paletteWidth, paletteHeight, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        view.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (1, 1));
+    }
+    look::skinPalette (0);
+}
+
+BENCHMARK_TEMPLATE (paintPalette, chords::CircleView)->Arg (0)->Arg (2)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_TEMPLATE (paintPalette, chords::PaletteView)->Arg (0)->Arg (2)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_TEMPLATE (paintPalette, chords::CadenceView)->Arg (0)->Arg (2)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_TEMPLATE (paintPalette, chords::OutsideView)->Arg (0)->Arg (2)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_TEMPLATE (paintPalette, chords::ExploreView)->Arg (0)->Arg (2)->Arg (1)->Unit (benchmark::kMillisecond);
+
+// The explore map's fit of a scale to a clicked chord: nine modes times twelve tonics.
+void BM_ExploreDynamicFit (benchmark::State& state)
+{
+    const int reference = chords::scaleMask (0, 0);
+    const int chordMasks[] { 0x491, 0x414 | 0x1, 0x88 | 0x204, 0x0c40 | 0x10 };
+    int k = 0;
+    for (auto _ : state)
+    {
+        const auto fit = chords::fitDynamicMode (chordMasks[k & 3], k % 12, reference, 0);
+        benchmark::DoNotOptimize (fit);
+        ++k;
+    }
+}
+BENCHMARK (BM_ExploreDynamicFit)->Unit (benchmark::kMicrosecond);
+
+// A whole click on a node of the map: the press, the audition, the node lookup and the fit.
+void BM_ExploreNodeClick (benchmark::State& state)
+{
+    auto processor = makeProcessor();
+    chords::ExploreView view (*processor);
+    view.setSize (paletteWidth, 420);
+    const auto centre = view.nodeBox (9).getCentre();
+    auto& source = *juce::Desktop::getInstance().getMouseSource (0);
+    for (auto _ : state)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent e (source, centre, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &view, &view, now,
+                                  centre, now, 1, false);
+        view.mouseDown (e);
+        theory::Slot drained;
+        while (processor->auditionFifo.pop (drained))
+        {
+        }
+        benchmark::DoNotOptimize (view.dynamicTonic);
+    }
+}
+BENCHMARK (BM_ExploreNodeClick)->Unit (benchmark::kMicrosecond);
+} // namespace
