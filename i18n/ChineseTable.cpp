@@ -744,6 +744,10 @@ const TextPair chinesePairs[] = {
     { "Go to the website", "前往网站" },
     { "What's new", "新功能" },
     { "Don't show again", "不再显示" },
+    { "Could not move the file to the Trash.", "无法将文件移到回收站。" },
+    { "Replace the file?", "替换文件？" },
+    { "This file already holds another style or melody:", "此文件中已有另一个风格或旋律：" },
+    { "Replace", "替换" },
 };
 
 const std::size_t chinesePairCount = std::size (chinesePairs);

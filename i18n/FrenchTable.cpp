@@ -747,6 +747,10 @@ const TextPair frenchPairs[] = {
     { "Go to the website", "Aller sur le site" },
     { "What's new", "Nouveautés" },
     { "Don't show again", "Ne plus afficher" },
+    { "Could not move the file to the Trash.", "Impossible de mettre le fichier à la corbeille." },
+    { "Replace the file?", "Remplacer le fichier ?" },
+    { "This file already holds another style or melody:", "Ce fichier contient déjà un autre style ou une autre mélodie :" },
+    { "Replace", "Remplacer" },
 };
 
 const std::size_t frenchPairCount = std::size (frenchPairs);

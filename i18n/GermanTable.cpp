@@ -747,6 +747,10 @@ const TextPair germanPairs[] = {
     { "Go to the website", "Zur Website" },
     { "What's new", "Was ist neu" },
     { "Don't show again", "Nicht mehr anzeigen" },
+    { "Could not move the file to the Trash.", "Die Datei konnte nicht in den Papierkorb verschoben werden." },
+    { "Replace the file?", "Datei ersetzen?" },
+    { "This file already holds another style or melody:", "Diese Datei enthält bereits einen anderen Stil oder eine andere Melodie:" },
+    { "Replace", "Ersetzen" },
 };
 
 const std::size_t germanPairCount = std::size (germanPairs);

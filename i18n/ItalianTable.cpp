@@ -744,6 +744,10 @@ const TextPair italianPairs[] = {
     { "Go to the website", "Vai al sito" },
     { "What's new", "Novità" },
     { "Don't show again", "Non mostrare più" },
+    { "Could not move the file to the Trash.", "Impossibile spostare il file nel cestino." },
+    { "Replace the file?", "Sostituire il file?" },
+    { "This file already holds another style or melody:", "Questo file contiene già un altro stile o un'altra melodia:" },
+    { "Replace", "Sostituisci" },
 };
 
 const std::size_t italianPairCount = std::size (italianPairs);

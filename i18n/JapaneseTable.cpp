@@ -744,6 +744,10 @@ const TextPair japanesePairs[] = {
     { "Go to the website", "サイトへ移動" },
     { "What's new", "新機能" },
     { "Don't show again", "今後表示しない" },
+    { "Could not move the file to the Trash.", "ファイルをゴミ箱に移動できませんでした。" },
+    { "Replace the file?", "ファイルを置き換えますか？" },
+    { "This file already holds another style or melody:", "このファイルには別のスタイルまたはメロディーがすでに保存されています：" },
+    { "Replace", "置き換える" },
 };
 
 const std::size_t japanesePairCount = std::size (japanesePairs);

@@ -747,6 +747,10 @@ const TextPair spanishPairs[] = {
     { "Go to the website", "Ir al sitio web" },
     { "What's new", "Novedades" },
     { "Don't show again", "No volver a mostrar" },
+    { "Could not move the file to the Trash.", "No se pudo mover el archivo a la papelera." },
+    { "Replace the file?", "¿Reemplazar el archivo?" },
+    { "This file already holds another style or melody:", "Este archivo ya contiene otro estilo u otra melodía:" },
+    { "Replace", "Reemplazar" },
 };
 
 const std::size_t spanishPairCount = std::size (spanishPairs);
