@@ -755,6 +755,10 @@ const TextPair englishPairs[] = {
     { "Перейти на сайт", "Go to the website" },
     { "Что нового", "What's new" },
     { "Больше не показывать", "Don't show again" },
+    { "Не получилось переместить файл в корзину.", "Could not move the file to the Trash." },
+    { "Заменить файл?", "Replace the file?" },
+    { "В этом файле уже лежит другой стиль или мелодия:", "This file already holds another style or melody:" },
+    { "Заменить", "Replace" },
 };
 
 const std::size_t englishPairCount = sizeof (englishPairs) / sizeof (englishPairs[0]);
