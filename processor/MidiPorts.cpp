@@ -25,11 +25,24 @@ private:
     std::unique_ptr<juce::MidiOutput> out;
 };
 
+// The framework reaches MIDI on Linux through the ALSA sequencer. Where the system has none, asking
+// it anyway leaves its sequencer client object behind (reported as a leak at exit) on every try.
+bool systemHasMidi()
+{
+#if JUCE_LINUX
+    return juce::File ("/dev/snd/seq").exists();
+#else
+    return true;
+#endif
+}
+
 class FrameworkPorts final : public PortFactory
 {
 public:
     std::unique_ptr<Port> createVirtual (const juce::String& name) override
     {
+        if (!systemHasMidi())
+            return nullptr;
         if (auto out = juce::MidiOutput::createNewDevice (name))
             return std::make_unique<FrameworkPort> (std::move (out));
         return nullptr;
@@ -37,7 +50,7 @@ public:
 
     std::unique_ptr<Port> openDevice (const juce::String& identifier) override
     {
-        if (identifier.isEmpty())
+        if (identifier.isEmpty() || !systemHasMidi())
             return nullptr;
         if (auto out = juce::MidiOutput::openDevice (identifier))
             return std::make_unique<FrameworkPort> (std::move (out));

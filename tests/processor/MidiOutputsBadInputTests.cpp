@@ -181,5 +181,5 @@ INSTANTIATE_TEST_SUITE_P (
                            for (int note : { 120, 126, 127 })
                                add (m, { 0x80, note, 0 }, 4);
                        } }),
-    [] (const auto& info)
-    { return std::string (info.param.name); });
+    [] (const auto& testCase)
+    { return std::string (testCase.param.name); });

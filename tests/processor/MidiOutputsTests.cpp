@@ -54,9 +54,13 @@ FakePorts& withDevices (Harness& h)
     return ports;
 }
 
-// Closes every device: their senders are joined, so their logs are complete.
+// Closes every device once its sender has sent what waits (blocks run faster than real time); the
+// senders are joined, so the logs are complete.
 void closeDevices (TonvexProcessor& p)
 {
+    for (auto& sender : p.deviceSenders)
+        EXPECT_TRUE (waitFor ([&]
+                              { return sender.queue().size() == 0; }));
     for (int part = 0; part < partCount; ++part)
         p.openMidiDevice (part, {});
 }
@@ -203,8 +207,10 @@ TEST_P (MidiRouting, AChangeFirstSilencesTheChannelsInForce)
     // The host: All Notes Off on the old channels at the first sample of the change, then the new routing.
     EXPECT_EQ (allNotesOffChannels (h.events), c.allNotesOff);
     for (const auto& e : h.events)
+    {
         if (e.size == 3 && e.type() == 0xb0 && e.data1 == 123)
             EXPECT_EQ (e.sample, h.events.front().sample);
+    }
     std::set<int> noteChannels;
     for (const auto& e : playtest::notesOnly (h.events))
         noteChannels.insert (e.channel());
@@ -252,8 +258,8 @@ INSTANTIATE_TEST_SUITE_P (
                       { 1, 2, 3, 10 },
                       { 1, 2, 10 } },
         RoutingCase { "nothingChanges", [] (Harness&) {}, {}, { 1, 2, 10 } }),
-    [] (const auto& info)
-    { return std::string (info.param.name); });
+    [] (const auto& testCase)
+    { return std::string (testCase.param.name); });
 
 TEST (MidiRoutes, OutputOffSendsNothingAnywhereEvenWithEverySwitchOn)
 {
@@ -324,8 +330,8 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (SavedDeviceCase { "presentDeviceOpens", { "synth-a" }, "synth-a", "synth-a", "synth-a" },
                        SavedDeviceCase { "missingDeviceKeepsTheChoice", { "synth-b" }, "synth-a", "", "synth-a" },
                        SavedDeviceCase { "noChoiceOpensNothing", { "synth-a" }, "", "", "" }),
-    [] (const auto& info)
-    { return std::string (info.param.name); });
+    [] (const auto& testCase)
+    { return std::string (testCase.param.name); });
 
 TEST (MidiDevices, ThePluginOpensNoSavedDevice)
 {
@@ -476,7 +482,7 @@ TEST (VirtualSource, ProbesOnChannelSixteenAndNoNotesUntilOneComesBack)
                           { return rig.h.processor().portSender.queue().size() == 0; }));
     const auto probeCount = (double) rig.probesBack().size() / 2.0;
     EXPECT_GE (probeCount, 2.0);
-    EXPECT_LE (probeCount, elapsed / 200.0 + 1.0);
+    EXPECT_LE (probeCount, elapsed / 200.0 + 2.0); // one may have been on its way when the log was cleared
 }
 
 TEST (VirtualSource, RecordsThePartsOnTheirChannelsWhileTheLoopHolds)
@@ -484,18 +490,31 @@ TEST (VirtualSource, RecordsThePartsOnTheirChannelsWhileTheLoopHolds)
     SourceRig rig;
     auto& p = rig.h.processor();
     rig.h.run ((juce::int64) (rate * 1.1)); // into the second chord: notes sound now
+
+    // What sounds when recording starts goes out at once, at velocity 90, on the source's channels.
     rig.loopBack();
     ASSERT_TRUE (p.portLive.load());
-
-    // The sounding chord went out at once at velocity 90.
+    std::set<std::pair<int, int>> soundingNow;
+    for (int i = 0; i < p.heldNotes.size(); ++i)
+        if (p.heldNotes[i].tag < 0)
+            soundingNow.insert ({ p.heldNotes[i].channel == 2 ? 16 : 15, p.heldNotes[i].note });
+    ASSERT_FALSE (soundingNow.empty());
     ASSERT_TRUE (waitFor ([&]
-                          { return !playtest::notesOnly (asEvents (rig.log()->all())).empty(); }));
+                          { return playtest::notesOnly (asEvents (rig.log()->all())).size() >= soundingNow.size(); }));
     const auto atStart = playtest::notesOnly (asEvents (rig.log()->all()));
-    EXPECT_EQ (atStart.front().data2, 90);
+    std::set<std::pair<int, int>> sentAtOnce;
+    for (size_t i = 0; i < soundingNow.size(); ++i)
+    {
+        EXPECT_TRUE (atStart[i].isNoteOn());
+        EXPECT_EQ (atStart[i].data2, 90);
+        sentAtOnce.insert ({ atStart[i].channel(), atStart[i].data1 });
+    }
+    EXPECT_EQ (sentAtOnce, soundingNow);
 
-    for (int i = 0; i < 20; ++i)
-        rig.loopBack(); // keeps the loop alive while the chain plays on
-    rig.h.run ((juce::int64) (rate * 0.2));
+    // Two more seconds with the loop alive: the chain plays on into the source.
+    for (int i = 0; i < 200; ++i)
+        rig.h.block (512, rig.probesBack());
+    ASSERT_TRUE (p.portLive.load());
 
     // Every record switch off: whatever sounds ends at the next block; the source closes later.
     for (const char* id : { "recordChords", "recordBass", "recordMelody" })

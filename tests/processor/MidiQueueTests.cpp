@@ -140,8 +140,8 @@ INSTANTIATE_TEST_SUITE_P (
         AdmissionCase { "sameNoteOnAnotherChannelIsAnotherNote", { on (1, 60), off (2, 60), off (1, 60) }, { true, false, true } },
         AdmissionCase { "emptyAndOverlongMessagesAreRefused", { withSize (on (1, 60), 0), withSize (on (1, 60), 4) }, { false, false } },
         AdmissionCase { "controllersAndProgramChangesPass", { timed (0xb3, 7, 90, 0.0), timed (0xc0, 5, 0, 0.0) }, { true, true } }),
-    [] (const auto& info)
-    { return std::string (info.param.name); });
+    [] (const auto& testCase)
+    { return std::string (testCase.param.name); });
 
 TEST (MidiQueue, DataBytesAreKeptToSevenBits)
 {
