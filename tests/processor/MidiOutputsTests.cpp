@@ -209,7 +209,9 @@ TEST_P (MidiRouting, AChangeFirstSilencesTheChannelsInForce)
     for (const auto& e : h.events)
     {
         if (e.size == 3 && e.type() == 0xb0 && e.data1 == 123)
+        {
             EXPECT_EQ (e.sample, h.events.front().sample);
+        }
     }
     std::set<int> noteChannels;
     for (const auto& e : playtest::notesOnly (h.events))
@@ -271,8 +273,13 @@ TEST (MidiRoutes, OutputOffSendsNothingAnywhereEvenWithEverySwitchOn)
     h.run ((juce::int64) (rate * 2.0));
     closeDevices (h.processor());
     EXPECT_TRUE (h.events.empty());
+    // Only the All Notes Off each device gets when it is closed.
     for (int part = 0; part < partCount; ++part)
-        EXPECT_TRUE (ports.deviceLogs[deviceIds[part]]->all().empty()) << deviceIds[part];
+    {
+        const auto received = asEvents (ports.deviceLogs[deviceIds[part]]->all());
+        ASSERT_EQ (received.size(), 1u) << deviceIds[part];
+        EXPECT_EQ (received[0].data1, 123);
+    }
 }
 
 TEST (MidiRoutes, PlayedNotesLeaveOnTheMelodyChannel)

@@ -124,8 +124,9 @@ TEST (RealTime, MidiOutputsToTheVirtualSourceAndDevicesAllocateNothing)
     // The falling edge on the way out allocates nothing either.
     h.set ("recordChords", 0.0f);
     h.set ("recordBass", 0.0f);
+    h.set ("recordMelody", 0.0f);
     testsupport::AllocationCounter atTheEdge;
-    h.run (4096);
+    h.run (4096, sizes);
     EXPECT_EQ (atTheEdge.count(), 0);
     EXPECT_FALSE (p.portLive.load());
 }
