@@ -26,11 +26,15 @@ int partOfChannel (int channel) noexcept
 
 void addOnChannel (juce::MidiBuffer& buffer, const juce::uint8* data, int size, int channel, int sample)
 {
-    if (size > 0 && size <= 3 && data[0] >= 0x80 && data[0] < 0xf0)
+    // Data bytes without a status byte (running status cut from its message) mean nothing on
+    // their own, and would be read against whatever the receiver got last.
+    if (size < 1 || data[0] < 0x80)
+        return;
+    if (size <= 3 && data[0] < 0xf0)
     {
         juce::uint8 bytes[3] { (juce::uint8) ((data[0] & 0xf0) | (channel - 1)), 0, 0 };
         for (int i = 1; i < size; ++i)
-            bytes[i] = data[i];
+            bytes[i] = (juce::uint8) (data[i] & 0x7f);
         buffer.addEvent (bytes, size, sample);
     }
     else
@@ -86,6 +90,7 @@ void TonvexProcessor::routeToHost (const Block&, int offset)
             {
                 const auto off = juce::MidiMessage::allNotesOff (sentMidiChannels[part]);
                 hostMidiOut.addEvent (off, offset);
+                deviceMidi[part].addEvent (off, offset);
             }
         sentMidiOutMode = mode;
         sentMidiChannels = channels;
@@ -98,14 +103,20 @@ void TonvexProcessor::routeToHost (const Block&, int offset)
         {
             const int part = partOfChannel (channelOf (meta.data, meta.numBytes));
             if (switches[(size_t) part])
+            {
                 addOnChannel (hostMidiOut, meta.data, meta.numBytes, channels[(size_t) part], offset + meta.samplePosition);
+                addOnChannel (deviceMidi[(size_t) part], meta.data, meta.numBytes, channels[(size_t) part], offset + meta.samplePosition);
+            }
         }
 
         // What the user plays goes out as the melody part, whatever its channel: the composed melody
         // has its own buffer, so nothing played on the melody's channel is lost.
         if (switches[2])
             for (const auto meta : playedMidi)
+            {
                 addOnChannel (hostMidiOut, meta.data, meta.numBytes, channels[2], offset + meta.samplePosition);
+                addOnChannel (deviceMidi[2], meta.data, meta.numBytes, channels[2], offset + meta.samplePosition);
+            }
 
         // MIDI only: the built-in instruments stay silent.
         if (mode == 2)

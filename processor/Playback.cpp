@@ -165,6 +165,8 @@ void TonvexProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         }
     }
 
+    sendDeviceMidi();
+
     // The host receives exactly the routed events; its incoming ones were consumed above.
     midi.swapWith (hostMidiOut);
 }
@@ -278,9 +280,8 @@ void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::
         chordRoot.store (chord.root);
     }
 
-    // 19. Flags the interface shows.
-    hostRecording.store (b.hostRecording);
-    midiLoopDetected.store (b.nowMs - loopEchoTime < 700.0);
+    // 19. Flags the interface shows, loop probes and the virtual source.
+    portStage (b);
 
     publishMasks(); // 20
 
@@ -338,8 +339,10 @@ void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
             b.barOriginIndex -= barOffset;
         hostWasFollowed = true;
     }
-    else if (ownPlaying.load())
+    else if (ownPlaying.load() || (b.sync && b.hostPlaying && !host.hasPpq))
     {
+        // A host that plays without telling where (jalv on JACK gives tempo and bar, no beat
+        // position) is followed on the own clock from its start, at its tempo.
         b.ownPlays = true;
         b.position = ownWasPlaying ? ownPosition : 0.0;
         ownWasPlaying = true;

@@ -63,11 +63,13 @@ TonvexProcessor::TonvexProcessor()
     // buffers have room before any host prepares them.
     melodyCopy.notes.resize ((size_t) theory::maxMelodyNotes);
     reserveBlockBuffers (defaultSectionSamples);
+    prepareMidiOutputs (defaultSectionSamples);
 
     // The chain is still empty: this composes (and remembers) the melody of no chain.
     regenerateMelody();
 
     startTimer (250);
+    updateMidiOutPort();
 
     // The default chain: I, iii7, vi, IV, one bar each. Nobody else can see the processor yet.
     const std::pair<int, int> defaults[] { { 0, 0 }, { 2, 3 }, { 5, 0 }, { 3, 0 } };
@@ -92,6 +94,7 @@ TonvexProcessor::~TonvexProcessor()
     takeThread.notify();
     if (!takeThread.waitForThreadToExit (2000))
         takeThread.waitForThreadToExit (-1);
+    closeMidiOutputs();
     // No loader may call into this processor once its members start to go.
     sampleBank->removeClient (this);
     drumBank->removeProviders (this);
@@ -147,6 +150,8 @@ void TonvexProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSa
         s->setCurrentPlaybackSampleRate (newSampleRate);
     preparePlayback (maximumExpectedSamplesPerBlock);
     prepareRendering (newSampleRate, maximumExpectedSamplesPerBlock);
+    prepareMidiOutputs (maximumExpectedSamplesPerBlock);
+    openSavedMidiDevices();
 }
 
 bool TonvexProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -166,6 +171,7 @@ void TonvexProcessor::timerCallback()
     regenerateMelody();
     // Notes recorded by the audio thread reach the take here, after the melody is recomposed.
     drainRecordFifo();
+    updateMidiOutPort();
 }
 
 bool TonvexProcessor::claimMissingSamplesAlert (bool packMapped) noexcept

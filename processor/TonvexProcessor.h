@@ -8,6 +8,7 @@
 #include "processor/DrumVoices.h"
 #include "processor/HeldNotes.h"
 #include "processor/Parameters.h"
+#include "processor/MidiPorts.h"
 #include "processor/StepVolumes.h"
 #include "processor/Ring.h"
 #include "processor/Takes.h"
@@ -235,13 +236,30 @@ public:
     int sentMidiOutMode = 0;
     std::array<int, 4> sentMidiChannels { 1, 2, 3, 10 };
     std::array<bool, 4> sentMidiSwitches { true, true, true, true };
-    std::unique_ptr<juce::MidiOutput> virtualPort;
+    // The ports are made by `midiPorts` (the system's; tests put a fake there). The audio thread only
+    // tries `portLock` and `midiDevicesLock` and hands messages to the sender threads' queues; the
+    // message thread takes the locks only to switch an output on or off (processor/MidiOutputs.cpp).
+    std::unique_ptr<midiout::PortFactory> midiPorts = midiout::systemPorts();
+    std::unique_ptr<midiout::Port> virtualPort;
     std::atomic<bool> portActive { false };
-    bool portLiveWas = false;
+    std::atomic<bool> portLiveWas { false };
+    std::atomic<int> portLock { 0 };
+    midiout::Sender portSender { "Quellory MIDI out" };
     std::atomic<int> midiDevicesLock { 0 };
-    std::array<std::unique_ptr<juce::MidiOutput>, 4> midiOutDevices;
-    std::array<juce::String, 4> midiOutDeviceNames;
+    std::array<std::unique_ptr<midiout::Port>, 4> midiOutDevices;
+    std::array<juce::String, 4> midiOutDeviceNames; // identifiers of the open devices, empty for none
+    std::array<bool, 4> deviceOpen {}; // under midiDevicesLock: the audio thread may feed the part's sender
+    std::array<midiout::Sender, 4> deviceSenders;
+    std::array<juce::MidiBuffer, 4> deviceMidi; // a block's events for each part's device
     bool savedDevicesOpened = false;
+
+    // Opens or closes the virtual source as the record switches ask (the plug-in only). Message thread.
+    void updateMidiOutPort();
+    // Opens the device with this identifier for a part (empty closes it) and remembers the choice.
+    // A device that does not open clears the saved choice unless `keepSavedChoice` is set.
+    void openMidiDevice (int part, const juce::String& identifier, bool keepSavedChoice = false);
+    // The saved device identifier of a part, empty when none.
+    static juce::String savedMidiDevice (int part);
 
     // MIDI loop probe.
     double loopEchoTime = -1.0e9, lastProbeTime = -1.0e9;
@@ -373,6 +391,11 @@ private:
     void publishMasks();
     void splitParts();
     void routeToHost (const Block& block, int offset);
+    void portStage (const Block& block);
+    void sendDeviceMidi();
+    void prepareMidiOutputs (int maximumBlockSize);
+    void openSavedMidiDevices();
+    void closeMidiOutputs();
 
     void timerCallback() override;
 

@@ -38,9 +38,14 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormat& 
     else
         format.findAllTypesForFile (types, bundle.getFullPathName());
 
-    if (types.isEmpty())
+    // The search also lists the system's LV2 plug-ins (mda-lv2 is installed for the hosting tests).
+    const juce::PluginDescription* ours = nullptr;
+    for (const auto* type : types)
+        if (type->name == "Quellory MIDI")
+            ours = type;
+    if (ours == nullptr)
         return nullptr;
-    found = *types[0];
+    found = *ours;
     juce::String error;
     auto instance = format.createInstanceFromDescription (found, 48000.0, 512, error);
     EXPECT_TRUE (error.isEmpty()) << error;

@@ -1,3 +1,4 @@
+#include "tests/processor/FakeMidiPorts.h"
 #include "tests/processor/PlaybackHarness.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -87,6 +88,48 @@ TEST_P (RealTime, DensePlaybackInEveryStyleAllocatesNothing)
 INSTANTIATE_TEST_SUITE_P (BothDeliverables, RealTime, ::testing::Values (Kind::application, Kind::plugin),
                           [] (const auto& testCase)
                           { return std::string (testCase.param == Kind::application ? "application" : "plugin"); });
+
+TEST (RealTime, MidiOutputsToTheVirtualSourceAndDevicesAllocateNothing)
+{
+    // The plug-in records through the virtual source while its host plays, and every part also goes
+    // to a device of its own: both sender paths are fed from the audio thread.
+    Harness h (Kind::plugin, 512, rate);
+    auto& p = h.processor();
+    auto& ports = playtest::useFakePorts (p);
+    {
+        const juce::SpinLock::ScopedLockType sl (p.progressionLock);
+        p.progression = playtest::chainOf (32, 1.0);
+    }
+    dense (h, 0);
+    h.record = false;
+    p.regenerateMelody();
+    p.updateMidiOutPort();
+    ASSERT_NE (p.virtualPort, nullptr);
+    for (int part = 0; part < 4; ++part)
+    {
+        ports.presentDevices.insert ("device " + juce::String (part));
+        p.openMidiDevice (part, "device " + juce::String (part));
+    }
+    // The host routes the source back into the plug-in: its probes count as come back.
+    p.loopEchoTime = 1.0e300;
+    h.hostPlays (0.0, 200.0);
+    h.run ((juce::int64) (rate * 2.0), { 512, 4096, 17 });
+    ASSERT_TRUE (p.portLive.load());
+
+    const std::vector<int> sizes { 512, 4096, 1, 17, 333, 512 };
+    testsupport::AllocationCounter counter;
+    h.run ((juce::int64) (rate * 60.0), sizes);
+    EXPECT_EQ (counter.count(), 0);
+
+    // The falling edge on the way out allocates nothing either.
+    h.set ("recordChords", 0.0f);
+    h.set ("recordBass", 0.0f);
+    h.set ("recordMelody", 0.0f);
+    testsupport::AllocationCounter atTheEdge;
+    h.run (4096, sizes);
+    EXPECT_EQ (atTheEdge.count(), 0);
+    EXPECT_FALSE (p.portLive.load());
+}
 
 TEST (RealTimeRandom, SynthesisRandomAllocatesNothingOnANewThread)
 {

@@ -1,6 +1,7 @@
 #include "tests/support/ProcessThreads.h"
 
 #include <dirent.h>
+#include <unistd.h>
 
 namespace testsupport
 {
@@ -28,5 +29,32 @@ bool waitForThreadCountAtMost (int count, int timeoutMs)
             return false;
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     }
+}
+bool waitForThreadsToEnd (int count, int timeoutMs)
+{
+    for (int waited = 0; processThreadCount() > count; waited += 5)
+    {
+        if (waited > timeoutMs)
+            return false;
+        usleep (5000);
+    }
+    return true;
+}
+
+std::string threadNames()
+{
+    std::string names;
+    if (DIR* tasks = opendir ("/proc/self/task"))
+    {
+        while (const dirent* entry = readdir (tasks))
+        {
+            if (entry->d_name[0] == '.')
+                continue;
+            const auto comm = juce::File ("/proc/self/task/" + juce::String (entry->d_name) + "/comm").loadFileAsString().trim();
+            names += (names.empty() ? "" : ", ") + comm.toStdString();
+        }
+        closedir (tasks);
+    }
+    return names;
 }
 } // namespace testsupport

@@ -1,17 +1,30 @@
 #include "tests/support/IsolatedHome.h"
+#include "tests/support/ProcessThreads.h"
 #include "tests/support/XAtoms.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <iostream>
+
 int main (int argc, char** argv)
 {
     testsupport::IsolatedHome home;
     ::testing::InitGoogleTest (&argc, argv);
     testsupport::createWindowManagerAtoms();
-    // A message manager is in place for every test (timers, async calls, components), created here
-    // on the main thread, which JUCE then treats as the message thread.
-    juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        // A message manager is in place for every test (timers, async calls, components), created here
+        // on the main thread, which JUCE then treats as the message thread.
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+
+    // The framework's threads are told to stop when it shuts down, but a stopped thread may still be
+    // on its way out. The leak checker stops every thread for its scan at exit and crashes on one
+    // that is half gone, so the process leaves only once it runs on its main thread alone.
+    if (!testsupport::waitForThreadsToEnd (1, 10000))
+        std::cerr << "threads still running at exit: " << testsupport::threadNames() << std::endl;
+    return result;
 }

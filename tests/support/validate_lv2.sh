@@ -10,7 +10,9 @@ bundle="$1"
 command -v sord_validate >/dev/null || { echo "sord_validate is missing (Debian package sordi)"; exit 1; }
 spec_dir=/usr/lib/lv2
 [ -d "$spec_dir" ] || { echo "LV2 vocabulary files missing (Debian package lv2-dev)"; exit 1; }
-mapfile -t spec < <(find "$spec_dir" -name '*.ttl' ! -path '*/eg-*' ! -name 'manifest.ttl' | sort)
+# Only LV2's own vocabularies (package lv2-dev), not the plug-ins installed beside them (mda-lv2).
+mapfile -t spec < <( (dpkg -L lv2-dev 2>/dev/null | grep "^$spec_dir/.*\.ttl$" || find "$spec_dir" -name '*.ttl') \
+                     | grep -v -e '/eg-' -e '/manifest.ttl$' | sort)
 mapfile -t ours < <(find "$bundle" -name '*.ttl' | sort)
 [ ${#ours[@]} -gt 0 ] || { echo "the bundle has no Turtle files"; exit 1; }
 out=$(sord_validate "${spec[@]}" "${ours[@]}" 2>&1)
