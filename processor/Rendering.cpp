@@ -178,6 +178,7 @@ void TonvexProcessor::renderParts (juce::AudioBuffer<float>& buffer)
     renderedOutputMode = mode;
 
     chooseBassSynthesiser();
+    renderHostedInstrument (mode, busLength);
     renderVoiceBuses (busLength);
     timer.endOf (mixing::StageTimes::voices);
 

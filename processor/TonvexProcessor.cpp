@@ -196,6 +196,7 @@ void TonvexProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSa
         s->setCurrentPlaybackSampleRate (newSampleRate);
     preparePlayback (maximumExpectedSamplesPerBlock);
     prepareRendering (newSampleRate, maximumExpectedSamplesPerBlock);
+    hostSlot.prepare (newSampleRate, maximumExpectedSamplesPerBlock);
 }
 
 bool TonvexProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
