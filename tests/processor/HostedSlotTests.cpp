@@ -46,6 +46,7 @@ int seconds (double s) { return (int) std::lround (s * rate); }
 juce::MemoryBlock stateNaming (TonvexProcessor& p, const juce::PluginDescription& plugin)
 {
     auto xml = statetest::xmlOf (statetest::stateOf (p));
+    xml->deleteAllChildElementsWithTagName ("HOSTED"); // the instrument loaded now
     auto* hosted = xml->createNewChildElement ("HOSTED");
     hosted->setAttribute ("state", "");
     hosted->addChildElement (plugin.createXml().release());
@@ -167,9 +168,10 @@ TEST (HostedInstrument, RemovingAndLoadingWhilePlayingLeavesNoHangingNotes)
 
     // Stop with the sustaining instrument loaded: every note it holds gets its note-off.
     p.ownPlaying.store (false);
-    h.run (seconds (4.0));
+    // Its pad has a release of a few seconds; a held note would sustain for ever.
+    h.run (seconds (8.0));
     EXPECT_TRUE (p.hostSlot.isLoaded());
-    EXPECT_LT (p.outputPeak.load(), 1.0e-3f) << "a note still sounds after the stop";
+    EXPECT_LT (p.outputPeak.load(), 1.0e-4f) << "a note still sounds after the stop";
     EXPECT_FALSE (anyVoiceActive (p.chordSynth));
     EXPECT_FALSE (anyVoiceActive (p.bassAsChordsSynth));
 }
@@ -215,6 +217,7 @@ TEST (HostedInstrument, SavedStateBringsBackThePluginWithItsOwnSettings)
     auto* changed = parameters[0];
     const float wanted = changed->getValue() < 0.5f ? 0.8125f : 0.1875f;
     changed->setValue (wanted);
+    rendertest::RenderHarness (*first).render (blockSize, blockSize); // an LV2 host hands values over in a block
     const auto saved = statetest::stateOf (*first);
     EXPECT_EQ (hostedIdentifierIn (saved), pianoUri);
 
@@ -224,7 +227,8 @@ TEST (HostedInstrument, SavedStateBringsBackThePluginWithItsOwnSettings)
     EXPECT_FALSE (second->hostSlot.isLoaded());
     EXPECT_EQ (hostedIdentifierIn (statetest::stateOf (*second)), pianoUri);
     ASSERT_TRUE (waitUntil ([&]
-                            { return second->hostSlot.isLoaded(); }));
+                            { return second->hostSlot.isLoaded(); }))
+        << second->hostSlot.takeNotice();
     EXPECT_EQ (second->hostSlot.description.fileOrIdentifier, pianoUri);
     EXPECT_NEAR (second->hostSlot.instance->getParameters()[0]->getValue(), wanted, 1.0e-3);
     EXPECT_EQ (second->hostSlot.takeNotice(), "");

@@ -22,10 +22,16 @@ inline bool mdaInstalled() { return juce::File ("/usr/lib/lv2/mda.lv2/Piano.ttl"
 // Runs the message loop until `done` holds or `seconds` have passed; returns `done()`.
 inline bool waitUntil (const std::function<bool()>& done, double seconds = 20.0)
 {
+    // `done` is asked once per turn: it may take what it checks (a notice).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
-    while (!done() && std::chrono::steady_clock::now() < deadline)
+    for (;;)
+    {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    return done();
+    }
 }
 
 // Lets posted messages run for a while (for checks that something does NOT happen).
