@@ -106,6 +106,7 @@ const TextPair chinesePairs[] = {
     { "Loading", "正在加载" },
     { "Find synths on this computer…", "查找本机上的合成器…" },
     { "Could not load", "无法加载" },
+    { "This synth is not in the list of plug-ins found on this computer; the chords play the built-in sounds:", "此合成器不在本机已找到的插件列表中；和弦将使用内置音色演奏：" },
     { "This synth has no window of its own.", "此合成器没有自己的窗口。" },
     { "Play the chords (and the bass set to “Same as chords”) with another synth: Serum, Vital, Kontakt or any AU / VST3 instrument on this computer. The melody and drums stay built-in.", "用其他合成器演奏和弦（以及“与和弦相同”的贝斯）：Serum、Vital、Kontakt 以及本机上任何 AU / VST3 乐器。旋律和鼓仍使用内置音色。" },
     { "Open the synth's window: pick a preset in it, turn the knobs.", "打开合成器窗口：在其中选择预设、调节旋钮。" },

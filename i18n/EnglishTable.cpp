@@ -105,6 +105,7 @@ const TextPair englishPairs[] = {
     { "Загружаю", "Loading" },
     { "Найти синтезаторы на этом компьютере…", "Find synths on this computer…" },
     { "Не получилось загрузить", "Could not load" },
+    { "Этого синтезатора нет в списке найденных плагинов, аккорды играют встроенные звуки:", "This synth is not in the list of plug-ins found on this computer; the chords play the built-in sounds:" },
     { "У этого синтезатора нет своего окна.", "This synth has no window of its own." },
     { "Играть аккорды (и бас «как у аккордов») другим синтезатором: Serum, Vital, Kontakt и любым AU / VST3-инструментом на этом компьютере. Мелодия и ударные остаются встроенными.", "Play the chords (and the bass set to “Same as chords”) with another synth: Serum, Vital, Kontakt or any AU / VST3 instrument on this computer. The melody and drums stay built-in." },
     { "Открыть окно синтезатора: выбрать в нём пресет, покрутить ручки.", "Open the synth's window: pick a preset in it, turn the knobs." },

@@ -109,6 +109,7 @@ const TextPair frenchPairs[] = {
     { "Loading", "Chargement" },
     { "Find synths on this computer…", "Chercher des synthés sur cet ordinateur…" },
     { "Could not load", "Impossible de charger" },
+    { "This synth is not in the list of plug-ins found on this computer; the chords play the built-in sounds:", "Ce synthé n’est pas dans la liste des plug-ins trouvés sur cet ordinateur ; les accords jouent les sons intégrés :" },
     { "This synth has no window of its own.", "Ce synthé n’a pas de fenêtre à lui." },
     { "Play the chords (and the bass set to “Same as chords”) with another synth: Serum, Vital, Kontakt or any AU / VST3 instrument on this computer. The melody and drums stay built-in.", "Joue les accords (et la basse réglée sur « Comme les accords ») avec un autre synthé : Serum, Vital, Kontakt ou n’importe quel instrument AU / VST3 de cet ordinateur. La mélodie et la batterie restent intégrées." },
     { "Open the synth's window: pick a preset in it, turn the knobs.", "Ouvre la fenêtre du synthé : choisis un preset, tourne les boutons." },

@@ -109,6 +109,7 @@ const TextPair germanPairs[] = {
     { "Loading", "Wird geladen" },
     { "Find synths on this computer…", "Synthesizer auf diesem Computer suchen…" },
     { "Could not load", "Laden fehlgeschlagen" },
+    { "This synth is not in the list of plug-ins found on this computer; the chords play the built-in sounds:", "Dieser Synth steht nicht in der Liste der auf diesem Computer gefundenen Plug-ins; die Akkorde spielen die eingebauten Klänge:" },
     { "This synth has no window of its own.", "Dieser Synthesizer hat kein eigenes Fenster." },
     { "Play the chords (and the bass set to “Same as chords”) with another synth: Serum, Vital, Kontakt or any AU / VST3 instrument on this computer. The melody and drums stay built-in.", "Spiele die Akkorde (und den Bass auf „Wie die Akkorde“) mit einem anderen Synthesizer: Serum, Vital, Kontakt oder jedem AU-/VST3-Instrument auf diesem Computer. Melodie und Drums bleiben integriert." },
     { "Open the synth's window: pick a preset in it, turn the knobs.", "Öffne das Fenster des Synthesizers: Wähle ein Preset, dreh an den Reglern." },

@@ -106,6 +106,7 @@ const TextPair italianPairs[] = {
     { "Loading", "Caricamento" },
     { "Find synths on this computer…", "Trova i synth su questo computer…" },
     { "Could not load", "Impossibile caricare" },
+    { "This synth is not in the list of plug-ins found on this computer; the chords play the built-in sounds:", "Questo synth non è nell’elenco dei plug-in trovati su questo computer; gli accordi suonano con i suoni integrati:" },
     { "This synth has no window of its own.", "Questo synth non ha una finestra propria." },
     { "Play the chords (and the bass set to “Same as chords”) with another synth: Serum, Vital, Kontakt or any AU / VST3 instrument on this computer. The melody and drums stay built-in.", "Suona gli accordi (e il basso «come gli accordi») con un altro synth: Serum, Vital, Kontakt e qualsiasi strumento AU / VST3 su questo computer. Melodia e batteria restano quelle integrate." },
     { "Open the synth's window: pick a preset in it, turn the knobs.", "Apri la finestra del synth: scegli un preset, gira le manopole." },

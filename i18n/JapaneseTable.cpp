@@ -106,6 +106,7 @@ const TextPair japanesePairs[] = {
     { "Loading", "読み込み中" },
     { "Find synths on this computer…", "このコンピュータのシンセを探す…" },
     { "Could not load", "読み込めませんでした" },
+    { "This synth is not in the list of plug-ins found on this computer; the chords play the built-in sounds:", "このシンセはこのコンピュータで見つかったプラグインの一覧にありません。コードは内蔵音源で鳴ります：" },
     { "This synth has no window of its own.", "このシンセには専用のウィンドウがありません。" },
     { "Play the chords (and the bass set to “Same as chords”) with another synth: Serum, Vital, Kontakt or any AU / VST3 instrument on this computer. The melody and drums stay built-in.", "コード（と「コードと同じ」のベース）を別のシンセで演奏します：Serum、Vital、Kontakt など、このコンピュータにある AU / VST3 インストゥルメントならどれでも。メロディとドラムは内蔵のままです。" },
     { "Open the synth's window: pick a preset in it, turn the knobs.", "シンセのウィンドウを開きます：プリセットを選んだり、ノブを回したり。" },

@@ -109,6 +109,7 @@ const TextPair spanishPairs[] = {
     { "Loading", "Cargando" },
     { "Find synths on this computer…", "Buscar sintetizadores en este ordenador…" },
     { "Could not load", "No se pudo cargar" },
+    { "This synth is not in the list of plug-ins found on this computer; the chords play the built-in sounds:", "Este sintetizador no está en la lista de plug-ins encontrados en este ordenador; los acordes suenan con los sonidos integrados:" },
     { "This synth has no window of its own.", "Este sintetizador no tiene ventana propia." },
     { "Play the chords (and the bass set to “Same as chords”) with another synth: Serum, Vital, Kontakt or any AU / VST3 instrument on this computer. The melody and drums stay built-in.", "Toca los acordes (y el bajo en «Como los acordes») con otro sintetizador: Serum, Vital, Kontakt o cualquier instrumento AU / VST3 de este ordenador. La melodía y la batería siguen siendo las integradas." },
     { "Open the synth's window: pick a preset in it, turn the knobs.", "Abre la ventana del sintetizador: elige un preset, gira los controles." },

@@ -26,8 +26,6 @@ constexpr double previewSeconds = 0.35;
 constexpr int previewChannel = 16;
 constexpr juce::uint8 previewVelocity = 100;
 
-constexpr int drumChannel = 10, melodyChannel = 3, bassChannel = 2;
-
 // Sizes a bus for a block without giving memory back, then clears it. Clearing a bus that is
 // already clear costs nothing, so silent parts cost nothing.
 void sizeAndClear (juce::AudioBuffer<float>& bus, int numSamples)
@@ -178,6 +176,7 @@ void TonvexProcessor::renderParts (juce::AudioBuffer<float>& buffer)
     renderedOutputMode = mode;
 
     chooseBassSynthesiser();
+    renderHostedInstrument (mode, busLength);
     renderVoiceBuses (busLength);
     timer.endOf (mixing::StageTimes::voices);
 
@@ -209,6 +208,8 @@ void TonvexProcessor::renderParts (juce::AudioBuffer<float>& buffer)
 
 void TonvexProcessor::splitGeneratedMidi (int mode, int busLength)
 {
+    // Local: other stages of the block name the same channels, and may share this file's unit.
+    constexpr int drumChannel = 10, melodyChannel = 3, bassChannel = 2;
     const drums::Kit* kit = drumBank != nullptr ? drumBank->kit ((int) param.drumKit->load (std::memory_order_relaxed)) : nullptr;
 
     for (const auto event : generatedMidi)

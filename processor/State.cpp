@@ -75,8 +75,8 @@ void TonvexProcessor::getStateInformation (juce::MemoryBlock& destData)
     userStyles.writeState (*xml);
     xml->setAttribute (writerAttribute, deliverable::hostsInstruments (kind) ? writerApplication : writerPlugin);
 
-    if (deliverable::hostsInstruments (kind) && !snapshotting && hostedState != nullptr)
-        xml->addChildElement (new juce::XmlElement (*hostedState));
+    if (deliverable::hostsInstruments (kind) && !snapshotting)
+        hostSlot.writeState (*xml);
 
     const bool anyVariant = std::any_of (variantSlots.begin(), variantSlots.end(), [] (const auto& b)
                                          { return b.getSize() > 0; });
@@ -248,8 +248,8 @@ void TonvexProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (deliverable::hostsInstruments (kind) && !snapshotting)
     {
         if (hosted != nullptr)
-            hostedState = std::move (hosted);
+            hostSlot.restore (*hosted);
         else if (writer != juce::String (writerPlugin))
-            hostedState.reset();
+            hostSlot.restoreNone();
     }
 }

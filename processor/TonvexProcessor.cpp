@@ -152,6 +152,7 @@ void TonvexProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSa
     prepareRendering (newSampleRate, maximumExpectedSamplesPerBlock);
     prepareMidiOutputs (maximumExpectedSamplesPerBlock);
     openSavedMidiDevices();
+    hostSlot.prepare (newSampleRate, maximumExpectedSamplesPerBlock);
 }
 
 bool TonvexProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -9,6 +9,7 @@
 #include "processor/HeldNotes.h"
 #include "processor/Parameters.h"
 #include "processor/MidiPorts.h"
+#include "processor/HostedSlot.h"
 #include "processor/StepVolumes.h"
 #include "processor/Ring.h"
 #include "processor/Takes.h"
@@ -284,6 +285,9 @@ public:
     // The user's own style and melody rhythm; the audio thread reads the style through one atomic load.
     userstyle::UserStyleSlot userStyles;
 
+    // The instrument plug-in that plays the chords in the application (processor/HostedSlot.h).
+    pluginhost::Slot hostSlot;
+
     // The style that plays: the user's while one is in use, else the built-in row of `style`.
     // Lock-free and allocation-free, for the audio thread only, once per block: the user style stays
     // alive until the next call. Other threads take `userStyles.userStyleInUse()` instead.
@@ -404,13 +408,12 @@ private:
     void applySnapshot (const juce::MemoryBlock& snapshot);
     void finishPendingVariant();
 
-    // The hosted instrument's saved element, kept as it came so that it is written back unchanged
-    // (application build only).
-    std::unique_ptr<juce::XmlElement> hostedState;
     void bindParameters();
     void addSoundProviders();
     void splitGeneratedMidi (int mode, int numSamples);
     void chooseBassSynthesiser();
+    void renderHostedInstrument (int mode, int numSamples);
+    bool hostedLastBlock = false; // the previous block's chords went through the hosted instrument
     void renderVoiceBuses (int numSamples);
     void applyBassFigureVolume (int numSamples);
     void applyPartLevels (int numSamples);
