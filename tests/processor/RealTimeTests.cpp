@@ -103,9 +103,10 @@ TEST (RealTimeTake, RecordingATakeAllocatesNothing)
     juce::String error;
     ASSERT_TRUE (takes::startTake (p, error)) << error;
     juce::int64 allocations = 0;
+    const std::vector<int> sizes { 512, 4096, 1, 17, 333 };
     {
         testsupport::AllocationCounter counter;
-        h.run ((juce::int64) (rate * 8.0), { 512, 4096, 1, 17, 333 });
+        h.run ((juce::int64) (rate * 8.0), sizes);
         allocations = counter.count();
     }
     EXPECT_GT (p.takeWriters.mixFramesWritten.load(), (juce::int64) (rate * 7.0)) << "the take received the audio";
