@@ -114,7 +114,10 @@ ChainCopy::ChainCopy (const TonvexProcessor& processor, bool straight, bool huma
     key = asIndex (param.key, 0, 11);
     mode = asIndex (param.mode, 0, theory::numModes - 1);
 
-    const theory::Style& style = processor.currentStyle();
+    // The audio thread's own accessor must not be called here: the shared copy keeps a user style
+    // alive for as long as this rendering reads it.
+    userStyle = processor.userStyles.userStyleInUse();
+    const theory::Style& style = theory::currentStyle (asFloat (param.style), userStyle.get());
     chordPattern = &style.chords;
     const int bassStyle = asIndex (param.bassStyle, 0, theory::numRhythmFigures);
     bassPattern = bassStyle >= 1 ? &theory::rhythmForMeter (bassStyle - 1, metre.barLen, metre.beatLen) : &style.bass;

@@ -9,6 +9,7 @@
 #include "core/Players.h"
 #include "core/Theory.h"
 
+#include <memory>
 #include <vector>
 
 class TonvexProcessor;
@@ -43,6 +44,7 @@ struct ChainCopy
 
     theory::Progression progression;
     std::vector<theory::MelodyNote> melody; // the composed melody, copied under its lock
+    std::shared_ptr<const theory::Style> userStyle; // the user style in use, held while rendering
     Metre metre;
     theory::PlayContext context;
     const theory::Pattern* chordPattern = nullptr;

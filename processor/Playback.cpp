@@ -285,6 +285,9 @@ void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::
 
     publishMasks(); // 20
 
+    // 21. The take's notes, before the routing may empty the part buffers (MIDI only mode).
+    takes::recordStage (*this, b.position, b.quartersPerSample, b.metre.barLen, b.playing, generatedMidi, playedMidi);
+
     // 22. The next block's expectations.
     expectedPpq = b.ownPlays ? ownPosition : b.position + b.lengthQuarters;
     wasPlaying = b.playing;
@@ -299,8 +302,12 @@ void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::
     renderClock.quartersPerSample = b.quartersPerSample;
     renderClock.barLength = b.metre.barLen;
     renderClock.beatLength = b.metre.beatLen;
+    renderClock.style = b.style;
     if (deliverable::hasAudioOutput (kind))
-        renderParts (audio);
+    {
+        renderParts (audio, lastSection);
+        takes::writeTakeAudio (*this, audio, { &chordBus, &bassBus, &melodyBus, &drumBus }, audio.getNumSamples());
+    }
 }
 
 //==============================================================================
@@ -407,7 +414,10 @@ void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
     }
     else if (pendingVariant.load() >= 0)
     {
-        const double next = std::floor (b.barOriginIndex + (b.position - b.barOriginPpq) / barLen + 1e-6) + 1.0;
+        // The first bar line at or after the window's start. Counted from the window, not from the
+        // block's position: a block that begins exactly on a bar line (its window starting a hair
+        // before it) must stop at that line, not a bar later.
+        const double next = std::ceil (b.barOriginIndex + (b.windowStart - b.barOriginPpq) / barLen - 1e-9);
         const double line = (next - b.barOriginIndex) * barLen + b.barOriginPpq;
         if (line < b.windowEnd)
         {

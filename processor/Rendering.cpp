@@ -26,6 +26,7 @@ constexpr double previewSeconds = 0.35;
 constexpr int previewChannel = 16;
 constexpr juce::uint8 previewVelocity = 100;
 
+
 // Sizes a bus for a block without giving memory back, then clears it. Clearing a bus that is
 // already clear costs nothing, so silent parts cost nothing.
 void sizeAndClear (juce::AudioBuffer<float>& bus, int numSamples)
@@ -140,7 +141,7 @@ void TonvexProcessor::prepareRendering (double newSampleRate, int maximumBlockSi
     reverbUnit.reset();
 }
 
-void TonvexProcessor::renderParts (juce::AudioBuffer<float>& buffer)
+void TonvexProcessor::renderParts (juce::AudioBuffer<float>& buffer, bool endOfHostBlock)
 {
     const juce::ScopedNoDenormals noDenormals;
     StageTimer timer (renderStageTimes);
@@ -151,9 +152,10 @@ void TonvexProcessor::renderParts (juce::AudioBuffer<float>& buffer)
 
     if (!deliverable::hasAudioOutput (kind))
     {
-        chordsMidi.clear();
-        bassMidi.clear();
-        blockCounter.fetch_add (1, std::memory_order_relaxed);
+        for (auto* midi : { &chordsMidi, &bassMidi, &melodyMidi, &drumsMidi })
+            midi->clear();
+        if (endOfHostBlock)
+            blockCounter.fetch_add (1, std::memory_order_relaxed);
         return;
     }
 
@@ -161,7 +163,7 @@ void TonvexProcessor::renderParts (juce::AudioBuffer<float>& buffer)
     sizeAndClear (bassBus, busLength);
 
     const int mode = outputMode();
-    splitGeneratedMidi (mode, busLength);
+    takePartMidi (mode, busLength);
 
     // MIDI only: the built-in instruments stay silent; what sounded at the switch fades out.
     if (mode == 2)
@@ -198,47 +200,36 @@ void TonvexProcessor::renderParts (juce::AudioBuffer<float>& buffer)
     renderDrums (buffer, busLength, numSamples);
     timer.endOf (mixing::StageTimes::drums);
 
-    clipAndMeter (buffer, numSamples);
+    clipAndMeter (buffer, numSamples, endOfHostBlock);
     timer.endOf (mixing::StageTimes::clipAndMeter);
 
-    chordsMidi.clear();
-    bassMidi.clear();
-    hostedMidi.clear();
+    for (auto* midi : { &chordsMidi, &bassMidi, &melodyMidi, &drumsMidi, &hostedMidi })
+        midi->clear();
+    renderClock.style = nullptr; // the block's style is valid for this block only
 }
 
-void TonvexProcessor::splitGeneratedMidi (int mode, int busLength)
+void TonvexProcessor::takePartMidi (int mode, int busLength)
 {
-    // Local: other stages of the block name the same channels, and may share this file's unit.
-    constexpr int drumChannel = 10, melodyChannel = 3, bassChannel = 2;
+    // The parts were split by channel once, for the host and the instruments alike (splitParts):
+    // the chord and bass synthesisers read their buffers as they are, the composed melody joins the
+    // user's playing on the melody synthesiser, and the drum part's note-ons start drum hits. Drum
+    // voices play to the end of their sound, so the other drum events matter nothing here.
+    for (const auto event : melodyMidi)
+        playedMidi.addEvent (event.data, event.numBytes, event.samplePosition);
+
     const drums::Kit* kit = drumBank != nullptr ? drumBank->kit ((int) param.drumKit->load (std::memory_order_relaxed)) : nullptr;
+    if (mode >= 2 || kit == nullptr)
+        return;
 
-    for (const auto event : generatedMidi)
+    for (const auto event : drumsMidi)
     {
-        if (event.numBytes <= 0)
+        const bool noteOn = event.numBytes >= 3 && (event.data[0] & 0xF0) == 0x90 && event.data[2] > 0;
+        if (!noteOn)
             continue;
-
-        const int status = event.data[0];
-        const bool channelMessage = status >= 0x80 && status < 0xF0;
-        const int channel = channelMessage ? (status & 0x0F) + 1 : 0;
-
-        if (channel == drumChannel)
-        {
-            // Drum voices play to the end of their sound, so only note-ons matter.
-            const bool noteOn = (status & 0xF0) == 0x90 && event.numBytes >= 3 && event.data[2] > 0;
-            if (mode < 2 && noteOn && kit != nullptr)
-            {
-                const int sound = mixing::drumNoteSound (event.data[1]);
-                if (sound >= 0)
-                    mixing::startDrumHit (drumVoices, drumRoundRobin, *kit, sound, event.data[2],
-                                          juce::jlimit (0, busLength - 1, event.samplePosition));
-            }
-        }
-        else if (channel == melodyChannel)
-            playedMidi.addEvent (event.data, event.numBytes, event.samplePosition);
-        else if (channel == bassChannel)
-            bassMidi.addEvent (event.data, event.numBytes, event.samplePosition);
-        else
-            chordsMidi.addEvent (event.data, event.numBytes, event.samplePosition);
+        const int sound = mixing::drumNoteSound (event.data[1]);
+        if (sound >= 0)
+            mixing::startDrumHit (drumVoices, drumRoundRobin, *kit, sound, event.data[2],
+                                  juce::jlimit (0, busLength - 1, event.samplePosition));
     }
 }
 
@@ -302,7 +293,7 @@ void TonvexProcessor::applyPartLevels (int numSamples)
 
 void TonvexProcessor::applyChordPatternVolume (int numSamples)
 {
-    const auto& style = currentStyle();
+    const auto& style = renderClock.style != nullptr ? *renderClock.style : currentStyle();
     const bool active = transportPlaying.load (std::memory_order_relaxed) && style.chordsHaveVolumes && param.chordsOn->load (std::memory_order_relaxed) > 0.5f;
     const theory::Pattern* pattern = active ? &style.chords : nullptr;
 
@@ -391,7 +382,7 @@ void TonvexProcessor::renderDrums (juce::AudioBuffer<float>& out, int busLength,
     addBusToOutput (out, drumBus, numSamples);
 }
 
-void TonvexProcessor::clipAndMeter (juce::AudioBuffer<float>& out, int numSamples)
+void TonvexProcessor::clipAndMeter (juce::AudioBuffer<float>& out, int numSamples, bool endOfHostBlock)
 {
     const bool clear = out.hasBeenCleared();
 
@@ -403,7 +394,9 @@ void TonvexProcessor::clipAndMeter (juce::AudioBuffer<float>& out, int numSample
                 samples[i] = std::tanh (samples[i]);
         }
 
-    blockCounter.fetch_add (1, std::memory_order_relaxed);
+    // One count per block of the host, however many sections it was played in.
+    if (endOfHostBlock)
+        blockCounter.fetch_add (1, std::memory_order_relaxed);
 
     if (out.getNumChannels() > 0)
     {

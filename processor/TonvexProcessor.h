@@ -10,6 +10,7 @@
 #include "processor/Parameters.h"
 #include "processor/MidiPorts.h"
 #include "processor/HostedSlot.h"
+#include "processor/PartSynthesiser.h"
 #include "processor/StepVolumes.h"
 #include "processor/Ring.h"
 #include "processor/Takes.h"
@@ -109,7 +110,7 @@ public:
     // The shared instrument banks and the built-in synthesisers (application build renders them).
     std::shared_ptr<drums::Bank> drumBank;
     std::shared_ptr<synth::SampleBank> sampleBank;
-    juce::Synthesiser chordSynth, melodySynth, bassSynth, bassAsChordsSynth;
+    mixing::PartSynthesiser chordSynth, melodySynth, bassSynth, bassAsChordsSynth;
     bool bassUsesChordSound = true;
     juce::Reverb reverbUnit;
 
@@ -331,8 +332,9 @@ public:
     //
     // Part MIDI of one block. The sequencer leaves every generated part in `generatedMidi` (chords on
     // channel 1, bass 2, composed melody 3, drums 10) and the user's corrected playing in
-    // `playedMidi`; renderParts splits `generatedMidi` into `chordsMidi`, `bassMidi` and `playedMidi`
-    // and starts the drum hits. `hostedMidi` is what a hosted instrument gets.
+    // `playedMidi`; splitParts divides `generatedMidi` by part, and renderParts plays `chordsMidi` and
+    // `bassMidi`, adds `melodyMidi` to `playedMidi` for the melody synthesiser and starts the drum hits
+    // of `drumsMidi`. `hostedMidi` is what a hosted instrument gets.
 
     // Part buses of two channels. A bus's clear flag (hasBeenCleared) lets the mix skip silent parts.
     juce::AudioBuffer<float> chordBus, bassBus, melodyBus, drumBus;
@@ -353,15 +355,21 @@ public:
         double position = 0.0; // the block's own position in quarter notes
         double quartersPerSample = 0.0;
         double barLength = 4.0, beatLength = 1.0;
+        const theory::Style* style = nullptr; // the block's style; null: renderParts takes the current one
     } renderClock;
 
     // Sizes the buses and resets voices, drum voices and reverb for a rate and block size.
     // Called by prepareToPlay; the audio thread is not running.
     void prepareRendering (double newSampleRate, int maximumBlockSize);
 
-    // Renders the block's part MIDI into `buffer`: voices, drums, part levels, envelopes, mix,
-    // reverb, soft clip and meter. The plug-in renders nothing.
-    void renderParts (juce::AudioBuffer<float>& buffer);
+    // Renders the block's part MIDI (as splitParts left it) into `buffer`: voices, drums, part
+    // levels, envelopes, mix, reverb, soft clip and meter. The plug-in renders nothing. A host block
+    // played in sections counts once in `blockCounter`, at its last section.
+    void renderParts (juce::AudioBuffer<float>& buffer, bool endOfHostBlock = true);
+
+    // Splits `generatedMidi` by channel into `chordsMidi`, `bassMidi`, `melodyMidi` and `drumsMidi`:
+    // the one split that the host routing and the instruments share.
+    void splitParts();
 
     // Output mode of the block: 0 off, 1 MIDI and sound, 2 MIDI only (the plug-in always 2).
     int outputMode() const noexcept;
@@ -393,7 +401,6 @@ private:
     void playDrums (const Block& block);
     void playMelody (const Block& block);
     void publishMasks();
-    void splitParts();
     void routeToHost (const Block& block, int offset);
     void portStage (const Block& block);
     void sendDeviceMidi();
@@ -410,7 +417,7 @@ private:
 
     void bindParameters();
     void addSoundProviders();
-    void splitGeneratedMidi (int mode, int numSamples);
+    void takePartMidi (int mode, int busLength);
     void chooseBassSynthesiser();
     void renderHostedInstrument (int mode, int numSamples);
     bool hostedLastBlock = false; // the previous block's chords went through the hosted instrument
@@ -424,7 +431,7 @@ private:
     void mixBuses (juce::AudioBuffer<float>& out, int numSamples);
     void applyReverb (juce::AudioBuffer<float>& out, int numSamples);
     void renderDrums (juce::AudioBuffer<float>& out, int busLength, int numSamples);
-    void clipAndMeter (juce::AudioBuffer<float>& out, int numSamples);
+    void clipAndMeter (juce::AudioBuffer<float>& out, int numSamples, bool endOfHostBlock);
 
     juce::MidiBuffer noMidi; // what the bass synthesiser not in use renders
     juce::AudioBuffer<float> envelopeRamp; // per-sample gains of a step-volume envelope

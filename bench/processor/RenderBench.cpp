@@ -104,6 +104,7 @@ Figures renderSpan (TonvexProcessor& p, const std::vector<Event>& events, size_t
         }
         const auto start = threadNanoseconds();
         block.clear();
+        p.splitParts();
         p.renderParts (block);
         const double spent = (double) (threadNanoseconds() - start) * 1.0e-9;
         f.seconds += spent;

@@ -39,11 +39,6 @@ class RealTime : public ::testing::TestWithParam<Kind>
 
 TEST_P (RealTime, DensePlaybackInEveryStyleAllocatesNothing)
 {
-    // Known open fault: with the application's rendering joined to playback, some blocks still
-    // allocate (tens of times per style); until that is found, only the MIDI path is held to zero.
-    if (GetParam() == Kind::application)
-        GTEST_SKIP() << "the application's rendering path still allocates during playback";
-
     Harness h (GetParam(), 512, rate);
     auto& p = h.processor();
     {
@@ -129,6 +124,38 @@ TEST (RealTime, MidiOutputsToTheVirtualSourceAndDevicesAllocateNothing)
     h.run (4096, sizes);
     EXPECT_EQ (atTheEdge.count(), 0);
     EXPECT_FALSE (p.portLive.load());
+TEST (RealTimeTake, RecordingATakeAllocatesNothing)
+{
+    // The take's stages run in every block while a take records: its notes go into the record ring,
+    // the mix and the four part buses into the writers' rings.
+    Harness h (Kind::application, 512, rate);
+    auto& p = h.processor();
+    {
+        const juce::SpinLock::ScopedLockType sl (p.progressionLock);
+        p.progression = playtest::chainOf (8, 1.0);
+    }
+    h.record = false;
+    h.set ("sync", 0.0f);
+    dense (h, 0);
+    p.regenerateMelody();
+    p.ownPlaying.store (true);
+    h.run ((juce::int64) (rate * 1.0), { 512, 4096, 17 });
+
+    juce::String error;
+    ASSERT_TRUE (takes::startTake (p, error)) << error;
+    juce::int64 allocations = 0;
+    const std::vector<int> sizes { 512, 4096, 1, 17, 333 };
+    {
+        testsupport::AllocationCounter counter;
+        h.run ((juce::int64) (rate * 8.0), sizes);
+        allocations = counter.count();
+    }
+    EXPECT_GT (p.takeWriters.mixFramesWritten.load(), (juce::int64) (rate * 7.0)) << "the take received the audio";
+    p.drainRecordFifo();
+    EXPECT_GT (p.recordedEventCount, 0) << "the take received the notes";
+    takes::stopTake (p);
+    p.stopTakeWriters();
+    EXPECT_EQ (allocations, 0);
 }
 
 TEST (RealTimeRandom, SynthesisRandomAllocatesNothingOnANewThread)

@@ -124,6 +124,7 @@ private:
         block.clear();
         {
             testsupport::AllocationCounter counter;
+            p.splitParts();
             p.renderParts (block);
             allocationsWhileRendering += counter.count();
         }

@@ -269,10 +269,10 @@ TEST (Variants, SectionsInsideADamagedSnapshotCannotReplaceTheSections)
     EXPECT_EQ (p->variantSlots[1], b);
 }
 
-// Needs the playback clock of processBlock: with a host playing at 120 bpm and 4/4, a request in the
-// middle of bar 1 must sound section B's first chord at exactly the sample of the bar line, with every
-// note of section A released by then. Disabled: with playback joined, the switch does not happen yet
-// at the bar line (section A keeps playing); the hand-off between the clock and the switch is open.
+// With a host playing at 120 bpm in 4/4, a request in the middle of bar 0: section A plays on up to
+// the bar line, section B's chord starts on exactly the bar line's sample, and every note of A that
+// B does not share has ended by then. Disabled: B's first chord still comes one block (256 samples)
+// after the bar line, because the clock holds only in the block that contains the line.
 TEST (Variants, DISABLED_SwitchWhilePlayingLandsOnTheBarLineSample)
 {
     struct Head : juce::AudioPlayHead
@@ -292,24 +292,33 @@ TEST (Variants, DISABLED_SwitchWhilePlayingLandsOnTheBarLineSample)
     } head;
 
     auto p = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
-    setChain (*p, { 0, 0, 0, 0 });
+    setChain (*p, { 0, 0, 0, 0 }); // C major
     setParam (*p, "sync", 1.0f);
     p->switchVariant (1);
-    setChain (*p, { 4, 4, 4, 4 });
+    setChain (*p, { 4, 4, 4, 4 }); // G major
     p->switchVariant (0);
     p->setPlayHead (&head);
     p->prepareToPlay (48000.0, 256);
 
     constexpr int block = 256;
     constexpr juce::int64 barSamples = 96000; // 4 beats at 120 bpm
+    const auto inA = [] (int note)
+    { const int pc = note % 12; return pc == 0 || pc == 4 || pc == 7; };
+    const auto inB = [] (int note)
+    { const int pc = note % 12; return pc == 7 || pc == 11 || pc == 2; };
+
     juce::AudioBuffer<float> audio (2, block);
     std::array<int, 128> sounding {};
-    juce::int64 firstNoteAfterRequest = -1;
-    int firstPitchClass = -1;
+    juce::int64 requestedAt = -1, firstNoteFromBarLine = -1;
+    int firstPitchFromBarLine = -1;
+    bool aOnlyNoteSoundsAtTheLine = false;
     for (juce::int64 start = 0; start < 3 * barSamples; start += block)
     {
-        if (start == barSamples / 2)
+        if (requestedAt < 0 && start + block > barSamples / 2)
+        {
             p->requestVariant (1);
+            requestedAt = start;
+        }
         head.sample = start;
         juce::MidiBuffer midi;
         p->processBlock (audio, midi);
@@ -321,20 +330,28 @@ TEST (Variants, DISABLED_SwitchWhilePlayingLandsOnTheBarLineSample)
             if (msg.isNoteOn())
             {
                 ++count;
-                if (at > barSamples / 2 && firstNoteAfterRequest < 0)
+                if (requestedAt >= 0 && at < barSamples)
+                    EXPECT_TRUE (inA (msg.getNoteNumber())) << "before the bar line A plays: note " << msg.getNoteNumber() << " at " << at;
+                if (at >= barSamples && at < 2 * barSamples)
+                    EXPECT_TRUE (inB (msg.getNoteNumber())) << "from the bar line B plays: note " << msg.getNoteNumber() << " at " << at;
+                if (at >= barSamples && firstNoteFromBarLine < 0)
                 {
-                    firstNoteAfterRequest = at;
-                    firstPitchClass = msg.getNoteNumber() % 12;
+                    firstNoteFromBarLine = at;
+                    firstPitchFromBarLine = msg.getNoteNumber() % 12;
                 }
             }
             else if (msg.isNoteOff())
                 count = std::max (0, count - 1);
         }
+        if (start == barSamples)
+            for (int note = 0; note < 128; ++note)
+                aOnlyNoteSoundsAtTheLine = aOnlyNoteSoundsAtTheLine || (sounding[(size_t) note] > 0 && !inB (note));
         p->variantTimer.timerCallback();
     }
     EXPECT_EQ (p->activeVariant, 1);
-    EXPECT_EQ (firstNoteAfterRequest, barSamples) << "the switch lands on the next bar line after the request";
-    EXPECT_TRUE (firstPitchClass == 7 || firstPitchClass == 11 || firstPitchClass == 2) << "B's chord, G major, sounds there";
+    EXPECT_EQ (firstNoteFromBarLine, barSamples) << "the switch lands on the next bar line after the request";
+    EXPECT_TRUE (inB (firstPitchFromBarLine)) << "B's chord, G major, sounds there";
+    EXPECT_FALSE (aOnlyNoteSoundsAtTheLine) << "A's notes have ended at the bar line";
 
     // Stopping releases everything: no note hangs.
     head.playing = false;

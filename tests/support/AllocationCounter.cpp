@@ -16,6 +16,7 @@
 // From the sanitizer runtime's allocator interface (its header is not installed with every compiler).
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
                                                           void (*) (const volatile void*));
+extern "C" void __sanitizer_print_stack_trace();
 #else
 #define QL_COUNT_IN_SANITIZER_HOOK 0
 #endif
@@ -24,11 +25,29 @@ namespace
 {
 thread_local int activeCounters = 0; // plain ints: no dynamic initialisation on new threads
 thread_local int64_t allocationsHere = 0;
+thread_local bool tracing = false;
+
+// With QL_TRACE_COUNTED_ALLOCATIONS set (and the sanitizer's runtime), every counted allocation
+// prints where it was made: the quickest way to find what allocates on the audio thread.
+bool traceWanted() noexcept
+{
+    static const bool wanted = std::getenv ("QL_TRACE_COUNTED_ALLOCATIONS") != nullptr;
+    return wanted;
+}
 
 void countAllocation() noexcept
 {
-    if (activeCounters > 0)
-        ++allocationsHere;
+    if (activeCounters <= 0 || tracing)
+        return;
+    ++allocationsHere;
+#if defined(__SANITIZE_ADDRESS__)
+    if (traceWanted())
+    {
+        tracing = true;
+        __sanitizer_print_stack_trace();
+        tracing = false;
+    }
+#endif
 }
 
 #if QL_COUNT_IN_SANITIZER_HOOK
