@@ -419,9 +419,11 @@ void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
         // before it) must stop at that line, not a bar later.
         const double next = std::ceil (b.barOriginIndex + (b.windowStart - b.barOriginPpq) / barLen - 1e-9);
         const double line = (next - b.barOriginIndex) * barLen + b.barOriginPpq;
-        if (line < b.windowEnd)
+        // A line on the block's very end stops the clock too, so that the switch is applied before
+        // the next block, which then starts on the line.
+        if (line < b.windowEnd + 0.5 * b.quartersPerSample)
         {
-            b.windowEnd = std::max (line, b.windowStart);
+            b.windowEnd = std::max (std::min (line, b.windowEnd), b.windowStart);
             barBoundaryPpq = b.windowEnd;
             barBoundaryFlag.store (1);
         }

@@ -124,6 +124,8 @@ TEST (RealTime, MidiOutputsToTheVirtualSourceAndDevicesAllocateNothing)
     h.run (4096, sizes);
     EXPECT_EQ (atTheEdge.count(), 0);
     EXPECT_FALSE (p.portLive.load());
+}
+
 TEST (RealTimeTake, RecordingATakeAllocatesNothing)
 {
     // The take's stages run in every block while a take records: its notes go into the record ring,

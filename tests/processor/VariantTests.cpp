@@ -271,9 +271,9 @@ TEST (Variants, SectionsInsideADamagedSnapshotCannotReplaceTheSections)
 
 // With a host playing at 120 bpm in 4/4, a request in the middle of bar 0: section A plays on up to
 // the bar line, section B's chord starts on exactly the bar line's sample, and every note of A that
-// B does not share has ended by then. Disabled: B's first chord still comes one block (256 samples)
-// after the bar line, because the clock holds only in the block that contains the line.
-TEST (Variants, DISABLED_SwitchWhilePlayingLandsOnTheBarLineSample)
+// B does not share has ended by then. The bar line falls exactly between two blocks, the case where
+// the clock must hold at the end of the earlier one.
+TEST (Variants, SwitchWhilePlayingLandsOnTheBarLineSample)
 {
     struct Head : juce::AudioPlayHead
     {

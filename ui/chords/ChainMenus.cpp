@@ -1,4 +1,5 @@
 #include "ui/chords/ChainMenus.h"
+#include "ui/chords/ChordSourceView.h"
 
 #include "core/ChordSymbols.h"
 #include "i18n/Translate.h"
@@ -57,18 +58,6 @@ juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 int wrap12 (int value) noexcept { return theory::pitchClass (value); }
 
 bool isChainSlot (const theory::Progression& chain, int i) noexcept { return i >= 0 && i < chain.count; }
-
-// A chord of a row of the quality table on a root, without slash bass.
-theory::Chord qualityChord (int root, int row) noexcept
-{
-    const auto& q = theory::chordQualityTable[(size_t) juce::jlimit (0, lastQualityRow, row)];
-    theory::Chord c;
-    c.root = wrap12 (root);
-    c.count = q.count;
-    c.intervals = q.intervals;
-    c.quality = row;
-    return c;
-}
 
 // Items 1 and 2 always, 3 and 4 when a bar holds more than one beat, 5 and up with three or more.
 int beatItemLimit (const Metre& metre) noexcept

@@ -15,7 +15,7 @@ using i18n::translate;
 
 namespace
 {
-constexpr int rows = userstyle::numGridRows;
+constexpr int gridRowCount = userstyle::numGridRows;
 constexpr int firstBassRow = 6;
 
 // A button whose toggle state only shows something; a click does not flip it.
@@ -43,7 +43,7 @@ StyleGrid::Spot StyleGrid::spotAt (juce::Point<float> position) const noexcept
 {
     Spot spot;
     const int h = getHeight() < 2 ? 1 : getHeight();
-    spot.row = juce::jlimit (0, rows - 1, (int) position.y * rows / h);
+    spot.row = juce::jlimit (0, gridRowCount - 1, (int) position.y * gridRowCount / h);
     spot.step = stepOf (position.x);
     const auto& row = grid.rows[(size_t) spot.row];
     for (int i = juce::jmin (spot.step, (int) row.size() - 1); i >= 0; --i)
@@ -136,10 +136,10 @@ void StyleGrid::paint (juce::Graphics& g)
     const auto& colours = look::SkinColours;
     const int steps = stepCount();
     const float sw = stepWidth();
-    const float rh = (float) getHeight() / (float) rows;
+    const float rh = (float) getHeight() / (float) gridRowCount;
     const float w = (float) getWidth();
 
-    for (int i = 0; i < rows; ++i)
+    for (int i = 0; i < gridRowCount; ++i)
     {
         const float y0 = (float) i * rh;
         g.setColour (colours.text);

@@ -55,8 +55,9 @@ juce::String encodedPath (const juce::String& path)
 {
     juce::String out;
     const auto utf8 = path.toStdString();
-    for (unsigned char c : utf8)
+    for (const char byte : utf8)
     {
+        const auto c = (unsigned char) byte;
         if (juce::CharacterFunctions::isLetterOrDigit ((juce::juce_wchar) c) && c < 0x80)
             out << (juce::juce_wchar) c;
         else if (c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
