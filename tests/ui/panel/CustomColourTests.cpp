@@ -1,3 +1,5 @@
+#include "tests/support/DisplayLock.h"
+#include "tests/support/Snapshot.h"
 #include "tests/ui/panel/PanelTestSupport.h"
 
 #include "ui/look/Skin.h"
@@ -20,15 +22,15 @@ TEST (CustomColourChooser, StoresEveryChangeAndAppliesOnce450MsAfterTheLast)
     const juce::Colour drag[] = { juce::Colour (0xff203040), juce::Colour (0xff304050), juce::Colour (0x7f405060) };
     for (auto colour : drag)
     {
-        chooser->setCurrentColour (colour, juce::sendNotificationSync);
-        EXPECT_EQ (look::customSkinColours()[3], colour.withAlpha ((juce::uint8) 0xff)) << "each change is stored at once";
+        chooser->setCurrentColour (colour, juce::sendNotification);
         pumpMessages (100);
+        EXPECT_EQ (look::customSkinColours()[3], colour.withAlpha ((juce::uint8) 0xff)) << "each change is stored at once";
     }
     EXPECT_EQ (applied, 0) << "still dragging";
 
-    pumpMessages (250);
-    EXPECT_EQ (applied, 0) << "350 ms after the last change";
-    pumpMessages (300);
+    pumpMessages (200);
+    EXPECT_EQ (applied, 0) << "300 ms after the last change";
+    pumpMessages (350);
     EXPECT_EQ (applied, 1);
     pumpMessages (500);
     EXPECT_EQ (applied, 1);
@@ -42,7 +44,7 @@ TEST (CustomColourChooser, ClosingWithinTheDelayStillApplies)
     int applied = 0;
     auto chooser = makeCustomColourChooser (0, juce::Colours::black, [&applied]
                                             { ++applied; });
-    chooser->setCurrentColour (juce::Colours::orange, juce::sendNotificationSync);
+    chooser->setCurrentColour (juce::Colours::orange, juce::sendNotification);
     pumpMessages (100);
     chooser.reset();
     EXPECT_EQ (applied, 1);
@@ -86,28 +88,40 @@ TEST (CustomColourEditing, ABuiltInSkinSeedsTheCustomColoursAndSwitchesToTheCust
     EXPECT_EQ (seeded.highlight, shown.highlight);
     EXPECT_EQ (look::currentSkin.index, 0) << "the colours on screen change only with the posted switch";
 
-    pumpMessages (100);
-    EXPECT_EQ (look::currentSkin.index, look::customSkinIndex);
+    // The selector opens at once, on the nearest colour to an unknown role.
     auto* box = openCallOut (*f.editor);
     ASSERT_NE (box, nullptr);
     auto* selector = selectorIn (*box);
     ASSERT_NE (selector, nullptr);
     EXPECT_EQ (selector->getCurrentColour(), seeded.highlight);
     box->dismiss();
+
     pumpMessages (100);
+    EXPECT_EQ (look::currentSkin.index, look::customSkinIndex);
 }
 
 TEST (CustomColourEditing, TheCustomSkinIsReappliedAfterTheDragStops)
 {
+    // A call-out box closes itself while its application is in the background: the editor gets a
+    // focused window of its own.
+    if (!testsupport::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+    testsupport::DisplayLock lock;
     look::saveSkinIndex (look::customSkinIndex);
     testsupport::EditorFixture f;
-    f.editor->editCustomColour (1, { 100, 100, 200, 24 });
+    f.editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    f.editor->setVisible (true);
+    f.editor->toFront (true);
+    pumpMessages (300);
+    ASSERT_TRUE (juce::Process::isForegroundProcess());
+
+    f.editor->editCustomColour (1, f.editor->getScreenBounds().withSize (200, 24).translated (100, 100));
     pumpMessages (50);
     auto* box = openCallOut (*f.editor);
     ASSERT_NE (box, nullptr);
     juce::Component::SafePointer<MainPanel> before (f.editor->getPanel());
 
-    selectorIn (*box)->setCurrentColour (juce::Colour (0xff336699), juce::sendNotificationSync);
+    selectorIn (*box)->setCurrentColour (juce::Colour (0xff336699), juce::sendNotification);
     pumpMessages (200);
     EXPECT_NE (before.getComponent(), nullptr) << "not yet";
     pumpMessages (450);
@@ -116,5 +130,6 @@ TEST (CustomColourEditing, TheCustomSkinIsReappliedAfterTheDragStops)
     EXPECT_NE (openCallOut (*f.editor), nullptr) << "the box survives the rebuilds it causes";
     openCallOut (*f.editor)->dismiss();
     pumpMessages (100);
+    f.editor->removeFromDesktop();
 }
 } // namespace

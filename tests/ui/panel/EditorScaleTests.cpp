@@ -72,7 +72,7 @@ TEST (EditorDisplays, TheDisplayShowingMostWinsAndTheLaterOneOnATie)
 {
     const std::vector<DisplayArea> two { displayOf (1000, 800, 0), displayOf (1000, 800, 1000) };
     EXPECT_EQ (displayShowing (two, { 100, 100, 500, 500 }), 0);
-    EXPECT_EQ (displayShowing (two, { 700, 100, 500, 500 }), 1); // 200 px on the first, 300 on the second
+    EXPECT_EQ (displayShowing (two, { 800, 100, 500, 500 }), 1); // 200 px wide on the first, 300 on the second
     EXPECT_EQ (displayShowing (two, { 750, 100, 500, 500 }), 1); // 250 each: the later display
     EXPECT_EQ (displayShowing (two, { 5000, 5000, 10, 10 }), -1);
 }

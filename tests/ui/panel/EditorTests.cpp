@@ -1,6 +1,7 @@
 #include "tests/ui/panel/PanelTestSupport.h"
 
 #include "i18n/Translate.h"
+#include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
 
 #include <algorithm>
@@ -170,10 +171,10 @@ TEST (EditorLanguage, JapaneseSetsTheDefaultFaceAndAnotherLanguageClearsIt)
 
 TEST (EditorSkin, BuildingAPanelLeavesTheSkinAsItWas)
 {
+    look::saveSkinIndex (2);
     look::skinPalette (2);
     const auto background = look::SkinColours.background;
     EditorFixture f;
-    look::saveSkinIndex (2);
     f.editor->rebuild();
     EXPECT_EQ (look::currentSkin.index, 2);
     EXPECT_EQ (look::SkinColours.background, background);

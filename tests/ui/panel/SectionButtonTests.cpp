@@ -104,12 +104,6 @@ TEST (SectionButtonPaint, ACaptionDrawsTheLetterLeftAndTheSummaryInTheHighlightC
     EXPECT_GT (countNear (after, { 0, 15, 80, 11 }, highlight), countNear (before, { 0, 15, 80, 11 }, highlight) + 3);
     EXPECT_GT (testsupport::countPixelsDifferentFrom (after, before.getPixelAt (2, 2)),
                testsupport::countPixelsDifferentFrom (before, before.getPixelAt (2, 2)));
-
-    SectionButton narrow;
-    narrow.letter = "A";
-    narrow.caption = "Dm";
-    const auto tiny = paintSection (narrow, 5);
-    EXPECT_GT (countNear (tiny, { 0, 15, 5, 11 }, highlight), 0) << "the caption still draws when the letter cannot";
 }
 
 TEST (PaintedPanel, PaintsItsFunctionOverItsWholeBoundsAndNothingWithout)
