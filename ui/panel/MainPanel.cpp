@@ -90,6 +90,7 @@ MainPanel::MainPanel (TonvexProcessor& p)
 
     setSize (logicalWidth, defaultPanelHeight);
     keepFocusOffButtons (*this);
+    applyPanelHeight();
 
     // Captions and states are current before the first paint.
     timerCallback();
@@ -100,6 +101,32 @@ MainPanel::~MainPanel()
 {
     stopTimer();
     setLookAndFeel (nullptr);
+}
+
+int MainPanel::panelHeightFor (bool isStandalone, bool isAdvanced, int foldedBits) noexcept
+{
+    const bool keyboardFolded = (foldedBits & 8) != 0;
+    const int bottomMargin = 12;
+    const int leftBottom = 626 + (keyboardFolded ? foldedCardHeight : 222);
+    if (!isStandalone)
+        return keyboardFolded ? leftBottom + bottomMargin : 860;
+
+    const int sound = (foldedBits & 1) != 0 ? foldedCardHeight : (isAdvanced ? 352 : 252);
+    const int drums = (foldedBits & 2) != 0 ? foldedCardHeight : 148;
+    const int melody = (foldedBits & 4) != 0 ? foldedCardHeight : (isAdvanced ? 190 : 142);
+    const int rightBottom = 90 + sound + cardGap + drums + cardGap + melody;
+    return juce::jmax (rightBottom, leftBottom) + bottomMargin;
+}
+
+void MainPanel::applyPanelHeight()
+{
+    panelHeight = panelHeightFor (standalone, advanced, folded);
+    if (getHeight() != panelHeight)
+        setBounds (getX(), getY(), logicalWidth, panelHeight);
+    resized();
+    repaint();
+    if (onRefit)
+        onRefit();
 }
 
 bool MainPanel::isIdle() const

@@ -67,6 +67,13 @@ public:
     // The cards, in panel coordinates (empty where a build has no such card).
     juce::Rectangle<int> headerArea, pageArea, chainArea, soundArea, drumsArea, melodyArea, keyboardArea;
 
+    // The panel's logical height for a mode and a set of folded cards: 860 with the keyboard card
+    // open, lower with it folded.
+    static int panelHeightFor (bool standalone, bool advanced, int folded) noexcept;
+    // Takes the height that `advanced` and `folded` call for, lays the panel out again and tells the
+    // editor to refit its window.
+    void applyPanelHeight();
+
     // Whether rebuilding this panel now would lose nothing: no dialog, editor or overlay holds work
     // that only this panel knows, no analysis is running and no stopped take waits for its save.
     bool isIdle() const;

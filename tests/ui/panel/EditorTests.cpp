@@ -253,3 +253,47 @@ TEST (EditorSections, AWaitingSectionBlinksEveryQuarterSecond)
     EXPECT_FALSE ((bool) f.editor->getPanel()->sectionButtons[0].getProperties().getWithDefault (look::buttonProperty::waiting, false));
 }
 } // namespace
+
+namespace
+{
+struct HeightCase
+{
+    const char* name;
+    bool standalone, advanced;
+    int folded, height;
+};
+
+std::ostream& operator<< (std::ostream& os, const HeightCase& c) { return os << c.name; }
+
+class PanelHeight : public ::testing::TestWithParam<HeightCase>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (
+    Folds, PanelHeight,
+    ::testing::Values (HeightCase { "NothingFolded", true, true, 0, 860 },
+                       HeightCase { "ApplicationBasicKeyboardFolded", true, false, 8, 678 },
+                       HeightCase { "ApplicationAdvancedKeyboardFolded", true, true, 8, 812 },
+                       HeightCase { "ApplicationAdvancedAllFolded", true, true, 15, 678 },
+                       HeightCase { "PluginRightCardsFoldedStaysFull", false, true, 7, 860 },
+                       HeightCase { "PluginKeyboardFolded", false, false, 8, 678 }),
+    [] (const auto& row)
+    { return std::string (row.param.name); });
+
+TEST_P (PanelHeight, FollowsTheFoldedCards)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ (MainPanel::panelHeightFor (c.standalone, c.advanced, c.folded), c.height);
+}
+
+TEST (PanelHeightOnOpening, SavedFoldsGiveTheSmallestPluginEditor)
+{
+    testsupport::ScopedDisplays displays ({ testsupport::displayOf (2560, 1412) });
+    prefs::setAndSave ("folded", 15);
+    EditorFixture f;
+    EXPECT_EQ (f.editor->getPanel()->panelHeight, 678);
+    EXPECT_EQ (f.editor->logicalHeightNow(), 678);
+    EXPECT_EQ (f.editor->getHeight(), juce::roundToInt (678.0f * f.fixture->uiScale));
+    EXPECT_EQ (f.editor->getPanel()->keyboardArea.getHeight(), 40);
+}
+} // namespace
