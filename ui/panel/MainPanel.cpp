@@ -103,6 +103,39 @@ MainPanel::~MainPanel()
     setLookAndFeel (nullptr);
 }
 
+void MainPanel::editChain (const std::function<void (theory::Progression&)>& edit)
+{
+    theory::Progression chain;
+    {
+        const juce::SpinLock::ScopedLockType lock (processor.progressionLock);
+        chain = processor.progression;
+    }
+    const int countBefore = chain.count;
+    edit (chain);
+    {
+        const juce::SpinLock::ScopedLockType lock (processor.progressionLock);
+        processor.progression = chain;
+    }
+    if (chain.count != countBefore)
+        processor.selectedSlotsMask = 0;
+    if (processor.selectedSlot >= chain.count)
+        processor.selectedSlot = chain.count - 1;
+    repaint (chainArea);
+}
+
+void MainPanel::addSlot (const theory::Slot& slot)
+{
+    int appended = -1;
+    editChain ([&slot, &appended] (theory::Progression& chain)
+               {
+                   if (chain.count >= theory::maxSlots)
+                       return;
+                   chain.slots[(size_t) chain.count] = slot;
+                   appended = chain.count++; });
+    if (appended >= 0)
+        processor.selectedSlot = appended;
+}
+
 int MainPanel::panelHeightFor (bool isStandalone, bool isAdvanced, int foldedBits) noexcept
 {
     const bool keyboardFolded = (foldedBits & 8) != 0;

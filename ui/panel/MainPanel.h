@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Theory.h"
 #include "ui/look/TNLookAndFeel.h"
 #include "ui/panel/SectionButton.h"
 
@@ -66,6 +67,12 @@ public:
 
     // The cards, in panel coordinates (empty where a build has no such card).
     juce::Rectangle<int> headerArea, pageArea, chainArea, soundArea, drumsArea, melodyArea, keyboardArea;
+
+    // Runs an edit on a copy of the chain and publishes the result, holding the chain's lock only
+    // to copy; a changed length clears the multi-selection and the selection stays inside the chain.
+    void editChain (const std::function<void (theory::Progression&)>& edit);
+    // Appends a chosen chord to the chain (nothing when it is full) and selects it.
+    void addSlot (const theory::Slot& slot);
 
     // The panel's logical height for a mode and a set of folded cards: 860 with the keyboard card
     // open, lower with it folded.

@@ -297,3 +297,55 @@ TEST (PanelHeightOnOpening, SavedFoldsGiveTheSmallestPluginEditor)
     EXPECT_EQ (f.editor->getPanel()->keyboardArea.getHeight(), 40);
 }
 } // namespace
+
+namespace
+{
+using testsupport::degreeSlot;
+
+TEST (PanelChainEdits, AChosenChordIsAppendedAndSelected)
+{
+    EditorFixture f;
+    f.fixture.chain ({ degreeSlot (0), degreeSlot (3), degreeSlot (4) }).selection (0, 0b101);
+    auto chosen = testsupport::chromaticSlot (3, 2, 2.0);
+    chosen.keyTo = 5;
+    chosen.keyMode = 1;
+    f.editor->getPanel()->addSlot (chosen);
+
+    const auto chain = f.fixture.chainCopy();
+    ASSERT_EQ (chain.count, 4);
+    EXPECT_EQ (chain.slots[3].chromatic, true);
+    EXPECT_EQ (chain.slots[3].rootSemi, 3);
+    EXPECT_EQ (chain.slots[3].quality, 2);
+    EXPECT_DOUBLE_EQ (chain.slots[3].bars, 2.0);
+    EXPECT_EQ (chain.slots[3].keyTo, 5) << "every field is copied as it comes";
+    EXPECT_EQ (chain.slots[3].keyMode, 1);
+    EXPECT_EQ (f.fixture->selectedSlot, 3);
+    EXPECT_EQ (f.fixture->selectedSlotsMask, 0u) << "the length changed";
+}
+
+TEST (PanelChainEdits, AFullChainTakesNothingAndKeepsTheSelection)
+{
+    EditorFixture f;
+    theory::Progression full;
+    for (int i = 0; i < theory::maxSlots; ++i)
+        full.slots[(size_t) full.count++] = degreeSlot (i % 7);
+    f.fixture.chain (full).selection (5, 0b110000);
+    f.editor->getPanel()->addSlot (degreeSlot (6));
+
+    const auto chain = f.fixture.chainCopy();
+    EXPECT_EQ (chain.count, theory::maxSlots);
+    EXPECT_EQ (chain.slots[31].degree, 31 % 7);
+    EXPECT_EQ (f.fixture->selectedSlot, 5);
+    EXPECT_EQ (f.fixture->selectedSlotsMask, 0b110000u);
+}
+
+TEST (PanelChainEdits, AShorterChainPullsTheSelectionInside)
+{
+    EditorFixture f;
+    f.fixture.chain ({ degreeSlot (0), degreeSlot (1), degreeSlot (2) }).selection (2, 0b11);
+    f.editor->getPanel()->editChain ([] (theory::Progression& chain)
+                                     { chain.count = 1; });
+    EXPECT_EQ (f.fixture->selectedSlot, 0);
+    EXPECT_EQ (f.fixture->selectedSlotsMask, 0u);
+}
+} // namespace
