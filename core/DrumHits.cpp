@@ -1,5 +1,6 @@
 #include "core/DrumHits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -47,6 +48,95 @@ bool laneActive (const DrumLane& lane, float complexity) noexcept
 // double-to-integer conversions defined on damaged input.
 constexpr double maxBarNumber = 1.0e15;
 
+/** Emits the hits of one groove walk to the caller's callback. */
+struct HitOut
+{
+    DrumHitCallback onHit;
+    void* context;
+
+    void operator() (int sound, double factor, double time) const noexcept
+    {
+        onHit (context, DrumHit { sound, (float) factor, time });
+    }
+};
+
+/** The fill in the last beat or two of a fill bar: snare, then high and low toms, with a kick
+    on its first and last stroke. */
+struct Fill
+{
+    double start = 0.0; // beats into the bar
+    int steps = 1;
+    int half = 0;
+    int threeQuarters = 0;
+
+    Fill (const DrumStyle& style, float complexity, double beatLength, double stepLength) noexcept
+    {
+        const int beats = complexity >= 0.75f ? 2 : 1;
+        start = style.barBeats - beats * beatLength;
+        const double exactSteps = std::round (beats * beatLength / stepLength);
+        steps = exactSteps >= 1.0 ? (exactSteps < 1.0e6 ? (int) exactSteps : 1000000) : 1;
+        half = steps / 2;
+        threeQuarters = (3 * steps) / 4;
+    }
+
+    void play (double offset, double time, double stepLength, const HitOut& emit) const noexcept
+    {
+        const int k = (int) std::round ((offset - start) / stepLength);
+        const int sound = k < half ? drumSnare : (k < threeQuarters ? drumHighTom : drumLowTom);
+        emit (sound, 0.55 + 0.4 * k / steps, time);
+        if (k == 0 || k == steps - 1)
+            emit (drumKick, 0.8, time);
+    }
+};
+
+/** The strokes every active lane writes at step `step` of bar `bar`; a crash bar turns the
+    downbeat's hat or ride into a crash. */
+void playLanes (const DrumStyle& style, int64_t bar, int step, double time, double from, double to,
+                float complexity, bool crashBar, const HitOut& emit) noexcept
+{
+    const int steps = style.steps;
+    const double stepLength = style.barBeats / steps;
+
+    for (const auto& lane : style.lanes)
+    {
+        if (!laneActive (lane, complexity) || lane.pattern == nullptr)
+            continue;
+
+        // A lane longer than a bar runs over several bars.
+        const auto length = (int64_t) std::strlen (lane.pattern);
+        const int64_t span = std::max (length / steps, (int64_t) 1);
+        const int64_t i = steps * floorMod (bar, span) + step;
+        if (i >= length)
+            continue;
+
+        const char stroke = lane.pattern[i];
+        if (stroke == '.' || (stroke == 'g' && complexity < 0.2f))
+            continue;
+
+        int sound = lane.sound;
+        if (crashBar && step == 0 && isHatOrRide (sound))
+            sound = drumCrash;
+
+        const double factor = strokeFactor (stroke);
+        const int count = strokeCount (stroke);
+        for (int j = 0; j < count; ++j)
+        {
+            const double strokeTime = time + j * stepLength / count;
+            if (from <= strokeTime && strokeTime < to)
+                emit (sound, factor * (j == 0 ? 1.0 : 0.8), strokeTime);
+        }
+    }
+}
+
+/** A crash bar whose downbeat has no hat or ride stroke to turn into the crash. */
+bool downbeatHasNoHat (const DrumStyle& style, float complexity) noexcept
+{
+    for (const auto& lane : style.lanes)
+        if (laneActive (lane, complexity) && isHatOrRide (lane.sound) && lane.pattern != nullptr && lane.pattern[0] != '\0' && lane.pattern[0] != '.')
+            return false;
+    return true;
+}
+
 } // namespace
 
 void drumHits (const DrumStyle& style,
@@ -75,103 +165,52 @@ void drumHits (const DrumStyle& style,
     const double roundedBars = std::round (progressionBars);
     const int64_t cycle = roundedBars >= 1.0 ? (roundedBars < maxBarNumber ? (int64_t) roundedBars : (int64_t) maxBarNumber) : 1;
     const bool shortProgression = roundedBars <= 3.0;
-
-    const int fillBeats = complexity >= 0.75f ? 2 : 1;
-    const double fillStart = style.barBeats - fillBeats * beatLength;
-    const double fillStepsExact = std::round (fillBeats * beatLength / stepLength);
-    const int fillSteps = fillStepsExact >= 1.0 ? (fillStepsExact < 1.0e6 ? (int) fillStepsExact : 1000000) : 1;
-    const int fillHalf = fillSteps / 2;
-    const int fillThreeQuarters = (3 * fillSteps) / 4;
+    const Fill fill (style, complexity, beatLength, stepLength);
 
     const double firstBarExact = std::floor ((from - originTime) / barBeats + originBar - 1e-9) - 1.0;
     const double lastBarExact = std::floor ((to - originTime) / barBeats + originBar);
     if (!(std::abs (firstBarExact) < maxBarNumber) || !(std::abs (lastBarExact) < maxBarNumber))
         return;
 
-    const auto emit = [&] (int sound, double factor, double time)
+    const HitOut emit { onHit, context };
+
+    for (auto bar = (int64_t) firstBarExact; bar <= (int64_t) lastBarExact; ++bar)
     {
-        onHit (context, DrumHit { sound, (float) factor, time });
-    };
+        const int64_t inCycle = floorMod (bar, cycle);
+        const int64_t pass = (bar - inCycle) / cycle;
 
-    for (auto b = (int64_t) firstBarExact; b <= (int64_t) lastBarExact; ++b)
-    {
-        const int64_t pos = floorMod (b, cycle);
-        const int64_t pass = (b - pos) / cycle;
+        // Fills end the chain's cycle (every other pass of a short chain); crashes open it again.
+        const bool fillBar = complexity >= 0.5f && inCycle == cycle - 1 && (!shortProgression || (pass > 0 && pass % 2 == 1));
+        const bool crashBar = complexity >= 0.25f && inCycle == 0 && pass > 0;
+        const double barStart = originTime + ((double) bar - originBar) * barBeats;
 
-        const bool fillBar = complexity >= 0.5f && pos == cycle - 1 && (!shortProgression || (pass > 0 && pass % 2 == 1));
-        const bool crashBar = complexity >= 0.25f && pos == 0 && pass > 0;
-        const double barStart = originTime + ((double) b - originBar) * barBeats;
-
-        for (int m = 0; m < steps; ++m)
+        for (int step = 0; step < steps; ++step)
         {
-            const double offset = m * stepLength;
-            double t = barStart + offset;
+            const double offset = step * stepLength;
+            double time = barStart + offset;
 
             if (swing > 0.0)
             {
-                const double q = offset / swingUnit;
-                const double whole = std::round (q);
-                if (std::abs (q - whole) <= 1e-6 && std::fmod (whole, 2.0) == 1.0)
-                    t += swingDelay;
+                const double units = offset / swingUnit;
+                const double whole = std::round (units);
+                if (std::abs (units - whole) <= 1e-6 && std::fmod (whole, 2.0) == 1.0)
+                    time += swingDelay;
             }
 
-            if (!(from - 0.2 <= t && t < to))
+            if (!(from - 0.2 <= time && time < to))
                 continue;
 
-            if (fillBar && offset >= fillStart - 1e-6)
+            if (fillBar && offset >= fill.start - 1e-6)
             {
-                if (t >= from)
-                {
-                    const int k = (int) std::round ((offset - fillStart) / stepLength);
-                    const int sound = k < fillHalf ? drumSnare : (k < fillThreeQuarters ? drumHighTom : drumLowTom);
-                    emit (sound, 0.55 + 0.4 * k / fillSteps, t);
-                    if (k == 0 || k == fillSteps - 1)
-                        emit (drumKick, 0.8, t);
-                }
+                if (time >= from)
+                    fill.play (offset, time, stepLength, emit);
                 continue;
             }
 
-            for (const auto& lane : style.lanes)
-            {
-                if (!laneActive (lane, complexity) || lane.pattern == nullptr)
-                    continue;
+            playLanes (style, bar, step, time, from, to, complexity, crashBar, emit);
 
-                const auto n = (int64_t) std::strlen (lane.pattern);
-                int64_t span = n / steps;
-                if (span < 1)
-                    span = 1;
-                const int64_t i = steps * floorMod (b, span) + m;
-                if (i >= n)
-                    continue;
-
-                const char c = lane.pattern[i];
-                if (c == '.' || (c == 'g' && complexity < 0.2f))
-                    continue;
-
-                int sound = lane.sound;
-                if (crashBar && m == 0 && isHatOrRide (sound))
-                    sound = drumCrash;
-
-                const double factor = strokeFactor (c);
-                const int count = strokeCount (c);
-                for (int j = 0; j < count; ++j)
-                {
-                    const double tj = t + j * stepLength / count;
-                    if (from <= tj && tj < to)
-                        emit (sound, factor * (j == 0 ? 1.0 : 0.8), tj);
-                }
-            }
-
-            if (crashBar && m == 0 && t >= from)
-            {
-                bool hatStroke = false;
-                for (const auto& lane : style.lanes)
-                    if (laneActive (lane, complexity) && isHatOrRide (lane.sound) && lane.pattern != nullptr && lane.pattern[0] != '\0' && lane.pattern[0] != '.')
-                        hatStroke = true;
-
-                if (!hatStroke)
-                    emit (drumCrash, 0.85, t);
-            }
+            if (crashBar && step == 0 && time >= from && downbeatHasNoHat (style, complexity))
+                emit (drumCrash, 0.85, time);
         }
     }
 }

@@ -57,8 +57,8 @@ struct Frame
     double barLength = 4.0;
     double beatLength = 1.0;
     bool compound = false;
-    double totalBars = 0.0; // S
-    double totalBeats = 0.0; // L
+    double totalBars = 0.0;
+    double totalBeats = 0.0;
     bool usable = false; // false: compose nothing
 
     Frame (const Progression& progression, const MelodySettings& settings) noexcept
@@ -83,12 +83,12 @@ struct Frame
 
 double gridStep (MelodyRhythmKind kind, const Frame& f) noexcept
 {
-    const float I = f.intensity, C = f.complexity;
-    const double autoStep = (I <= 0.55f && C <= 0.7f) || f.compound ? 0.5 : 0.25;
+    const float intensity = f.intensity, complexity = f.complexity;
+    const double autoStep = (intensity <= 0.55f && complexity <= 0.7f) || f.compound ? 0.5 : 0.25;
 
     switch (kind)
     {
-        case MelodyRhythmKind::even: return I <= 0.7f || f.compound ? 0.5 : 0.25;
+        case MelodyRhythmKind::even: return intensity <= 0.7f || f.compound ? 0.5 : 0.25;
         case MelodyRhythmKind::triplets: return f.compound ? autoStep : f.beatLength / 3.0;
         case MelodyRhythmKind::dotted: return f.compound ? autoStep : 0.25;
         case MelodyRhythmKind::longNotes: return f.compound ? 0.5 : 1.0;
@@ -104,58 +104,62 @@ float firstStepChance (MelodyRhythmKind kind) noexcept
     {
         case MelodyRhythmKind::automatic: return firstStepChanceAuto;
         case MelodyRhythmKind::syncopated: return firstStepChanceSyncopated;
-        default: return 1.0f;
+        case MelodyRhythmKind::even:
+        case MelodyRhythmKind::triplets:
+        case MelodyRhythmKind::dotted:
+        case MelodyRhythmKind::longNotes: break;
     }
+    return 1.0f;
 }
 
-/** The chance that a grid step at bar position x > 0 starts a note. */
-float onsetChance (MelodyRhythmKind kind, double x, const Frame& f) noexcept
+/** The chance that a grid step at bar position `position` > 0 starts a note. */
+float onsetChance (MelodyRhythmKind kind, double position, const Frame& f) noexcept
 {
-    const float I = f.intensity, C = f.complexity;
+    const float intensity = f.intensity, complexity = f.complexity;
 
-    const double xb = std::fmod (x, f.beatLength);
-    const bool onBeat = xb < timeTolerance || f.beatLength - xb < timeTolerance;
+    const double intoBeat = std::fmod (position, f.beatLength);
+    const bool onBeat = intoBeat < timeTolerance || f.beatLength - intoBeat < timeTolerance;
     const double half = f.compound ? 0.5 : f.beatLength / 2.0;
-    const double xh = std::fmod (x, half);
-    const bool onHalf = !onBeat && (xh < timeTolerance || half - xh < timeTolerance);
+    const double intoHalf = std::fmod (position, half);
+    const bool onHalf = !onBeat && (intoHalf < timeTolerance || half - intoHalf < timeTolerance);
 
     switch (kind)
     {
         case MelodyRhythmKind::even:
-            return onBeat ? 0.55f + 0.4f * I : onHalf ? 0.25f + 0.6f * I
-                                                      : 0.15f + 0.5f * I;
+            return onBeat ? 0.55f + 0.4f * intensity : onHalf ? 0.25f + 0.6f * intensity
+                                                              : 0.15f + 0.5f * intensity;
 
         case MelodyRhythmKind::syncopated:
             return onBeat ? 0.12f : onHalf ? 0.75f
-                                           : 0.2f + 0.5f * I;
+                                           : 0.2f + 0.5f * intensity;
 
         case MelodyRhythmKind::triplets:
-            return onBeat ? 0.5f + 0.3f * I : 0.35f + 0.45f * I;
+            return onBeat ? 0.5f + 0.3f * intensity : 0.35f + 0.45f * intensity;
 
         case MelodyRhythmKind::dotted:
             if (onBeat)
-                return 0.7f + 0.2f * I;
-            return std::abs (xb - 0.75) < timeTolerance ? 0.65f + 0.3f * I : 0.04f;
+                return 0.7f + 0.2f * intensity;
+            return std::abs (intoBeat - 0.75) < timeTolerance ? 0.65f + 0.3f * intensity : 0.04f;
 
         case MelodyRhythmKind::longNotes:
-            return std::fmod (x, f.barLength / 2.0) < timeTolerance ? 0.35f + 0.3f * I : 0.08f * I;
+            return std::fmod (position, f.barLength / 2.0) < timeTolerance ? 0.35f + 0.3f * intensity : 0.08f * intensity;
 
         case MelodyRhythmKind::automatic:
         default:
         {
-            float b = onBeat ? 0.4f + 0.45f * I
-                : onHalf     ? 0.1f + 0.6f * I
-                             : 0.03f + 0.45f * I * (0.4f + 0.6f * C);
+            float chance = onBeat ? 0.4f + 0.45f * intensity
+                : onHalf          ? 0.1f + 0.6f * intensity
+                                  : 0.03f + 0.45f * intensity * (0.4f + 0.6f * complexity);
 
-            if (C > 0.35f)
+            if (complexity > 0.35f)
             {
                 if (onBeat)
-                    b -= 0.2f * C;
+                    chance -= 0.2f * complexity;
                 else if (onHalf)
-                    b += 0.18f * C;
+                    chance += 0.18f * complexity;
             }
 
-            return I < 0.25f ? b * (2.0f * I + 0.5f) : b;
+            return intensity < 0.25f ? chance * (2.0f * intensity + 0.5f) : chance;
         }
     }
 }
@@ -167,11 +171,11 @@ void layOutUserRhythm (const MelodySettings& settings, MelodyOnsets& result)
         return;
 
     const auto total = (int64_t) sixteenths;
-    const auto m = (int64_t) settings.userSteps.size();
+    const auto rhythmSteps = (int64_t) settings.userSteps.size();
 
     for (int64_t i = 0; i < total; ++i)
     {
-        const auto j = (size_t) (i % m);
+        const auto j = (size_t) (i % rhythmSteps);
         const int32_t length = settings.userSteps[j];
         if (length <= 0)
             continue;
@@ -285,34 +289,135 @@ int fixedDegreePitch (const PitchClassFlags& allowed, int reference, int32_t deg
     return std::clamp (pitch, 0, 127);
 }
 
-float motionCost (int pitch, int prev, bool hasPrev, int lastInterval, bool leapsEased,
-                  float I, float C) noexcept
+/** How much a move from the previous pitch costs the line: steps are free, repeats and leaps
+    cost more the calmer and simpler the melody. */
+float motionCost (int pitch, int previous, bool hasPrevious, int lastInterval, bool leapsEased,
+                  float intensity, float complexity) noexcept
 {
-    if (!hasPrev)
+    if (!hasPrevious)
         return 0.0f;
 
-    const int d = pitch - prev;
-    const int ad = std::abs (d);
+    const int interval = pitch - previous;
+    const int size = std::abs (interval);
 
-    float m;
-    if (ad == 0)
-        m = 1.4f - 0.6f * I;
-    else if (ad <= 2)
-        m = 0.0f;
-    else if (ad <= 4)
-        m = 0.8f - 0.7f * C;
-    else if (ad <= 9)
-        m = 1.8f - 1.5f * C - (leapsEased ? 1.6f : 0.0f);
-    else if (ad <= 12)
-        m = 3.2f - 1.8f * C;
+    float cost;
+    if (size == 0)
+        cost = 1.4f - 0.6f * intensity;
+    else if (size <= 2)
+        cost = 0.0f;
+    else if (size <= 4)
+        cost = 0.8f - 0.7f * complexity;
+    else if (size <= 9)
+        cost = 1.8f - 1.5f * complexity - (leapsEased ? 1.6f : 0.0f);
+    else if (size <= 12)
+        cost = 3.2f - 1.8f * complexity;
     else
-        m = 9.0f;
+        cost = 9.0f;
 
     // Going on in the direction of the last leap sounds aimless: the line should turn.
-    if (std::abs (lastInterval) >= 5 && d != 0 && ((d > 0) == (lastInterval > 0)))
-        m += 4.0f;
+    if (std::abs (lastInterval) >= 5 && interval != 0 && ((interval > 0) == (lastInterval > 0)))
+        cost += 4.0f;
 
-    return m;
+    return cost;
+}
+
+/** The line so far, which the next pitch is chosen against. */
+struct Line
+{
+    bool hasPrevious = false;
+    int previous = 0;
+    int lastInterval = 0;
+
+    void add (int pitch) noexcept
+    {
+        lastInterval = hasPrevious ? pitch - previous : 0;
+        previous = pitch;
+        hasPrevious = true;
+    }
+};
+
+/** Where an onset falls, as the note choices see it. */
+struct OnsetPlace
+{
+    double time = 0.0;
+    double gap = 0.0; // to the next onset, or to the end
+    bool onBeat = false;
+    bool finalOnset = false;
+    bool phraseEnd = false; // a long note that ends a phrase or the melody
+};
+
+/** The pitch of a free onset: the cheapest allowed pitch of the range near the phrase's arch.
+    One draw per allowed pitch. Returns -1 when the range has none. */
+int chooseFreePitch (const SlotHarmony& here, const OnsetPlace& place, const Line& line, int low, int high,
+                     float target, bool leapsEased, const Frame& f, MelodyRandom& random)
+{
+    const float complexity = f.complexity;
+    const float nonChord = (here.chromatic ? 0.8f : 0.0f) + (place.onBeat ? 3.2f * std::pow (1.0f - complexity, 1.5f) + 0.25f : 0.45f - 0.35f * complexity);
+    const float randomWeight = 1.1f * complexity + 0.7f;
+
+    int pitch = -1;
+    float best = 1.0e9f;
+    for (int candidate = low; candidate <= high; ++candidate)
+    {
+        const int pc = pitchClass (candidate);
+        if (!here.allowed[(size_t) pc])
+            continue;
+
+        const float motion = motionCost (candidate, line.previous, line.hasPrevious, line.lastInterval, leapsEased, f.intensity, complexity);
+        float cost = here.chordTone[(size_t) pc] ? motion : motion + nonChord;
+        if (place.phraseEnd)
+        {
+            // A phrase ends on a chord tone, best its root or third, the melody on the tonic.
+            if (!here.chordTone[(size_t) pc])
+                cost += 4.0f;
+            if (pc == here.root || pc == here.third)
+                cost -= 0.6f;
+            if (place.finalOnset && pc == here.tonic)
+                cost -= 1.0f;
+        }
+
+        const float score = std::abs ((float) candidate - target) * 0.14f + cost + random.uniform() * randomWeight;
+        if (score < best)
+        {
+            best = score;
+            pitch = candidate;
+        }
+    }
+    return pitch;
+}
+
+/** A note's length: a user rhythm's own, else the gap, a long one sometimes cut short. */
+double noteLength (const MelodyOnsets& onsets, size_t i, const OnsetPlace& place, double longGap,
+                   float shortenChance, MelodyRandom& random)
+{
+    double length;
+    if (onsets.fromUser)
+    {
+        const double userLength = i < onsets.lengths.size() ? onsets.lengths[i] : place.gap;
+        length = std::min (place.gap, userLength) * 0.95;
+    }
+    else
+    {
+        length = place.gap;
+        // A long note is sometimes cut short, leaving a rest.
+        if (place.gap > longGap && random.chance (shortenChance))
+            length = std::max (place.gap * (0.5 + 0.2 * random.uniform()), onsets.step);
+        length *= 0.92;
+    }
+    return std::max (length, 0.1);
+}
+
+/** A note's velocity: louder on beats and bar lines and with intensity, and on accents. */
+int noteVelocity (const OnsetPlace& place, bool accented, const Frame& f, MelodyRandom& random)
+{
+    const float spread = random.uniform();
+    float velocity = (place.onBeat ? 1.0f : 0.7f) * 30.0f * f.intensity + 62.0f;
+    if (std::abs (std::fmod (place.time, f.barLength)) < timeTolerance)
+        velocity += 8.0f;
+    velocity += 8.0f * spread;
+    if (accented)
+        velocity += 18.0f;
+    return std::clamp ((int) velocity, 30, 127);
 }
 
 } // namespace
@@ -347,6 +452,112 @@ bool MelodyRandom::chance (float p) noexcept
 }
 
 //==============================================================================
+namespace
+{
+using BarRhythm = std::vector<bool>; // one flag per grid step: a note starts there
+
+/** The grid of the rhythm phase: steps of `step` beats, `stepsPerBar` of them (at least one;
+    `rawStepsPerBar` may be 0 when the step is longer than the bar). */
+struct Grid
+{
+    double step = 0.5;
+    int rawStepsPerBar = 0;
+    int stepsPerBar = 1;
+    int barCount = 0;
+};
+
+/** Two bar rhythms that alternate, A B A B ... */
+std::vector<BarRhythm> drawBarTemplates (MelodyRhythmKind kind, const Grid& grid, const Frame& f, MelodyRandom& random)
+{
+    const int templateCount = std::min (grid.barCount, 2);
+    std::vector<BarRhythm> templates ((size_t) templateCount, BarRhythm ((size_t) grid.stepsPerBar, false));
+    for (auto& flags : templates)
+    {
+        flags[0] = random.chance (firstStepChance (kind));
+        if (grid.rawStepsPerBar >= 2)
+            for (int k = 1; k < grid.stepsPerBar; ++k)
+                flags[(size_t) k] = random.chance (onsetChance (kind, k * grid.step, f));
+        if (!flags[0])
+            flags[0] = random.chance (firstStepRetryChance);
+    }
+    return templates;
+}
+
+/** Every bar's onsets: its template, varied, the last bar of a phrase breathing; a bar with no
+    onset keeps one on its downbeat. */
+void addBarOnsets (const std::vector<BarRhythm>& templates, MelodyRhythmKind kind, const Grid& grid, int phraseBars,
+                   const Frame& f, MelodyRandom& random, std::vector<double>& times)
+{
+    const int raw = grid.rawStepsPerBar;
+    const int stepsPerBar = grid.stepsPerBar;
+    const bool varies = raw >= 2 && kind != MelodyRhythmKind::even && kind != MelodyRhythmKind::dotted;
+    const float variationChance = 0.3f * f.complexity + 0.08f;
+    const float breathChance = 0.85f - 0.5f * f.intensity;
+
+    BarRhythm flags ((size_t) stepsPerBar);
+    for (int bar = 0; bar < grid.barCount; ++bar)
+    {
+        flags = templates[(size_t) (bar % (int) templates.size())];
+
+        if (varies)
+            for (int k = 1; k < raw; ++k)
+                if (random.chance (variationChance))
+                    flags[(size_t) k] = random.chance (onsetChance (kind, k * grid.step, f));
+
+        if (bar % phraseBars == phraseBars - 1 || bar == grid.barCount - 1)
+        {
+            // A phrase breathes: its last bar may fall silent after the middle step.
+            const int middle = stepsPerBar / 2;
+            if (random.chance (breathChance) && middle + 1 < raw)
+                for (int k = middle + 1; k < raw; ++k)
+                    flags[(size_t) k] = false;
+        }
+
+        const double barStart = bar * f.barLength;
+        bool added = false;
+        for (int k = 0; k < stepsPerBar; ++k)
+        {
+            const double onset = barStart + k * grid.step;
+            if (flags[(size_t) k] && onset < f.totalBeats - timeTolerance)
+            {
+                times.push_back (onset);
+                added = true;
+            }
+        }
+        if (!added && barStart < f.totalBeats)
+            times.push_back (barStart);
+    }
+}
+
+/** Most chord changes also start a note, on the grid step nearest the change. */
+void addChordChangeOnsets (const Progression& progression, double step, const Frame& f, MelodyRandom& random,
+                           std::vector<double>& times)
+{
+    double slotStart = 0.0;
+    for (int i = 0; i < chainCount (progression); ++i)
+    {
+        const auto& slot = progression.slots[(size_t) i];
+        const double onGrid = roundHalfAway (slotStart * f.barLength / step) * step;
+        slotStart += slot.bars;
+
+        if (onGrid >= f.totalBeats - timeTolerance || slot.rest)
+            continue;
+        if (random.chance (chordChangeChance))
+            times.push_back (onGrid);
+    }
+}
+
+void sortAndMergeTimes (std::vector<double>& times)
+{
+    std::sort (times.begin(), times.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < times.size(); ++i)
+        if (kept == 0 || times[i] - times[kept - 1] >= timeTolerance)
+            times[kept++] = times[i];
+    times.resize (kept);
+}
+} // namespace
+
 MelodyOnsets melodyOnsets (const Progression& progression, const MelodySettings& settings,
                            MelodyRandom& random)
 {
@@ -356,115 +567,48 @@ MelodyOnsets melodyOnsets (const Progression& progression, const MelodySettings&
         return result;
 
     const auto kind = rhythmKind (settings.melRhythm);
-    const double L = f.totalBeats;
-    result.totalBeats = L;
+    result.totalBeats = f.totalBeats;
 
-    double step = gridStep (kind, f);
-    const double rawSteps = roundHalfAway (f.barLength / step);
+    Grid grid;
+    grid.step = gridStep (kind, f);
+    const double rawSteps = roundHalfAway (f.barLength / grid.step);
+    const double bars = std::ceil (f.totalBars - barTolerance);
 
-    const double S = f.totalBars;
-    const double bars = std::ceil (S - barTolerance);
-
-    if (!(rawSteps * std::max (bars, 1.0) <= maxGridSteps) || !(L * 4.0 <= maxGridSteps))
+    if (!(rawSteps * std::max (bars, 1.0) <= maxGridSteps) || !(f.totalBeats * 4.0 <= maxGridSteps))
     {
         result.totalBeats = 0.0;
         return result;
     }
 
-    const int raw = (int) rawSteps;
-    const int n = std::max (raw, 1);
+    grid.rawStepsPerBar = (int) rawSteps;
+    grid.stepsPerBar = std::max (grid.rawStepsPerBar, 1);
+    grid.barCount = (int) std::max (bars, 0.0);
 
     const bool userRhythm = !settings.userSteps.empty();
     if (userRhythm)
     {
-        step = 0.25;
+        grid.step = 0.25;
         result.fromUser = true;
         layOutUserRhythm (settings, result);
     }
 
-    const int G = (int) std::max (bars, 0.0);
-    const int T = std::min (G, 2);
-    const int P = std::clamp (G, 1, 4);
-    result.step = step;
-    result.phraseBars = P;
+    const int phraseBars = std::clamp (grid.barCount, 1, 4);
+    result.step = grid.step;
+    result.phraseBars = phraseBars;
 
-    // Two bar rhythms alternate (A B A B ...). They are drawn also under a user rhythm, whose
-    // onsets ignore them, so that the note phase's draws depend on the settings the same way.
-    std::vector<std::vector<bool>> templates ((size_t) T, std::vector<bool> ((size_t) n, false));
-    for (auto& flags : templates)
-    {
-        flags[0] = random.chance (firstStepChance (kind));
-        if (raw >= 2)
-            for (int k = 1; k < n; ++k)
-                flags[(size_t) k] = random.chance (onsetChance (kind, k * step, f));
-        if (!flags[0])
-            flags[0] = random.chance (firstStepRetryChance);
-    }
+    // The bar rhythms are drawn also under a user rhythm, whose onsets ignore them, so that the
+    // note phase's draws depend on the settings the same way.
+    const auto templates = drawBarTemplates (kind, grid, f, random);
 
     if (userRhythm)
         return result;
 
     auto& times = result.times;
-    times.reserve ((size_t) G * (size_t) n + (size_t) chainCount (progression));
+    times.reserve ((size_t) grid.barCount * (size_t) grid.stepsPerBar + (size_t) chainCount (progression));
 
-    const bool varies = raw >= 2 && kind != MelodyRhythmKind::even && kind != MelodyRhythmKind::dotted;
-    const float variationChance = 0.3f * f.complexity + 0.08f;
-    const float breathChance = 0.85f - 0.5f * f.intensity;
-
-    std::vector<bool> flags ((size_t) n);
-    for (int b = 0; b < G; ++b)
-    {
-        flags = templates[(size_t) (b % T)];
-
-        if (varies)
-            for (int k = 1; k < raw; ++k)
-                if (random.chance (variationChance))
-                    flags[(size_t) k] = random.chance (onsetChance (kind, k * step, f));
-
-        if (b % P == P - 1 || b == G - 1)
-        {
-            // A phrase breathes: its last bar may fall silent after the middle step.
-            const int h = n / 2;
-            if (random.chance (breathChance) && h + 1 < raw)
-                for (int k = h + 1; k < raw; ++k)
-                    flags[(size_t) k] = false;
-        }
-
-        const double barStart = b * f.barLength;
-        bool added = false;
-        for (int k = 0; k < n; ++k)
-        {
-            const double t = barStart + k * step;
-            if (flags[(size_t) k] && t < L - timeTolerance)
-            {
-                times.push_back (t);
-                added = true;
-            }
-        }
-        if (!added && barStart < L)
-            times.push_back (barStart);
-    }
-
-    double slotStart = 0.0;
-    for (int i = 0; i < chainCount (progression); ++i)
-    {
-        const auto& slot = progression.slots[(size_t) i];
-        const double st = roundHalfAway (slotStart * f.barLength / step) * step;
-        slotStart += slot.bars;
-
-        if (st >= L - timeTolerance || slot.rest)
-            continue;
-        if (random.chance (chordChangeChance))
-            times.push_back (st);
-    }
-
-    std::sort (times.begin(), times.end());
-    size_t kept = 0;
-    for (size_t i = 0; i < times.size(); ++i)
-        if (kept == 0 || times[i] - times[kept - 1] >= timeTolerance)
-            times[kept++] = times[i];
-    times.resize (kept);
-
+    addBarOnsets (templates, kind, grid, phraseBars, f, random, times);
+    addChordChangeOnsets (progression, grid.step, f, random, times);
+    sortAndMergeTimes (times);
     return result;
 }
 
@@ -482,9 +626,8 @@ std::vector<MelodyNote> melodyNotes (const Progression& progression, const Melod
     if (!f.usable || count == 0)
         return notes;
 
-    const float I = f.intensity, C = f.complexity;
-    const double L = onsets.totalBeats;
-    const int P = std::max (onsets.phraseBars, 1);
+    const double totalBeats = onsets.totalBeats;
+    const int phraseBars = std::max (onsets.phraseBars, 1);
 
     // MIDI notes are 0..127; holding the range there keeps every pitch playable whatever the
     // caller passes (the parameters stay well inside it).
@@ -495,11 +638,11 @@ std::vector<MelodyNote> melodyNotes (const Progression& progression, const Melod
     range.melLo = std::clamp (settings.melLo, 0, 127);
     range.melHi = std::clamp (settings.melHi, 0, 127);
 
-    const int mid = (range.melLo + range.melHi) / 2;
-    const int spread = (int) std::round (10.0f * C + 6.0f);
-    const int lo = std::max (range.melLo, mid - spread);
-    const int hi = std::min (range.melHi, mid + spread);
-    const int centre = mid - 3 + (random.pick5() - 2);
+    const int middle = (range.melLo + range.melHi) / 2;
+    const int spread = (int) std::round (10.0f * f.complexity + 6.0f);
+    const int low = std::max (range.melLo, middle - spread);
+    const int high = std::min (range.melHi, middle + spread);
+    const int centre = middle - 3 + (random.pick5() - 2);
 
     std::vector<double> slotEnds ((size_t) count);
     std::vector<SlotHarmony> harmony;
@@ -511,123 +654,57 @@ std::vector<MelodyNote> melodyNotes (const Progression& progression, const Melod
         harmony.push_back (harmonyOfSlot (progression, settings, i, count));
     }
 
-    const bool fromUser = onsets.fromUser;
-    const float randomWeight = 1.1f * C + 0.7f;
-    const float easeChance = 0.4f * C * C;
-    const float shortenChance = 0.35f + 0.3f * I;
+    const float easeChance = 0.4f * f.complexity * f.complexity;
+    const float shortenChance = 0.35f + 0.3f * f.intensity;
     const double longGap = 1.5 * f.beatLength;
 
-    bool hasPrev = false;
-    int prev = 0;
-    int lastInterval = 0;
-
+    Line line;
     notes.reserve (times.size());
 
     for (size_t i = 0; i < times.size(); ++i)
     {
-        const double t = times[i];
-        const double next = i + 1 < times.size() ? times[i + 1] : L;
-        const double gap = next - t;
+        OnsetPlace place;
+        place.time = times[i];
+        const double next = i + 1 < times.size() ? times[i + 1] : totalBeats;
+        place.gap = next - place.time;
 
-        const SlotHarmony& here = harmony[(size_t) containingSlot (slotEnds, t, f.barLength)];
-        const auto& chordTone = here.chordTone;
-        const auto& allowed = here.allowed;
-        const bool chromatic = here.chromatic;
+        const SlotHarmony& here = harmony[(size_t) containingSlot (slotEnds, place.time, f.barLength)];
 
-        const double xb = std::fmod (t, f.beatLength);
-        const bool onBeat = xb < timeTolerance || f.beatLength - xb < timeTolerance;
-        const bool finalOnset = next >= L - timeTolerance;
-        const auto bar = (int64_t) std::floor (t / f.barLength + barTolerance);
-        const bool phraseEnd = gap >= longGap && (bar % P == P - 1 || finalOnset);
+        const double intoBeat = std::fmod (place.time, f.beatLength);
+        place.onBeat = intoBeat < timeTolerance || f.beatLength - intoBeat < timeTolerance;
+        place.finalOnset = next >= totalBeats - timeTolerance;
+        const auto bar = (int64_t) std::floor (place.time / f.barLength + barTolerance);
+        place.phraseEnd = place.gap >= longGap && (bar % phraseBars == phraseBars - 1 || place.finalOnset);
 
         // An arch per phrase: from the centre up seven semitones at its middle and back.
         constexpr double pi = 3.14159265358979323846;
-        const auto target = (float) (centre + 7.0 * std::sin (pi * std::fmod (t / f.barLength, (double) P) / P));
+        const auto target = (float) (centre + 7.0 * std::sin (pi * std::fmod (place.time / f.barLength, (double) phraseBars) / phraseBars));
 
         const bool leapsEased = random.uniform() < easeChance;
 
-        const int32_t degree = fromUser && i < onsets.degrees.size() ? onsets.degrees[i] : freeDegree;
+        const int32_t degree = onsets.fromUser && i < onsets.degrees.size() ? onsets.degrees[i] : freeDegree;
         int pitch = -1;
 
-        if (fromUser && degree != freeDegree)
+        if (onsets.fromUser && degree != freeDegree)
         {
             int reference = 0;
-            const auto fixedAllowed = allowedPitchesAtBeat (progression, range, t + timeTolerance, reference);
+            const auto fixedAllowed = allowedPitchesAtBeat (progression, range, place.time + timeTolerance, reference);
             pitch = fixedDegreePitch (fixedAllowed, reference, degree);
         }
         else
         {
-            if (lo > hi)
+            if (low > high)
                 continue;
 
-            const float nonChord = (chromatic ? 0.8f : 0.0f) + (onBeat ? 3.2f * std::pow (1.0f - C, 1.5f) + 0.25f : 0.45f - 0.35f * C);
-            const int root = here.root;
-            const int third = here.third;
-
-            float best = 1.0e9f;
-            for (int p = lo; p <= hi; ++p)
-            {
-                const int pc = pitchClass (p);
-                if (!allowed[(size_t) pc])
-                    continue;
-
-                const float m = motionCost (p, prev, hasPrev, lastInterval, leapsEased, I, C);
-                float cost;
-                if (phraseEnd)
-                {
-                    cost = chordTone[(size_t) pc] ? m : m + nonChord + 4.0f;
-                    if (pc == root || pc == third)
-                        cost -= 0.6f;
-                    if (finalOnset && pc == here.tonic)
-                        cost -= 1.0f;
-                }
-                else
-                {
-                    cost = chordTone[(size_t) pc] ? m : m + nonChord;
-                }
-
-                const float score = std::abs ((float) p - target) * 0.14f + cost + random.uniform() * randomWeight;
-                if (score < best)
-                {
-                    best = score;
-                    pitch = p;
-                }
-            }
-
+            pitch = chooseFreePitch (here, place, line, low, high, target, leapsEased, f, random);
             if (pitch < 0)
                 continue;
         }
 
-        double length;
-        if (fromUser)
-        {
-            const double userLength = i < onsets.lengths.size() ? onsets.lengths[i] : gap;
-            length = std::min (gap, userLength) * 0.95;
-        }
-        else
-        {
-            length = gap;
-            // A long note is sometimes cut short, leaving a rest.
-            if (gap > longGap && random.chance (shortenChance))
-                length = std::max (gap * (0.5 + 0.2 * random.uniform()), onsets.step);
-            length *= 0.92;
-        }
-        length = std::max (length, 0.1);
-
-        const float u = random.uniform();
-        const bool accented = fromUser && i < onsets.accents.size() && onsets.accents[i];
-        float v = (onBeat ? 1.0f : 0.7f) * 30.0f * I + 62.0f;
-        if (std::abs (std::fmod (t, f.barLength)) < timeTolerance)
-            v += 8.0f;
-        v += 8.0f * u;
-        if (accented)
-            v += 18.0f;
-
-        notes.push_back ({ t, length, pitch, std::clamp ((int) v, 30, 127) });
-
-        lastInterval = hasPrev ? pitch - prev : 0;
-        prev = pitch;
-        hasPrev = true;
+        const double length = noteLength (onsets, i, place, longGap, shortenChance, random);
+        const bool accented = onsets.fromUser && i < onsets.accents.size() && onsets.accents[i];
+        notes.push_back ({ place.time, length, pitch, noteVelocity (place, accented, f, random) });
+        line.add (pitch);
     }
 
     return notes;

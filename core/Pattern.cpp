@@ -72,23 +72,59 @@ bool isDigit (char c) { return c >= '0' && c <= '9'; }
 bool isFirstGroupMark (char c) { return std::strchr ("+-></\\ft&*%", c) != nullptr && c != 0; }
 bool isSecondGroupMark (char c) { return std::strchr (",!'ms#?", c) != nullptr && c != 0; }
 
-// Reads one token (no spaces inside, not empty) into a step.
-PatternStep readToken (const char* token, size_t length)
+// Reads one token (no spaces inside, not empty) into a step: a run of notes, each a prefix, an
+// optional sign, a tone, a suspension, two groups of marks and options.
+class TokenReader
 {
-    PatternStep step;
+public:
+    TokenReader (const char* tokenText, size_t tokenLength) noexcept : token (tokenText), length (tokenLength) {}
 
-    if (length == 1 && token[0] == '.')
+    PatternStep read()
+    {
+        if (length == 1 && token[0] == '.')
+            return step;
+
+        while (pos < length)
+        {
+            const bool delayed = readPrefix();
+            if (pos >= length)
+                break;
+
+            PatternNote note;
+            note.offset = delayed ? runningDelay : 0.0f;
+
+            const bool negative = readSign();
+            const char toneChar = at (pos);
+            int digit = 0;
+            if (!readTone (toneChar, digit))
+                continue; // anything else is skipped on its own, and reading starts over
+            note.tone = negative ? -1 - digit : digit - 1;
+
+            readSuspension (note);
+            const bool star = readPitchMarks (note);
+            readTimingMarks (note);
+            const bool tokenEnds = readOptions();
+            store (note, toneChar, star);
+
+            if (tokenEnds)
+                break;
+        }
+
         return step;
+    }
 
-    auto at = [token, length] (size_t i) -> char
-    { return i < length ? token[i] : '\0'; };
-
+private:
+    const char* token;
+    size_t length;
     size_t pos = 0;
     float runningDelay = 0.0f;
+    PatternStep step;
 
-    while (pos < length)
+    char at (size_t i) const noexcept { return i < length ? token[i] : '\0'; }
+
+    // Anticipation marks and delays; returns whether this note is delayed.
+    bool readPrefix() noexcept
     {
-        // Prefix
         bool delayed = false;
         for (;; ++pos)
         {
@@ -103,24 +139,22 @@ PatternStep readToken (const char* token, size_t length)
             else if (c != '`')
                 break;
         }
+        return delayed;
+    }
 
-        if (pos >= length)
-            break;
-
-        PatternNote note;
-        note.offset = delayed ? runningDelay : 0.0f;
-
-        // Sign: only a "-" that directly precedes a tone
-        bool negative = false;
+    // Only a "-" that directly precedes a tone is a sign.
+    bool readSign() noexcept
+    {
         if (at (pos) == '-' && (isDigit (at (pos + 1)) || at (pos + 1) == 'x'))
         {
-            negative = true;
             ++pos;
+            return true;
         }
+        return false;
+    }
 
-        // Tone: anything else is skipped on its own, and reading starts over
-        const char toneChar = at (pos);
-        int digit = 0;
+    bool readTone (char toneChar, int& digit) noexcept
+    {
         if (isDigit (toneChar))
             digit = toneChar - '0';
         else if (toneChar == 'x')
@@ -128,29 +162,34 @@ PatternStep readToken (const char* token, size_t length)
         else
         {
             ++pos;
-            continue;
+            return false;
         }
         ++pos;
-        note.tone = negative ? -1 - digit : digit - 1;
+        return true;
+    }
 
-        // Suspension
+    void readSuspension (PatternNote& note) noexcept
+    {
         if (at (pos) == 'S' && at (pos + 1) == '2')
         {
-            note.suspension = 1;
+            note.suspension = Suspension::sus2;
             pos += 2;
         }
         else if (at (pos) == 'S' && at (pos + 1) == '4')
         {
-            note.suspension = 2;
+            note.suspension = Suspension::sus4;
             pos += 2;
         }
         else if (at (pos) == 'T')
         {
-            note.suspension = 3;
+            note.suspension = Suspension::thirdOnly;
             ++pos;
         }
+    }
 
-        // Marks that shape the pitch
+    // Marks that shape the pitch; returns whether a "*" asked for the whole chord.
+    bool readPitchMarks (PatternNote& note) noexcept
+    {
         bool star = false;
         for (; pos < length && isFirstGroupMark (at (pos)); ++pos)
         {
@@ -169,8 +208,12 @@ PatternStep readToken (const char* token, size_t length)
                 default: break; // '%' has no effect
             }
         }
+        return star;
+    }
 
-        // Marks that shape length, loudness, holding and when the note plays
+    // Marks that shape length, loudness, holding and when the note plays.
+    void readTimingMarks (PatternNote& note) noexcept
+    {
         for (; pos < length && isSecondGroupMark (at (pos)); ++pos)
         {
             switch (at (pos))
@@ -180,22 +223,21 @@ PatternStep readToken (const char* token, size_t length)
                 case '\'': note.lengthScale = 0.1f; break;
                 case 'm': note.velocityScale = 0.75f; break;
                 case 's': note.hold = true; break;
-                case '#': note.condition = 1; break;
-                case '?': note.condition = 3; break;
+                case '#': note.condition = NoteCondition::chordStart; break;
+                case '?': note.condition = NoteCondition::lastBeat; break;
                 default: break;
             }
         }
+    }
 
-        // Options; an unclosed "(" ends the token
-        bool tokenEnds = false;
+    // Options in parentheses; returns true when an unclosed "(" ends the token.
+    bool readOptions()
+    {
         while (at (pos) == '(')
         {
             const void* found = std::memchr (token + pos + 1, ')', length - pos - 1);
             if (found == nullptr)
-            {
-                tokenEnds = true;
-                break;
-            }
+                return true;
 
             const size_t close = (size_t) (static_cast<const char*> (found) - token);
             const char* option = token + pos + 1;
@@ -211,16 +253,19 @@ PatternStep readToken (const char* token, size_t length)
 
             pos = close + 1;
         }
+        return false;
+    }
 
-        // Storing
+    void store (PatternNote note, char toneChar, bool star)
+    {
         if (toneChar == 'x' || star)
         {
             note.chordUp = true;
-            if (note.condition == 1)
-                note.condition = 0;
+            if (note.condition == NoteCondition::chordStart)
+                note.condition = NoteCondition::always;
             step.notes.push_back (note);
         }
-        else if (note.condition == 1)
+        else if (note.condition == NoteCondition::chordStart)
         {
             if (note.tone == -1)
             {
@@ -234,11 +279,11 @@ PatternStep readToken (const char* token, size_t length)
                 PatternNote chordAtStart;
                 chordAtStart.tone = 0;
                 chordAtStart.chordUp = true;
-                chordAtStart.condition = 1;
+                chordAtStart.condition = NoteCondition::chordStart;
                 chordAtStart.hold = note.hold;
                 step.notes.push_back (chordAtStart);
 
-                note.condition = note.fifth ? 2 : 0;
+                note.condition = note.fifth ? NoteCondition::notChordStart : NoteCondition::always;
                 if (note.tone >= 0)
                     step.notes.push_back (note);
             }
@@ -247,12 +292,12 @@ PatternStep readToken (const char* token, size_t length)
         {
             step.notes.push_back (note);
         }
-
-        if (tokenEnds)
-            break;
     }
+};
 
-    return step;
+PatternStep readToken (const char* token, size_t length)
+{
+    return TokenReader (token, length).read();
 }
 
 } // namespace
@@ -287,7 +332,7 @@ Pattern parsePattern (const PatternSpec& spec, const char* meter)
     pattern.once = once;
     pattern.fromTop = spec.fromTop;
     pattern.swung = -1;
-    pattern.sustainMode = -1;
+    pattern.sustainMode = SustainMode::asStyle;
     pattern.stepLength = (spec.bars > 0 && spec.stepCount > 0)
         ? grid.barLength * spec.bars / spec.stepCount
         : grid.barLength / stepsInBar;

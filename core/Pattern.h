@@ -25,6 +25,33 @@ struct PatternSpec
     bool fromTop = false; // copied to the pattern
 };
 
+/** When a step's note sounds, relative to the chord under the step. */
+enum class NoteCondition : int32_t
+{
+    always = 0,
+    chordStart = 1, // only on the chord's first step
+    notChordStart = 2, // on every step but the chord's first
+    lastBeat = 3 // only within the chord's last beat
+};
+
+/** How a note bends the chord's third. */
+enum class Suspension : int32_t
+{
+    none = 0,
+    sus2 = 1,
+    sus4 = 2,
+    thirdOnly = 3 // only the tones on the third sound
+};
+
+/** How long the notes of a step sound. */
+enum class SustainMode : int32_t
+{
+    asStyle = -1, // a pattern's own setting: follow the style
+    gate = 0, // gate x length x hold steps
+    toChordEnd = 1,
+    toTwoBeatLine = 2 // to the next two-beat line, within the chord
+};
+
 /** One note of a step, relative to the current chord. */
 struct PatternNote
 {
@@ -39,9 +66,9 @@ struct PatternNote
     float velocityScale = 1.0f; // factor on the part's velocity
     float lengthScale = 1.0f; // factor on the note's length; 0 never sounds but still counts
     bool hold = false; // held to the end of the chord
-    int32_t condition = 0; // 0 always; 1 chord start only; 2 not at chord start; 3 last beat of chord
+    NoteCondition condition = NoteCondition::always;
     float offset = 0.0f; // start delay in steps
-    int32_t suspension = 0; // 1 sus2, 2 sus4, 3 the third form
+    Suspension suspension = Suspension::none;
 };
 
 /** One step of a pattern; no notes is a rest. */
@@ -63,7 +90,7 @@ struct Pattern
     bool fromTop = false; // number chord tones from the highest voiced tone down
     int32_t voices = 3; // chord voices prepared before numbering tones
     int32_t swung = -1; // -1 as the style; 0 straight; 1 swung
-    int32_t sustainMode = -1; // -1 as the style; 0..2 replace it
+    SustainMode sustainMode = SustainMode::asStyle;
 };
 
 /** Parses a part for a metre text ("3/4", "6/8"; anything else is four quarter notes).

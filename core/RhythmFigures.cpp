@@ -97,7 +97,7 @@ std::vector<Pattern> buildRhythmTables (const char* meter)
             pattern.stepLength = 4.0 * figure.bars / figure.stepCount;
 
         pattern.swung = figure.swung;
-        pattern.sustainMode = figure.sustainMode;
+        pattern.sustainMode = static_cast<SustainMode> (figure.sustainMode);
         patterns.push_back (std::move (pattern));
     }
 

@@ -233,7 +233,7 @@ Style buildStyle (const StyleRow& row)
     }
 
     style.swung = row.swung;
-    style.sustainMode = row.sustainMode;
+    style.sustainMode = static_cast<SustainMode> (row.sustainMode);
     style.gate = row.gate;
     style.chords = parsePattern (row.chords, row.meter);
     style.bass = parsePattern (row.bass, row.meter);

@@ -27,7 +27,7 @@ struct Style
     double barBeats = 4.0; // quarter notes in a bar of the metre the style was written in
     double beatLength = 1.0; // 1.5 for a compound metre
     bool swung = false; // swung unless a part overrides it
-    int32_t sustainMode = 0; // 0 gate x length x hold steps; 1 to the chord's end; 2 to the next two-beat line
+    SustainMode sustainMode = SustainMode::gate;
     float gate = 1.0f; // length factor of sustain mode 0
     Pattern chords;
     Pattern bass;
@@ -41,7 +41,7 @@ struct StyleRow
     const char* group; // Russian, UTF-8
     const char* meter; // "4/4", "3/4" or "6/8"
     bool swung;
-    int32_t sustainMode;
+    int32_t sustainMode; // a SustainMode, as written in the table
     float gate;
     PatternSpec chords;
     PatternSpec bass;

@@ -208,7 +208,7 @@ theory::Style build (const Grid& grid)
     style.barBeats = 4.0;
     style.beatLength = 1.0;
     style.swung = false;
-    style.sustainMode = 0;
+    style.sustainMode = theory::SustainMode::gate;
     style.gate = 1.0f;
     style.chords = theory::parsePattern (partSpec (chordText), "4/4");
     style.bass = theory::parsePattern (partSpec (bassText), "4/4");

@@ -233,7 +233,7 @@ void voiceChord (Voicing& voicing, const Chord& chord, int inversion,
     voicing.melodyLow = 128;
 }
 
-void applyVoicingChoice (Voicing& v, const Chord& chord, int choice, int chordLo) noexcept
+void applyVoicingChoice (Voicing& v, const Chord& chord, VoicingChoice choice, int chordLo) noexcept
 {
     if (v.count <= 0)
         return;
@@ -242,7 +242,7 @@ void applyVoicingChoice (Voicing& v, const Chord& chord, int choice, int chordLo
 
     switch (choice)
     {
-        case 1: // open
+        case VoicingChoice::open:
         {
             if (v.count >= 4)
                 v.notes[(size_t) (v.count - 2)] -= 12;
@@ -259,7 +259,7 @@ void applyVoicingChoice (Voicing& v, const Chord& chord, int choice, int chordLo
             break;
         }
 
-        case 2: // no fifth
+        case VoicingChoice::noFifth:
         {
             if (v.count >= 4)
             {
@@ -275,7 +275,7 @@ void applyVoicingChoice (Voicing& v, const Chord& chord, int choice, int chordLo
             break;
         }
 
-        case 3: // power: root, fifth, octave
+        case VoicingChoice::power:
         {
             const int root = lowestAtOrAbove (chord.root, chordLo);
             v.count = 3;
@@ -286,7 +286,7 @@ void applyVoicingChoice (Voicing& v, const Chord& chord, int choice, int chordLo
             break;
         }
 
-        default:
+        case VoicingChoice::close:
             break;
     }
 }
@@ -357,7 +357,7 @@ const Voicing& slotVoicing (PlayerState& state, const PlayContext& context, cons
 
     Voicing result = base;
 
-    if (context.voicing != 0)
+    if (context.voicing != VoicingChoice::close)
         applyVoicingChoice (result, chord, context.voicing, context.chordLo);
 
     if (context.melody != nullptr && context.melodyCount > 0 && result.count > 0)

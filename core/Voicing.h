@@ -21,6 +21,15 @@ namespace theory
 struct Style;
 struct Pattern;
 
+/** The "voicing" setting: how the voiced chord is laid out. */
+enum class VoicingChoice : int32_t
+{
+    close = 0,
+    open = 1, // one inner tone an octave away
+    noFifth = 2,
+    power = 3 // root, fifth, octave
+};
+
 inline constexpr int maxVoicingNotes = 8;
 
 /** Lowered by whole octaves until at most `high`. */
@@ -74,7 +83,7 @@ struct PlayContext
     double beatLength = 1.0; // 1.5 in compound metres
     double beatOrigin = 0.0; // bar position p lies at beat (p - barOrigin) x barBeats + beatOrigin
     double barOrigin = 0.0;
-    int32_t voicing = 0; // 0 close position, 1 open, 2 no fifth, 3 power
+    VoicingChoice voicing = VoicingChoice::close;
     const MelodyNote* melody = nullptr; // the composed melody to stay under, or null
     int32_t melodyCount = 0;
     int32_t melodyVersion = 0; // changes whenever the melody is recomposed
@@ -130,7 +139,7 @@ void voiceChord (Voicing& voicing, const Chord& chord, int inversion,
                  int chordLo, int chordHi, int bassLo) noexcept;
 
 /** The voicing choice (1 open, 2 no fifth, 3 power; anything else leaves it) applied in place. */
-void applyVoicingChoice (Voicing& voicing, const Chord& chord, int choice, int chordLo) noexcept;
+void applyVoicingChoice (Voicing& voicing, const Chord& chord, VoicingChoice choice, int chordLo) noexcept;
 
 /** Moves the voicing under the melody note `low` (see slotVoicing); sets melodyLow. */
 void keepUnderMelody (Voicing& voicing, int low, int chordLo) noexcept;

@@ -182,6 +182,99 @@ void synthesizeKick (std::vector<float>& out, const KickRecipe& recipe, double a
     }
 }
 
+namespace
+{
+/** One hit to synthesise: the machine's model and the layer's and take's shaping. */
+struct Strike
+{
+    const Model& model;
+    bool is909;
+    double amplitude; // the layer's loudness
+    double brightness; // the layer's share of noise and click
+    double pitch; // the take's pitch factor
+    uint32_t seed;
+};
+
+template <typename SampleAt>
+void fillWith (std::vector<float>& out, int length, SampleAt sampleAt)
+{
+    out.assign ((size_t) length, 0.0f);
+
+    for (int i = 0; i < length; ++i)
+        out[(size_t) i] = (float) sampleAt (i, timeOf (i));
+}
+
+void synthesizeSnare (std::vector<float>& out, const Strike& hit)
+{
+    constexpr int length = 15434;
+    const Model& m = hit.model;
+    auto noise = noiseStream (length, hit.seed);
+    highPassStream (noise, m.snareNoiseHighPass);
+    AccumulatedSine low, high;
+
+    fillWith (out, length, [&] (int i, double t)
+              {
+        const double tone = low.next (185.0 * hit.pitch) + 0.6 * high.next (330.0 * hit.pitch);
+        return (1.1 * hit.brightness * noise[(size_t) i] * std::exp (-t / m.snareNoiseDecay)
+                + m.snareToneLevel * tone * std::exp (-t / m.snareToneDecay))
+               * hit.amplitude * 0.9; });
+}
+
+void synthesizeClap (std::vector<float>& out, const Strike& hit)
+{
+    constexpr int length = 19845;
+    auto noise = noiseStream (length, hit.seed);
+    highPassStream (noise, 900.0);
+    lowPassStream (noise, 3200.0);
+
+    fillWith (out, length, [&] (int i, double t)
+              {
+        const double bursts = t < 0.03 ? std::exp (-std::fmod (t, 0.01) / 0.0025) : 0.0;
+        return 1.4 * noise[(size_t) i] * (0.7 * std::exp (-t / 0.12) + bursts) * hit.amplitude * 0.9; });
+}
+
+void synthesizeRide (std::vector<float>& out, const Strike& hit)
+{
+    metallicNoise (out, 70560, hit.seed, 1.35 * hit.pitch, 0.5, 5000.0, 0.45 * hit.amplitude);
+
+    // The ride's ping keeps its pitch across takes.
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        const double t = timeOf ((int) i);
+        out[i] = (float) (out[i] + 0.12 * hit.amplitude * std::sin (twoPi * 3100.0 * t) * std::exp (-t / 0.3));
+    }
+}
+
+void synthesizeTambourine (std::vector<float>& out, const Strike& hit)
+{
+    constexpr int length = 13230;
+    DrumNoise noise (hit.seed);
+    fillWith (out, length, [&] (int, double t)
+              { return noise.next() * std::exp (-t / 0.07) * hit.amplitude * 0.55; });
+    highPass (out.data(), length, 6000.0);
+    highPass (out.data(), length, 5000.0);
+
+    // The jingle continues the shell's noise sequence, offset so the two do not correlate.
+    std::vector<float> jingle;
+    metallicNoise (jingle, length, noise.state + 5u, 1.7 * hit.pitch, 0.08, 7000.0, 0.35 * hit.amplitude);
+
+    for (int i = 0; i < length; ++i)
+        out[(size_t) i] += jingle[(size_t) i];
+}
+
+void synthesizeShaker (std::vector<float>& out, const Strike& hit)
+{
+    constexpr int length = 6615;
+    DrumNoise noise (hit.seed);
+    fillWith (out, length, [&] (int, double t)
+              {
+        const double envelope = t < 0.015 ? t / 0.015 : std::exp (-(t - 0.015) / 0.035);
+        return noise.next() * envelope * hit.amplitude * 0.55; });
+    highPass (out.data(), length, 5000.0);
+    highPass (out.data(), length, 5000.0);
+}
+} // namespace
+
 void synthesizeDrum (std::vector<float>& out, int modelNumber, int sound, int layer, int take)
 {
     if (sound < 0 || sound >= theory::drumSoundCount)
@@ -191,161 +284,89 @@ void synthesizeDrum (std::vector<float>& out, int modelNumber, int sound, int la
     }
 
     const bool is909 = modelNumber == 909;
-    const Model& m = is909 ? model909 : model808;
-    const double A = drumAmplitude (layer);
-    const double B = drumBrightness (layer);
-    const double P = drumPitchFactor (take);
-    const uint32_t seed = 1234u + 97u * (uint32_t) sound + 13u * (uint32_t) layer + 7u * (uint32_t) take;
-
-    const auto fill = [&out] (int length, auto sampleAt)
-    {
-        out.assign ((size_t) length, 0.0f);
-
-        for (int i = 0; i < length; ++i)
-            out[(size_t) i] = (float) sampleAt (i, timeOf (i));
-    };
+    const Strike hit { is909 ? model909 : model808, is909, drumAmplitude (layer), drumBrightness (layer), drumPitchFactor (take),
+                       1234u + 97u * (uint32_t) sound + 13u * (uint32_t) layer + 7u * (uint32_t) take };
+    const Model& m = hit.model;
+    const double amplitude = hit.amplitude;
+    const double pitch = hit.pitch;
 
     switch (sound)
     {
         case theory::drumKick:
         {
-            const KickRecipe kick { is909 ? 22050 : 39690, m.kickEndHz, P * m.kickStartHz - m.kickEndHz,
+            const KickRecipe kick { is909 ? 22050 : 39690, m.kickEndHz, pitch * m.kickStartHz - m.kickEndHz,
                                     m.kickPitchDecay, m.kickAmpDecay, is909, m.kickClick, m.kickClickDecay };
-            synthesizeKick (out, kick, A, B, seed);
+            synthesizeKick (out, kick, amplitude, hit.brightness, hit.seed);
             break;
         }
 
-        case theory::drumSnare:
-        {
-            constexpr int length = 15434;
-            auto noise = noiseStream (length, seed);
-            highPassStream (noise, m.snareNoiseHighPass);
-            AccumulatedSine low, high;
-
-            fill (length, [&] (int i, double t)
-                  {
-                const double tone = low.next (185.0 * P) + 0.6 * high.next (330.0 * P);
-                return (1.1 * B * noise[(size_t) i] * std::exp (-t / m.snareNoiseDecay)
-                        + m.snareToneLevel * tone * std::exp (-t / m.snareToneDecay))
-                       * A * 0.9; });
-            break;
-        }
+        case theory::drumSnare: synthesizeSnare (out, hit); break;
 
         case theory::drumRim:
             // The 510 Hz body stays put across takes; only the crack follows the take's pitch.
-            fill (3528, [&] (int, double t)
-                  { return (0.6 * std::sin (twoPi * 1720.0 * P * t) + 0.5 * std::sin (twoPi * 510.0 * t)) * A * std::exp (-t / 0.012); });
+            fillWith (out, 3528, [&] (int, double t)
+                      { return (0.6 * std::sin (twoPi * 1720.0 * pitch * t) + 0.5 * std::sin (twoPi * 510.0 * t)) * amplitude * std::exp (-t / 0.012); });
             break;
 
-        case theory::drumClap:
-        {
-            constexpr int length = 19845;
-            auto noise = noiseStream (length, seed);
-            highPassStream (noise, 900.0);
-            lowPassStream (noise, 3200.0);
-
-            fill (length, [&] (int i, double t)
-                  {
-                const double bursts = t < 0.03 ? std::exp (-std::fmod (t, 0.01) / 0.0025) : 0.0;
-                return 1.4 * noise[(size_t) i] * (0.7 * std::exp (-t / 0.12) + bursts) * A * 0.9; });
-            break;
-        }
+        case theory::drumClap: synthesizeClap (out, hit); break;
 
         case theory::drumClosedHat:
-            metallicNoise (out, 5292, seed, P, 0.03 + 0.01 * layer, 7000.0, 0.9 * A);
+            metallicNoise (out, 5292, hit.seed, pitch, 0.03 + 0.01 * layer, 7000.0, 0.9 * amplitude);
             break;
 
         case theory::drumPedalHat:
-            metallicNoise (out, 5292, seed, P, 0.025, 6500.0, 0.6 * A);
+            metallicNoise (out, 5292, hit.seed, pitch, 0.025, 6500.0, 0.6 * amplitude);
             break;
 
         case theory::drumOpenHat:
-            metallicNoise (out, 39690, seed, P, m.openHatDecay, 6500.0, 0.8 * A);
+            metallicNoise (out, 39690, hit.seed, pitch, m.openHatDecay, 6500.0, 0.8 * amplitude);
             break;
 
         case theory::drumLowTom:
             out.assign (26460, 0.0f);
-            tom (out, 95.0, 0.25, P, A, seed);
+            tom (out, 95.0, 0.25, pitch, amplitude, hit.seed);
             break;
 
         case theory::drumHighTom:
             out.assign (26460, 0.0f);
-            tom (out, 150.0, 0.25, P, A, seed);
+            tom (out, 150.0, 0.25, pitch, amplitude, hit.seed);
             break;
 
         case theory::drumCrash:
-            metallicNoise (out, 97020, seed, 1.1 * P, 0.7, 4500.0, 0.9 * A);
+            metallicNoise (out, 97020, hit.seed, 1.1 * pitch, 0.7, 4500.0, 0.9 * amplitude);
             break;
 
-        case theory::drumRide:
-        {
-            metallicNoise (out, 70560, seed, 1.35 * P, 0.5, 5000.0, 0.45 * A);
-
-            // The ride's ping keeps its pitch across takes.
-            for (size_t i = 0; i < out.size(); ++i)
-            {
-                const double t = timeOf ((int) i);
-                out[i] = (float) (out[i] + 0.12 * A * std::sin (twoPi * 3100.0 * t) * std::exp (-t / 0.3));
-            }
-            break;
-        }
+        case theory::drumRide: synthesizeRide (out, hit); break;
 
         case theory::drumRideBell:
             out.assign (52920, 0.0f);
             bell (
-                out, 820.0 * P, 1230.0 * P, A, [] (double t)
+                out, 820.0 * pitch, 1230.0 * pitch, amplitude, [] (double t)
                 { return std::exp (-t / 0.35); },
                 400.0, 6000.0);
             break;
 
-        case theory::drumTambourine:
-        {
-            constexpr int length = 13230;
-            DrumNoise noise (seed);
-            fill (length, [&] (int, double t)
-                  { return noise.next() * std::exp (-t / 0.07) * A * 0.55; });
-            highPass (out.data(), length, 6000.0);
-            highPass (out.data(), length, 5000.0);
-
-            // The jingle continues the shell's noise sequence, offset so the two do not correlate.
-            std::vector<float> jingle;
-            metallicNoise (jingle, length, noise.state + 5u, 1.7 * P, 0.08, 7000.0, 0.35 * A);
-
-            for (int i = 0; i < length; ++i)
-                out[(size_t) i] += jingle[(size_t) i];
-            break;
-        }
+        case theory::drumTambourine: synthesizeTambourine (out, hit); break;
 
         case theory::drumCowbell:
             out.assign (15434, 0.0f);
             bell (
-                out, 540.0 * P, 800.0 * P, A,
+                out, 540.0 * pitch, 800.0 * pitch, amplitude,
                 [] (double t)
                 { return t < 0.02 ? 1.0 : std::exp (-(t - 0.02) / 0.09); },
                 400.0, 4000.0);
             break;
 
-        case theory::drumShaker:
-        {
-            constexpr int length = 6615;
-            DrumNoise noise (seed);
-            fill (length, [&] (int, double t)
-                  {
-                const double envelope = t < 0.015 ? t / 0.015 : std::exp (-(t - 0.015) / 0.035);
-                return noise.next() * envelope * A * 0.55; });
-            highPass (out.data(), length, 5000.0);
-            highPass (out.data(), length, 5000.0);
-            break;
-        }
+        case theory::drumShaker: synthesizeShaker (out, hit); break;
 
         case theory::drumConga:
             out.assign (15434, 0.0f);
-            tom (out, 230.0, 0.12, P, A, seed);
+            tom (out, 230.0, 0.12, pitch, amplitude, hit.seed);
             break;
 
         case theory::drumClaves:
-            fill (5292, [&] (int, double t)
-                  { return std::sin (twoPi * 2500.0 * P * t) * 0.7 * A * std::exp (-t / 0.025); });
+            fillWith (out, 5292, [&] (int, double t)
+                      { return std::sin (twoPi * 2500.0 * pitch * t) * 0.7 * amplitude * std::exp (-t / 0.025); });
             break;
 
         default:

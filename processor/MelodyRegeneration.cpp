@@ -170,7 +170,7 @@ void TonvexProcessor::regenerateMelody()
 
 void TonvexProcessor::stepMelodySeed()
 {
-    if (auto* seed = parameters.getParameter ("melSeed"))
+    if (auto* seed = parameters.getParameter (params::id::melSeed))
     {
         const int next = ((int) param.melSeed->load()) % 100000 + 1;
         seed->setValueNotifyingHost (seed->convertTo0to1 ((float) next));

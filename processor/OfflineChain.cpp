@@ -140,7 +140,7 @@ ChainCopy::ChainCopy (const TonvexProcessor& processor, bool straight, bool huma
     c.beatLength = metre.beatLen;
     c.beatOrigin = 0.0;
     c.barOrigin = 0.0;
-    c.voicing = asIndex (param.voicing, 0, 3);
+    c.voicing = static_cast<theory::VoicingChoice> (asIndex (param.voicing, 0, 3));
 
     melodyOn = asFloat (param.autoMelody) > 0.5f;
     if (melodyOn && asFloat (param.underMelody) > 0.5f && !melody.empty())

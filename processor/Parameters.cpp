@@ -13,30 +13,211 @@ namespace params
 namespace
 {
 using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
+using Member = std::atomic<float>* Values::*;
+using ChoiceList = juce::StringArray (*)();
 
-
-// The version hint: 2 for the parameters whose choice lists grew after the first release.
-juce::ParameterID pid (const char* id) { return { id, 1 }; }
-juce::ParameterID pid2 (const char* id) { return { id, 2 }; }
-
-void addChoice (Layout& layout, juce::ParameterID id, const juce::String& name, const juce::StringArray& choices, int defaultIndex)
+enum class Kind
 {
-    layout.add (std::make_unique<juce::AudioParameterChoice> (id, name, choices, defaultIndex));
+    choice,
+    integer,
+    toggle,
+    level, // 0..1 in steps of 0.01
+    partOutput, // a part's MIDI output on or off
+    partChannel // a part's MIDI channel
+};
+
+// One parameter: everything the host sees and the value the processor reads.
+struct Row
+{
+    const char* id;
+    Kind kind;
+    const char* name; // the Russian source text; hosts get its English
+    Member member;
+    int low, high; // integer rows
+    float defaultValue; // a choice row's index, an integer, 0/1 or a level
+    ChoiceList choices;
+    int version;
+    int part; // the part rows
+};
+
+constexpr Row choice (const char* id, Member m, const char* name, ChoiceList list, int defaultIndex, int version = 1)
+{
+    return { id, Kind::choice, name, m, 0, 0, (float) defaultIndex, list, version, -1 };
 }
 
-void addInt (Layout& layout, const char* id, const juce::String& name, int lo, int hi, int def)
+constexpr Row integer (const char* id, Member m, const char* name, int low, int high, int defaultValue)
 {
-    layout.add (std::make_unique<juce::AudioParameterInt> (pid (id), name, lo, hi, def));
+    return { id, Kind::integer, name, m, low, high, (float) defaultValue, nullptr, 1, -1 };
 }
 
-void addBool (Layout& layout, const char* id, const juce::String& name, bool def)
+constexpr Row toggle (const char* id, Member m, const char* name, bool defaultValue)
 {
-    layout.add (std::make_unique<juce::AudioParameterBool> (pid (id), name, def));
+    return { id, Kind::toggle, name, m, 0, 1, defaultValue ? 1.0f : 0.0f, nullptr, 1, -1 };
 }
 
-void addFloat (Layout& layout, const char* id, const juce::String& name, float def)
+constexpr Row level (const char* id, Member m, const char* name, float defaultValue)
 {
-    layout.add (std::make_unique<juce::AudioParameterFloat> (pid (id), name, juce::NormalisableRange<float> (0.0f, 1.0f, 0.01f), def));
+    return { id, Kind::level, name, m, 0, 1, defaultValue, nullptr, 1, -1 };
+}
+
+constexpr Row partOutput (int part)
+{
+    return { partOutputIds[part], Kind::partOutput, nullptr, nullptr, 0, 1, 1.0f, nullptr, 1, part };
+}
+
+constexpr Row partChannel (int part)
+{
+    return { partChannelIds[part], Kind::partChannel, nullptr, nullptr, 1, 16, (float) defaultPartChannels[part], nullptr, 1, part };
+}
+
+juce::StringArray keyChoices();
+juce::StringArray octaveChoices() { return { "-2", "-1", "0", "+1", "+2" }; }
+juce::StringArray bassSoundChoices();
+juce::StringArray bassFigureChoices();
+juce::StringArray drumGrooveChoices();
+juce::StringArray midiOutChoices();
+
+// A style index that follows the built-in list, so a new style never moves the default.
+constexpr int defaultStyleMarker = -1;
+
+// The host's order: ids, versions and defaults are what saved projects rely on.
+constexpr Row table[] {
+    choice (id::key, &Values::key, "Тональность", keyChoices, 0),
+    choice (id::mode, &Values::mode, "Лад", modeNames, 0),
+    choice (id::style, &Values::style, "Стиль", styleNames, defaultStyleMarker, 2),
+    choice (id::octave, &Values::octave, "Октава", octaveChoices, 2),
+    choice (id::timeSig, &Values::timeSig, "Размер", timeSignatureNames, 0),
+    integer (id::velocity, &Values::velocity, "Громкость аккордов", 0, 127, 90),
+    integer (id::bassVelocity, &Values::bassVelocity, "Громкость баса", 0, 127, 90),
+    choice (id::melody, &Values::melody, "Мелодия", snapModeNames, 1),
+    toggle (id::voiceLead, &Values::voiceLead, "Плавное голосоведение", true),
+    toggle (id::sync, &Values::sync, "Играть с транспортом DAW", true),
+    toggle (id::chordsOn, &Values::chordsOn, "Цепочка звучит", true),
+    choice (id::chordSound, &Values::chordSound, "Звук аккордов", soundNames, 0, 2),
+    choice (id::melodySound, &Values::melodySound, "Звук мелодии", soundNames, 2, 2),
+    choice (id::bassSound, &Values::bassSound, "Звук баса", bassSoundChoices, 0),
+    choice (id::bassStyle, &Values::bassStyle, "Рисунок баса", bassFigureChoices, 0),
+    toggle (id::recordChords, &Values::recordChords, "Записывать аккорды в DAW", true),
+    toggle (id::recordMelody, &Values::recordMelody, "Записывать мелодию в DAW", true),
+    toggle (id::autoMelody, &Values::autoMelody, "Сочинять мелодию", false),
+    integer (id::tempo, &Values::tempo, "Темп (без DAW)", 40, 240, 120),
+    level (id::melIntensity, &Values::melIntensity, "Интенсивность", 0.5f),
+    level (id::melComplexity, &Values::melComplexity, "Сложность", 0.35f),
+    integer (id::melSeed, &Values::melSeed, "Вариант мелодии", 1, 100000, 1),
+    choice (id::melRhythm, &Values::melRhythm, "Ритм мелодии", melodyRhythmNames, 0),
+    choice (id::voicing, &Values::voicing, "Расположение аккорда", voicingNames, 0),
+    toggle (id::underMelody, &Values::underMelody, "Аккорд под мелодией", false),
+    toggle (id::drumsOn, &Values::drumsOn, "Ударные", false),
+    choice (id::drumKit, &Values::drumKit, "Набор ударных", drumKitNames, 3),
+    choice (id::drumStyle, &Values::drumStyle, "Ритм ударных", drumGrooveChoices, 0),
+    level (id::drumComplexity, &Values::drumComplexity, "Сложность ударных", 0.4f),
+    level (id::drumVolume, &Values::drumVolume, "Громкость ударных", 0.75f),
+    integer (id::chordLo, &Values::chordLo, "Аккорды: нижняя нота", 24, 108, 53),
+    integer (id::chordHi, &Values::chordHi, "Аккорды: верхняя нота", 24, 108, 77),
+    integer (id::bassLo, &Values::bassLo, "Бас: нижняя нота", 24, 108, 31),
+    integer (id::bassHi, &Values::bassHi, "Бас: верхняя нота", 24, 108, 55),
+    integer (id::melLo, &Values::melLo, "Мелодия: нижняя нота", 24, 108, 55),
+    integer (id::melHi, &Values::melHi, "Мелодия: верхняя нота", 24, 108, 84),
+    level (id::melodyVolume, &Values::melodyVolume, "Громкость мелодии", 0.8f),
+    level (id::reverb, &Values::reverb, "Реверб", 0.25f),
+    level (id::swing, &Values::swing, "Свинг", 0.0f),
+    level (id::humanize, &Values::humanize, "Живость (время)", 0.0f),
+    choice (id::midiOut, &Values::midiOut, "MIDI-выход", midiOutChoices, 0),
+    toggle (id::recordBass, &Values::recordBass, "Записывать бас в DAW", true),
+    level (id::humanizeVel, &Values::humanizeVel, "Разброс силы", 0.0f),
+    toggle (id::whiteChords, &Values::whiteChords, "Аккорды на белых клавишах", false),
+    toggle (id::whiteChordsAdd, &Values::whiteChordsAdd, "…и добавлять в цепочку", false),
+    partOutput (0),
+    partChannel (0),
+    partOutput (1),
+    partChannel (1),
+    partOutput (2),
+    partChannel (2),
+    partOutput (3),
+    partChannel (3),
+    toggle (id::dawBars, &Values::dawBars, "Цепочка по тактам проекта", true),
+};
+
+static_assert (std::size (table) == (size_t) parameterCount);
+
+juce::String partOutputName (int part)
+{
+    static constexpr const char* partNames[partCount] { "Аккорды", "Бас", "Мелодия", "Ударные" };
+    return i18n::translate ("MIDI-выход") + ": " + i18n::translate (partNames[part]);
+}
+
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const Row& row)
+{
+    const juce::ParameterID pid { row.id, row.version };
+
+    switch (row.kind)
+    {
+        case Kind::choice:
+        {
+            const auto list = row.choices();
+            const int defaultIndex = row.defaultValue == (float) defaultStyleMarker ? juce::jmax (0, list.indexOf ("Dance 1"))
+                                                                                    : (int) row.defaultValue;
+            return std::make_unique<juce::AudioParameterChoice> (pid, i18n::translate (row.name), list, defaultIndex);
+        }
+        case Kind::integer:
+            return std::make_unique<juce::AudioParameterInt> (pid, i18n::translate (row.name), row.low, row.high, (int) row.defaultValue);
+        case Kind::toggle:
+            return std::make_unique<juce::AudioParameterBool> (pid, i18n::translate (row.name), row.defaultValue > 0.5f);
+        case Kind::level:
+            return std::make_unique<juce::AudioParameterFloat> (pid, i18n::translate (row.name), juce::NormalisableRange<float> (0.0f, 1.0f, 0.01f), row.defaultValue);
+        case Kind::partOutput:
+            return std::make_unique<juce::AudioParameterBool> (pid, partOutputName (row.part), true);
+        case Kind::partChannel:
+            return std::make_unique<juce::AudioParameterInt> (pid, i18n::translate ("Канал") + " " + partOutputName (row.part), row.low, row.high, (int) row.defaultValue);
+    }
+
+    jassertfalse;
+    return nullptr;
+}
+
+std::atomic<float>*& valueOf (Values& values, const Row& row)
+{
+    if (row.kind == Kind::partOutput)
+        return values.midiOutPart[(size_t) row.part];
+    if (row.kind == Kind::partChannel)
+        return values.midiChPart[(size_t) row.part];
+    return values.*(row.member);
+}
+
+juce::StringArray keyChoices()
+{
+    juce::StringArray keys;
+    for (auto* k : theory::keyNames)
+        keys.add (k);
+    return keys;
+}
+
+juce::StringArray bassSoundChoices()
+{
+    auto list = soundNames();
+    list.insert (0, i18n::translate ("Как у аккордов"));
+    return list;
+}
+
+juce::StringArray bassFigureChoices()
+{
+    juce::StringArray figures { i18n::translate ("Как в стиле") };
+    for (const auto& f : theory::rhythmFigures())
+        figures.add (f.name);
+    return figures;
+}
+
+juce::StringArray drumGrooveChoices()
+{
+    juce::StringArray grooves { i18n::translate ("Как в стиле") };
+    for (const auto& g : theory::drumStyles())
+        grooves.add (i18n::translate (g.name));
+    return grooves;
+}
+
+juce::StringArray midiOutChoices()
+{
+    return { i18n::translate ("Выкл"), i18n::translate ("MIDI и звук"), i18n::translate ("Только MIDI") };
 }
 } // namespace
 
@@ -118,82 +299,21 @@ juce::AudioProcessorValueTreeState::ParameterLayout buildParameterLayout()
     // Hosts see English names; the thread's override is restored however the build ends.
     const i18n::ScopedLanguageOverride english (i18n::english);
     Layout layout;
-
-    juce::StringArray keys;
-    for (auto* k : theory::keyNames)
-        keys.add (k);
-
-    addChoice (layout, pid ("key"), i18n::translate ("Тональность"), keys, 0);
-    addChoice (layout, pid ("mode"), i18n::translate ("Лад"), modeNames(), 0);
-    addChoice (layout, pid2 ("style"), i18n::translate ("Стиль"), styleNames(), juce::jmax (0, styleNames().indexOf ("Dance 1")));
-    addChoice (layout, pid ("octave"), i18n::translate ("Октава"), { "-2", "-1", "0", "+1", "+2" }, 2);
-    addChoice (layout, pid ("timeSig"), i18n::translate ("Размер"), timeSignatureNames(), 0);
-    addInt (layout, "velocity", i18n::translate ("Громкость аккордов"), 0, 127, 90);
-    addInt (layout, "bassVelocity", i18n::translate ("Громкость баса"), 0, 127, 90);
-    addChoice (layout, pid ("melody"), i18n::translate ("Мелодия"), snapModeNames(), 1);
-    addBool (layout, "voiceLead", i18n::translate ("Плавное голосоведение"), true);
-    addBool (layout, "sync", i18n::translate ("Играть с транспортом DAW"), true);
-    addBool (layout, "chordsOn", i18n::translate ("Цепочка звучит"), true);
-    addChoice (layout, pid2 ("chordSound"), i18n::translate ("Звук аккордов"), soundNames(), 0);
-    addChoice (layout, pid2 ("melodySound"), i18n::translate ("Звук мелодии"), soundNames(), 2);
-
-    auto bassSounds = soundNames();
-    bassSounds.insert (0, i18n::translate ("Как у аккордов"));
-    addChoice (layout, pid ("bassSound"), i18n::translate ("Звук баса"), bassSounds, 0);
-
-    juce::StringArray figures;
-    for (const auto& f : theory::rhythmFigures())
-        figures.add (f.name);
-    figures.insert (0, i18n::translate ("Как в стиле"));
-    addChoice (layout, pid ("bassStyle"), i18n::translate ("Рисунок баса"), figures, 0);
-
-    addBool (layout, "recordChords", i18n::translate ("Записывать аккорды в DAW"), true);
-    addBool (layout, "recordMelody", i18n::translate ("Записывать мелодию в DAW"), true);
-    addBool (layout, "autoMelody", i18n::translate ("Сочинять мелодию"), false);
-    addInt (layout, "tempo", i18n::translate ("Темп (без DAW)"), 40, 240, 120);
-    addFloat (layout, "melIntensity", i18n::translate ("Интенсивность"), 0.5f);
-    addFloat (layout, "melComplexity", i18n::translate ("Сложность"), 0.35f);
-    addInt (layout, "melSeed", i18n::translate ("Вариант мелодии"), 1, 100000, 1);
-    addChoice (layout, pid ("melRhythm"), i18n::translate ("Ритм мелодии"), melodyRhythmNames(), 0);
-    addChoice (layout, pid ("voicing"), i18n::translate ("Расположение аккорда"), voicingNames(), 0);
-    addBool (layout, "underMelody", i18n::translate ("Аккорд под мелодией"), false);
-    addBool (layout, "drumsOn", i18n::translate ("Ударные"), false);
-    addChoice (layout, pid ("drumKit"), i18n::translate ("Набор ударных"), drumKitNames(), 3);
-
-    juce::StringArray grooves { i18n::translate ("Как в стиле") };
-    for (const auto& g : theory::drumStyles())
-        grooves.add (i18n::translate (g.name));
-    addChoice (layout, pid ("drumStyle"), i18n::translate ("Ритм ударных"), grooves, 0);
-
-    addFloat (layout, "drumComplexity", i18n::translate ("Сложность ударных"), 0.4f);
-    addFloat (layout, "drumVolume", i18n::translate ("Громкость ударных"), 0.75f);
-    addInt (layout, "chordLo", i18n::translate ("Аккорды: нижняя нота"), 24, 108, 53);
-    addInt (layout, "chordHi", i18n::translate ("Аккорды: верхняя нота"), 24, 108, 77);
-    addInt (layout, "bassLo", i18n::translate ("Бас: нижняя нота"), 24, 108, 31);
-    addInt (layout, "bassHi", i18n::translate ("Бас: верхняя нота"), 24, 108, 55);
-    addInt (layout, "melLo", i18n::translate ("Мелодия: нижняя нота"), 24, 108, 55);
-    addInt (layout, "melHi", i18n::translate ("Мелодия: верхняя нота"), 24, 108, 84);
-    addFloat (layout, "melodyVolume", i18n::translate ("Громкость мелодии"), 0.8f);
-    addFloat (layout, "reverb", i18n::translate ("Реверб"), 0.25f);
-    addFloat (layout, "swing", i18n::translate ("Свинг"), 0.0f);
-    addFloat (layout, "humanize", i18n::translate ("Живость (время)"), 0.0f);
-    addChoice (layout, pid ("midiOut"), i18n::translate ("MIDI-выход"), juce::StringArray { i18n::translate ("Выкл"), i18n::translate ("MIDI и звук"), i18n::translate ("Только MIDI") }, 0);
-    addBool (layout, "recordBass", i18n::translate ("Записывать бас в DAW"), true);
-    addFloat (layout, "humanizeVel", i18n::translate ("Разброс силы"), 0.0f);
-    addBool (layout, "whiteChords", i18n::translate ("Аккорды на белых клавишах"), false);
-    addBool (layout, "whiteChordsAdd", i18n::translate ("…и добавлять в цепочку"), false);
-
-    const char* partNames[partCount] { "Аккорды", "Бас", "Мелодия", "Ударные" };
-    for (int part = 0; part < partCount; ++part)
-    {
-        const auto suffix = juce::String (partIdSuffixes[part]);
-        const auto output = i18n::translate ("MIDI-выход") + ": " + i18n::translate (partNames[part]);
-        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "midiOut" + suffix, 1 }, output, true));
-        layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "midiCh" + suffix, 1 },
-                                                               i18n::translate ("Канал") + " " + output, 1, 16, defaultPartChannels[part]));
-    }
-
-    addBool (layout, "dawBars", i18n::translate ("Цепочка по тактам проекта"), true);
+    for (const auto& row : table)
+        layout.add (makeParameter (row));
     return layout;
+}
+
+int bindValues (Values& values, juce::AudioProcessorValueTreeState& state)
+{
+    int bound = 0;
+    for (const auto& row : table)
+    {
+        auto* raw = state.getRawParameterValue (row.id);
+        jassert (raw != nullptr); // a row the layout did not build
+        valueOf (values, row) = raw;
+        bound += raw != nullptr ? 1 : 0;
+    }
+    return bound;
 }
 } // namespace params

@@ -63,7 +63,7 @@ void TonvexProcessor::playChordsAndBass (const Block& b)
     context.beatLength = b.metre.beatLen;
     context.beatOrigin = b.barOriginPpq;
     context.barOrigin = b.barOriginIndex;
-    context.voicing = b.voicing;
+    context.voicing = static_cast<theory::VoicingChoice> (std::clamp (b.voicing, 0, 3));
     if (b.autoMelody && b.underMelody && melodyCopy.count > 0)
     {
         context.melody = melodyCopy.notes.data();

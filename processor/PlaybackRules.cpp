@@ -21,7 +21,7 @@ int floorMod (int a, int b) noexcept
 
 bool inMask (uint16_t mask, int note) noexcept
 {
-    return ((mask >> theory::pitchClass (note)) & 1u) != 0;
+    return (((unsigned) mask >> theory::pitchClass (note)) & 1u) != 0;
 }
 
 // Nearest note of the scale mask, ties resolved towards a chord tone, else downwards.

@@ -1,5 +1,7 @@
 #include "processor/SavedState.h"
 
+#include "processor/Parameters.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -300,11 +302,11 @@ void renumberLegacySounds (juce::XmlElement& root, bool currentLists)
     for (auto* e : root.getChildWithTagNameIterator (paramTag))
     {
         const auto id = e->getStringAttribute ("id");
-        if (id != "chordSound" && id != "melodySound" && id != "bassSound")
+        if (id != params::id::chordSound && id != params::id::melodySound && id != params::id::bassSound)
             continue;
 
         // The bass list starts with "as the chords"; its instruments sit one further down.
-        const int offset = id == "bassSound" ? 1 : 0;
+        const int offset = id == params::id::bassSound ? 1 : 0;
         const double raw = e->hasAttribute ("value") ? e->getDoubleAttribute ("value") : 0.0;
         if (!isFinite (raw) || std::abs (raw) > largestSoundValue)
             continue;
@@ -321,13 +323,13 @@ void renumberLegacySounds (juce::XmlElement& root, bool currentLists)
 
 void addLegacyVelocitySpread (juce::XmlElement& root)
 {
-    if (findParamElement (root, "humanizeVel") != nullptr)
+    if (findParamElement (root, params::id::humanizeVel) != nullptr)
         return;
-    auto* timing = findParamElement (root, "humanize");
+    auto* timing = findParamElement (root, params::id::humanize);
     if (timing == nullptr)
         return;
     auto* spread = root.createNewChildElement (paramTag);
-    spread->setAttribute ("id", "humanizeVel");
+    spread->setAttribute ("id", params::id::humanizeVel);
     spread->setAttribute ("value", timing->getDoubleAttribute ("value", 0.0));
 }
 

@@ -98,60 +98,8 @@ TonvexProcessor::~TonvexProcessor()
 
 void TonvexProcessor::bindParameters()
 {
-    auto raw = [this] (const juce::String& id)
-    { return parameters.getRawParameterValue (id); };
-    auto& p = param;
-    p.key = raw ("key");
-    p.mode = raw ("mode");
-    p.style = raw ("style");
-    p.octave = raw ("octave");
-    p.timeSig = raw ("timeSig");
-    p.velocity = raw ("velocity");
-    p.melody = raw ("melody");
-    p.voiceLead = raw ("voiceLead");
-    p.sync = raw ("sync");
-    p.dawBars = raw ("dawBars");
-    p.chordsOn = raw ("chordsOn");
-    p.chordSound = raw ("chordSound");
-    p.melodySound = raw ("melodySound");
-    p.melodyVolume = raw ("melodyVolume");
-    p.reverb = raw ("reverb");
-    p.swing = raw ("swing");
-    p.humanize = raw ("humanize");
-    p.humanizeVel = raw ("humanizeVel");
-    p.whiteChords = raw ("whiteChords");
-    p.whiteChordsAdd = raw ("whiteChordsAdd");
-    p.bassSound = raw ("bassSound");
-    p.bassStyle = raw ("bassStyle");
-    p.recordChords = raw ("recordChords");
-    p.recordBass = raw ("recordBass");
-    p.recordMelody = raw ("recordMelody");
-    p.chordLo = raw ("chordLo");
-    p.chordHi = raw ("chordHi");
-    p.bassLo = raw ("bassLo");
-    p.bassHi = raw ("bassHi");
-    p.melLo = raw ("melLo");
-    p.melHi = raw ("melHi");
-    p.autoMelody = raw ("autoMelody");
-    p.tempo = raw ("tempo");
-    p.melIntensity = raw ("melIntensity");
-    p.melComplexity = raw ("melComplexity");
-    p.melSeed = raw ("melSeed");
-    p.melRhythm = raw ("melRhythm");
-    p.bassVelocity = raw ("bassVelocity");
-    p.voicing = raw ("voicing");
-    p.underMelody = raw ("underMelody");
-    p.drumsOn = raw ("drumsOn");
-    p.drumKit = raw ("drumKit");
-    p.drumStyle = raw ("drumStyle");
-    p.drumComplexity = raw ("drumComplexity");
-    p.drumVolume = raw ("drumVolume");
-    p.midiOut = raw ("midiOut");
-    for (int part = 0; part < params::partCount; ++part)
-    {
-        p.midiOutPart[(size_t) part] = raw (juce::String ("midiOut") + params::partIdSuffixes[part]);
-        p.midiChPart[(size_t) part] = raw (juce::String ("midiCh") + params::partIdSuffixes[part]);
-    }
+    [[maybe_unused]] const int bound = params::bindValues (param, parameters);
+    jassert (bound == params::parameterCount);
 }
 
 void TonvexProcessor::addSoundProviders()

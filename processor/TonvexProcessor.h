@@ -7,6 +7,7 @@
 #include "processor/Deliverable.h"
 #include "processor/DrumVoices.h"
 #include "processor/HeldNotes.h"
+#include "processor/Parameters.h"
 #include "processor/StepVolumes.h"
 #include "processor/Ring.h"
 #include "processor/Takes.h"
@@ -98,24 +99,10 @@ public:
     std::atomic<int> interfaceLanguage { 1 }; // read by state saves on a host's thread
     std::atomic<int> variantSwitchCount { 0 };
 
-    // Cached raw parameter values, bound once by id; the audio thread reads them lock-free.
-    struct ParameterValues
-    {
-        std::atomic<float>*key = nullptr, *mode = nullptr, *style = nullptr, *octave = nullptr, *timeSig = nullptr,
-        *velocity = nullptr, *melody = nullptr, *voiceLead = nullptr, *sync = nullptr, *dawBars = nullptr,
-        *chordsOn = nullptr, *chordSound = nullptr, *melodySound = nullptr, *melodyVolume = nullptr,
-        *reverb = nullptr, *swing = nullptr, *humanize = nullptr, *humanizeVel = nullptr, *whiteChords = nullptr;
-        std::atomic<float>*bassSound = nullptr, *bassStyle = nullptr, *recordChords = nullptr, *recordBass = nullptr,
-        *recordMelody = nullptr;
-        std::atomic<float>*chordLo = nullptr, *chordHi = nullptr, *bassLo = nullptr, *bassHi = nullptr, *melLo = nullptr,
-        *melHi = nullptr, *autoMelody = nullptr, *tempo = nullptr;
-        std::atomic<float>*melIntensity = nullptr, *melComplexity = nullptr, *melSeed = nullptr, *melRhythm = nullptr,
-        *bassVelocity = nullptr, *voicing = nullptr, *underMelody = nullptr, *drumsOn = nullptr,
-        *drumKit = nullptr, *drumStyle = nullptr, *drumComplexity = nullptr, *drumVolume = nullptr,
-        *midiOut = nullptr;
-        std::array<std::atomic<float>*, 4> midiOutPart {}, midiChPart {};
-        std::atomic<float>* whiteChordsAdd = nullptr;
-    } param;
+    // Cached raw parameter values, bound once from the parameter table; the audio thread reads them
+    // lock-free.
+    using ParameterValues = params::Values;
+    ParameterValues param;
 
     // The shared instrument banks and the built-in synthesisers (application build renders them).
     std::shared_ptr<drums::Bank> drumBank;

@@ -110,8 +110,8 @@ bool TonvexProcessor::variantKeyMode (int index, int& key, int& mode)
     if (xml == nullptr)
         return false;
     // Stored sections come from saved files: their key and mode are brought into range like live ones.
-    key = theory::pitchClass (roundedParamValue (*xml, "key"));
-    mode = juce::jlimit (0, theory::numModes - 1, roundedParamValue (*xml, "mode"));
+    key = theory::pitchClass (roundedParamValue (*xml, params::id::key));
+    mode = juce::jlimit (0, theory::numModes - 1, roundedParamValue (*xml, params::id::mode));
     return true;
 }
 
@@ -183,7 +183,7 @@ void TonvexProcessor::setVariantKey (int index, int key)
     if (xml == nullptr)
         return;
     // Reduced like the live key, so every section holds a key the key lists can show.
-    if (auto* e = savedstate::findParamElement (*xml, "key"))
+    if (auto* e = savedstate::findParamElement (*xml, params::id::key))
         e->setAttribute ("value", theory::pitchClass (key));
     slot = savedstate::toBlock (*xml);
 }
@@ -191,7 +191,7 @@ void TonvexProcessor::setVariantKey (int index, int key)
 void TonvexProcessor::transposeKey (int semitones)
 {
     const int key = theory::pitchClass ((int) param.key->load() + semitones % 12);
-    if (auto* p = parameters.getParameter ("key"))
+    if (auto* p = parameters.getParameter (params::id::key))
         p->setValueNotifyingHost (p->convertTo0to1 ((float) key));
     regenerateMelody();
 }

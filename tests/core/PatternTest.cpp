@@ -20,8 +20,8 @@ static void PrintTo (const PatternNote& n, std::ostream* os)
     *os << "{tone " << n.tone << (n.chordUp ? " up" : "") << " oct " << n.octave << " semi " << n.semitones
         << " scale " << n.scaleSteps << (n.fifth ? " fifth" : "") << (n.third ? " third" : "")
         << (n.below ? " below" : "") << " vel " << n.velocityScale << " len " << n.lengthScale
-        << (n.hold ? " hold" : "") << " cond " << n.condition << " offset " << n.offset
-        << " sus " << n.suspension << "}";
+        << (n.hold ? " hold" : "") << " cond " << (int) n.condition << " offset " << n.offset
+        << " sus " << (int) n.suspension << "}";
 }
 } // namespace theory
 
@@ -89,7 +89,7 @@ struct N
     }
     N& cond (int v)
     {
-        n.condition = v;
+        n.condition = static_cast<theory::NoteCondition> (v);
         return *this;
     }
     N& offset (float v)
@@ -99,7 +99,7 @@ struct N
     }
     N& sus (int v)
     {
-        n.suspension = v;
+        n.suspension = static_cast<theory::Suspension> (v);
         return *this;
     }
     operator PatternNote() const { return n; }
@@ -334,7 +334,7 @@ TEST (PatternParser, NewPatternsTakeTheStyleDefaultsAndCopyFromTop)
     const Pattern p = parsePattern (spec, "6/8");
     EXPECT_TRUE (p.fromTop);
     EXPECT_EQ (p.swung, -1);
-    EXPECT_EQ (p.sustainMode, -1);
+    EXPECT_EQ (p.sustainMode, theory::SustainMode::asStyle);
     EXPECT_FALSE (parseText ("1").fromTop);
 }
 

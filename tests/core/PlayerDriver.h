@@ -83,7 +83,7 @@ inline theory::Style styleOf (const char* chords, const char* bass = "", bool sw
     theory::Style style;
     style.name = "Test";
     style.swung = swung;
-    style.sustainMode = sustainMode;
+    style.sustainMode = static_cast<theory::SustainMode> (sustainMode);
     style.gate = gate;
     style.chords = patternOf (chords);
     style.bass = patternOf (bass);

@@ -466,7 +466,7 @@ TEST (PlayerNotes, ChordsStayUnderTheMelodyAndOpenReachesAnOctaveLower)
 
     // Open: the second-highest note of Am7 (57 60 64 67) drops to 52, below chordLo.
     context.melody = nullptr;
-    context.voicing = 1;
+    context.voicing = theory::VoicingChoice::open;
     context.voiceLead = false;
     PlayerState openState (3);
     RecordingSink openSink;
@@ -707,7 +707,7 @@ TEST (PlayerBuiltinStyles, EveryStyleInEveryMetrePlaysInRangeOnItsGrid)
             context.barBeats = sig.barLength;
             context.beatLength = sig.beatLength;
             context.straight = true;
-            context.voicing = metre % 4;
+            context.voicing = static_cast<theory::VoicingChoice> (metre % 4);
             context.beatOrigin = 0.0;
 
             const double end = 2.0 * chainBars * sig.barLength;
@@ -730,7 +730,7 @@ TEST (PlayerBuiltinStyles, EveryStyleInEveryMetrePlaysInRangeOnItsGrid)
 
                 if (n.channel == 1)
                 {
-                    EXPECT_GE (n.note, context.chordLo - (context.voicing == 1 ? 12 : 0)) << what;
+                    EXPECT_GE (n.note, context.chordLo - (context.voicing == theory::VoicingChoice::open ? 12 : 0)) << what;
                     EXPECT_LE (n.note, context.chordHi) << what;
                 }
                 else
@@ -839,7 +839,7 @@ TEST (PlayerRealTime, PlayingABlockAllocatesNothing)
         context.humanize = 0.5f;
         context.humanizeVel = 0.5f;
         context.swing = 0.5f;
-        context.voicing = 1;
+        context.voicing = theory::VoicingChoice::open;
         context.melody = melody.data();
         context.melodyCount = (int) melody.size();
         PlayerState state (5);

@@ -98,7 +98,7 @@ TEST (RhythmFigures, EveryFigureParsesToItsStepsAndLengthsInEachMetre)
             EXPECT_EQ (p.steps.size(), e.steps);
             EXPECT_DOUBLE_EQ (p.stepLength, l.stepLength);
             EXPECT_EQ (p.swung, e.swung);
-            EXPECT_EQ (p.sustainMode, e.sustainMode);
+            EXPECT_EQ ((int) p.sustainMode, e.sustainMode);
             EXPECT_EQ (p.holdSteps.size(), p.steps.size());
         }
     }
@@ -138,7 +138,7 @@ TEST (RhythmFigures, NamesAndGroups)
             {
                 const Pattern& p = rhythmForMeter (i, bar44, beat);
                 EXPECT_EQ (p.swung, g.swung) << i;
-                EXPECT_EQ (p.sustainMode, g.sustainMode) << i;
+                EXPECT_EQ ((int) p.sustainMode, g.sustainMode) << i;
             }
         }
 }

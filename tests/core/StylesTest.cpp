@@ -222,20 +222,20 @@ TEST (BuiltinStyles, MetreSwingSustainAndGate)
         EXPECT_DOUBLE_EQ (s.beatLength, compound ? 1.5 : 1.0);
         EXPECT_FLOAT_EQ (s.gate, s.name == "Flamenco 1" || s.name == "Flamenco 2" ? 0.3f : 1.0f);
         EXPECT_EQ (s.swung, row.swung);
-        EXPECT_EQ (s.sustainMode, row.sustainMode);
+        EXPECT_EQ ((int) s.sustainMode, row.sustainMode);
         EXPECT_EQ (s.chordsHaveVolumes, s.name.startsWith ("Mod "));
         EXPECT_EQ (s.chords.swung, -1);
-        EXPECT_EQ (s.bass.sustainMode, -1);
+        EXPECT_EQ (s.bass.sustainMode, theory::SustainMode::asStyle);
     }
 
     const int swungRows[] = { 5, 15, 16, 18, 19, 33, 34, 35, 36, 37, 38, 39, 40, 58, 59 };
     for (size_t i = 0; i < styles.size(); ++i)
         EXPECT_EQ (styles[i].swung, std::find (std::begin (swungRows), std::end (swungRows), (int) i) != std::end (swungRows)) << i;
 
-    EXPECT_EQ (styles[9].sustainMode, 2); // Dance 1
-    EXPECT_EQ (styles[33].sustainMode, 2); // Country 1
-    EXPECT_EQ (styles[1].sustainMode, 1);
-    EXPECT_EQ (styles[0].sustainMode, 0);
+    EXPECT_EQ (styles[9].sustainMode, theory::SustainMode::toTwoBeatLine); // Dance 1
+    EXPECT_EQ (styles[33].sustainMode, theory::SustainMode::toTwoBeatLine); // Country 1
+    EXPECT_EQ (styles[1].sustainMode, theory::SustainMode::toChordEnd);
+    EXPECT_EQ (styles[0].sustainMode, theory::SustainMode::gate);
 }
 
 TEST (BuiltinStyles, VoicesAndFromTop)

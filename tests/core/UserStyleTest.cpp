@@ -169,7 +169,7 @@ TEST (UserStyleGrid, BuiltStyleIsAFourFourSixteenthStyle)
     EXPECT_DOUBLE_EQ (style.barBeats, 4.0);
     EXPECT_DOUBLE_EQ (style.beatLength, 1.0);
     EXPECT_FALSE (style.swung);
-    EXPECT_EQ (style.sustainMode, 0);
+    EXPECT_EQ (style.sustainMode, theory::SustainMode::gate);
     EXPECT_FLOAT_EQ (style.gate, 1.0f);
     EXPECT_FALSE (style.chordsHaveVolumes);
     EXPECT_DOUBLE_EQ (style.chords.stepLength, 0.25);

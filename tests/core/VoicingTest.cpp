@@ -394,7 +394,7 @@ TEST (VoicingChoice, OpenNoFifthAndPower)
 
     for (const auto& c : cases)
     {
-        context.voicing = c.choice;
+        context.voicing = static_cast<theory::VoicingChoice> (c.choice);
         PlayerState state (1);
         const Voicing& v = theory::slotVoicing (state, context, span (c.slot));
         EXPECT_EQ (notesOf (v), c.expected) << "choice " << c.choice << " slot " << c.slot;
@@ -410,7 +410,7 @@ TEST (VoicingChoice, OpenOnTwoNotesOnlySortsAndRaisesLowNotes)
     v.count = 2;
     v.notes[0] = 60;
     v.notes[1] = 40;
-    theory::applyVoicingChoice (v, makeChord (0, { 0, 4, 7 }), 1, 53);
+    theory::applyVoicingChoice (v, makeChord (0, { 0, 4, 7 }), theory::VoicingChoice::open, 53);
     EXPECT_EQ (notesOf (v), (std::vector<int> { 52, 60 }));
 }
 

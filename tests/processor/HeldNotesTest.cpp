@@ -318,7 +318,7 @@ TEST (HeldNotesWithPlayers, EveryNoteOnOfEveryStyleGetsItsNoteOff)
             context.humanize = 1.0f;
             context.humanizeVel = 1.0f;
             context.swing = 0.6f;
-            context.voicing = metre % 4;
+            context.voicing = static_cast<theory::VoicingChoice> (metre % 4);
 
             HeldNotes held;
             theory::PlayerState state (31);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+#include <set>
+
 namespace
 {
 struct Row
@@ -206,4 +210,45 @@ TEST (Parameters, EveryRussianTextBehindTheParametersIsTranslatedInEveryLanguage
             EXPECT_NE (i18n::lookup (i18n::languageTable (language), english), nullptr) << text << " in language " << language;
     }
     EXPECT_GT (checked, 80);
+}
+
+TEST (Parameters, EveryValueTheProcessorReadsIsBoundToItsOwnParameter)
+{
+    struct Host : juce::AudioProcessor
+    {
+        Host() : state (*this, nullptr, "PARAMS", params::buildParameterLayout()) {}
+        const juce::String getName() const override { return "host"; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        using juce::AudioProcessor::processBlock;
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        double getTailLengthSeconds() const override { return 0; }
+        bool acceptsMidi() const override { return true; }
+        bool producesMidi() const override { return true; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+        juce::AudioProcessorValueTreeState state;
+    } host;
+
+    params::Values values;
+    EXPECT_EQ (params::bindValues (values, host.state), params::parameterCount);
+
+    // Values is nothing but the 54 pointers: each must be set, and no two may share a parameter.
+    static_assert (sizeof (params::Values) == params::parameterCount * sizeof (std::atomic<float>*));
+    std::array<std::atomic<float>*, params::parameterCount> pointers {};
+    std::memcpy (pointers.data(), &values, sizeof (values));
+    std::set<std::atomic<float>*> distinct (pointers.begin(), pointers.end());
+    EXPECT_EQ (distinct.count (nullptr), 0u);
+    EXPECT_EQ ((int) distinct.size(), params::parameterCount);
+
+    EXPECT_EQ (values.tempo, host.state.getRawParameterValue ("tempo"));
+    EXPECT_EQ (values.midiChPart[3], host.state.getRawParameterValue ("midiChDrums"));
+    EXPECT_EQ (values.whiteChordsAdd, host.state.getRawParameterValue ("whiteChordsAdd"));
 }
