@@ -624,7 +624,7 @@ const TextPair chinesePairs[] = {
     { "Save recording as MIDI", "将录音保存为 MIDI" },
     { "Quellory recording", "Quellory 录音" },
     { "Tempo (without a DAW)", "速度（无 DAW）" },
-    { "The instrument sample file (Quellory.samples) was not found — the piano, guitars, strings and acoustic drums are silent, the synths play.\n\nReinstall Quellory with the installer. From an archive, the file is inside Quellory.vst3 (Contents/Resources); the app on Windows and Linux also looks for it next to itself.", "未找到乐器采样文件（Quellory.samples）— 钢琴、吉他、弦乐和原声鼓无声，合成器可以发声。\n\n请使用安装程序重新安装 Quellory。若从压缩包安装，该文件位于 Quellory.vst3 内（Contents/Resources）；Windows 和 Linux 上的应用也会在自身旁边查找它。" },
+    { "The instrument sample file (Quellory.samples) was not found — the piano, guitars, strings and acoustic drums are silent, the synths play.\n\nQuellory looks for this file next to the program, then in the folders ~/.local/share/Quellory (or $XDG_DATA_HOME/Quellory), /usr/local/share/Quellory and /usr/share/Quellory. Put it into one of them or reinstall Quellory.", "未找到乐器采样文件（Quellory.samples）— 钢琴、吉他、弦乐和原声鼓无声，合成器可以发声。\n\nQuellory 会先在程序旁边查找此文件，然后在 ~/.local/share/Quellory（或 $XDG_DATA_HOME/Quellory）、/usr/local/share/Quellory 和 /usr/share/Quellory 文件夹中查找。请将它放入其中一个文件夹，或重新安装 Quellory。" },
     { "Chord velocity", "和弦力度" },
     { "Bass velocity", "贝斯力度" },
     { "Performance", "演奏" },

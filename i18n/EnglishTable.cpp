@@ -628,7 +628,7 @@ const TextPair englishPairs[] = {
     { "Сохранить запись как MIDI", "Save recording as MIDI" },
     { "Запись Quellory", "Quellory recording" },
     { "Темп (без DAW)", "Tempo (without a DAW)" },
-    { "Не найден файл с семплами инструментов (Quellory.samples) — рояль, гитары, струнные и живые ударные молчат, синтезаторы играют.\n\nПереустановите Quellory установщиком. Если ставили из архива — файл лежит внутри Quellory.vst3 (Contents/Resources); приложение на Windows и Linux ищет его и рядом с собой.", "The instrument sample file (Quellory.samples) was not found — the piano, guitars, strings and acoustic drums are silent, the synths play.\n\nReinstall Quellory with the installer. From an archive, the file is inside Quellory.vst3 (Contents/Resources); the app on Windows and Linux also looks for it next to itself." },
+    { "Не найден файл с семплами инструментов (Quellory.samples) — рояль, гитары, струнные и живые ударные молчат, синтезаторы играют.\n\nQuellory ищет этот файл рядом с программой, затем в папках ~/.local/share/Quellory (или $XDG_DATA_HOME/Quellory), /usr/local/share/Quellory и /usr/share/Quellory. Положите его в одну из них или переустановите Quellory.", "The instrument sample file (Quellory.samples) was not found — the piano, guitars, strings and acoustic drums are silent, the synths play.\n\nQuellory looks for this file next to the program, then in the folders ~/.local/share/Quellory (or $XDG_DATA_HOME/Quellory), /usr/local/share/Quellory and /usr/share/Quellory. Put it into one of them or reinstall Quellory." },
     { "Сила нажатия аккордов", "Chord velocity" },
     { "Сила нажатия баса", "Bass velocity" },
     { "Исполнение", "Performance" },

@@ -624,7 +624,7 @@ const TextPair japanesePairs[] = {
     { "Save recording as MIDI", "録音を MIDI で保存" },
     { "Quellory recording", "Quellory の録音" },
     { "Tempo (without a DAW)", "テンポ（DAW なし）" },
-    { "The instrument sample file (Quellory.samples) was not found — the piano, guitars, strings and acoustic drums are silent, the synths play.\n\nReinstall Quellory with the installer. From an archive, the file is inside Quellory.vst3 (Contents/Resources); the app on Windows and Linux also looks for it next to itself.", "楽器のサンプルファイル（Quellory.samples）が見つかりません — ピアノ、ギター、ストリングス、生ドラムは鳴らず、シンセは鳴ります。\n\nインストーラーで Quellory を再インストールしてください。アーカイブから入れた場合、ファイルは Quellory.vst3 の中（Contents/Resources）にあります。Windows と Linux のアプリは自身と同じ場所も探します。" },
+    { "The instrument sample file (Quellory.samples) was not found — the piano, guitars, strings and acoustic drums are silent, the synths play.\n\nQuellory looks for this file next to the program, then in the folders ~/.local/share/Quellory (or $XDG_DATA_HOME/Quellory), /usr/local/share/Quellory and /usr/share/Quellory. Put it into one of them or reinstall Quellory.", "楽器のサンプルファイル（Quellory.samples）が見つかりません — ピアノ、ギター、ストリングス、生ドラムは鳴らず、シンセは鳴ります。\n\nQuellory はこのファイルをまずプログラムと同じ場所で、次に ~/.local/share/Quellory（または $XDG_DATA_HOME/Quellory）、/usr/local/share/Quellory、/usr/share/Quellory の各フォルダーで探します。いずれかに置くか、Quellory を再インストールしてください。" },
     { "Chord velocity", "コードのベロシティ" },
     { "Bass velocity", "ベースのベロシティ" },
     { "Performance", "演奏" },

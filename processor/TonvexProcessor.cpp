@@ -10,6 +10,7 @@
 #include "processor/Parameters.h"
 #include "processor/Preferences.h"
 #include "processor/ProcessLife.h"
+#include "ui/panel/TonvexEditor.h"
 
 TonvexProcessor::BusesProperties TonvexProcessor::busesFor (deliverable::Kind k)
 {
@@ -181,31 +182,11 @@ bool TonvexProcessor::claimMissingSamplesAlert (bool packMapped) noexcept
     return !packMapped && !shown.exchange (true);
 }
 
-namespace
-{
-void showMissingSamplesAlert()
-{
-    // A message box needs a screen to sit on.
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        return;
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Quellory",
-                                            i18n::translate ("Не найден файл с семплами инструментов (Quellory.samples) — рояль, гитары, струнные и живые ударные молчат, "
-                                                             "синтезаторы играют.\n\nПереустановите Quellory установщиком. Если ставили из архива — файл лежит внутри "
-                                                             "Quellory.vst3 (Contents/Resources); приложение на Windows и Linux ищет его и рядом с собой."),
-                                            "OK");
-}
-} // namespace
-
 juce::AudioProcessorEditor* TonvexProcessor::createEditor()
 {
-    auto* editor = new juce::GenericAudioProcessorEditor (*this);
-
-    // Only the application sounds its instruments, so only it tells the user that the pack is missing,
-    // once per process and after the editor is in place.
-    if (deliverable::alertsMissingSamples (kind) && claimMissingSamplesAlert (synth::loadSamplePack().isMapped()))
-        juce::MessageManager::callAsync (showMissingSamplesAlert);
-
-    return editor;
+    // The editor applies the saved skin before it builds its panel, and (application only) tells the
+    // user once per process when the samples pack is missing.
+    return new panel::TonvexEditor (*this);
 }
 
 // The framework's wrappers create the processor through this entry point.

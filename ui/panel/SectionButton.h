@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace panel
+{
+// The button of one song section (A, B or C). A context click (right button, or Ctrl with the left)
+// goes to onContextClick and never presses, toggles or clicks the button. Once its section holds a
+// chain, the button's own text is empty and it shows `letter` large and `caption` small instead.
+class SectionButton : public juce::TextButton
+{
+public:
+    SectionButton() = default;
+    ~SectionButton() override;
+
+    std::function<void (const juce::MouseEvent&)> onContextClick;
+    juce::String caption;
+    juce::String letter;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paintOverChildren (juce::Graphics&) override;
+
+    static bool isContextClick (const juce::MouseEvent&) noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE (SectionButton)
+};
+} // namespace panel
