@@ -73,7 +73,7 @@ TEST (SourceTexts, EveryTranslatedLiteralHasAnEntryInEveryTable)
 {
     const auto texts = textsPassedToTranslate();
     RecordProperty ("TranslatedLiterals", (int) texts.size());
-    // The parameter names alone pass dozens of literals; finding none means the scan is broken.
+    // The interface passes hundreds of literals; finding few means the scan is broken.
     EXPECT_GE (texts.size(), 40u);
 
     for (const auto& [text, files] : texts)
