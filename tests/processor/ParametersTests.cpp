@@ -214,28 +214,7 @@ TEST (Parameters, EveryRussianTextBehindTheParametersIsTranslatedInEveryLanguage
 
 TEST (Parameters, EveryValueTheProcessorReadsIsBoundToItsOwnParameter)
 {
-    struct Host : juce::AudioProcessor
-    {
-        Host() : state (*this, nullptr, "PARAMS", params::buildParameterLayout()) {}
-        const juce::String getName() const override { return "host"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        using juce::AudioProcessor::processBlock;
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0; }
-        bool acceptsMidi() const override { return true; }
-        bool producesMidi() const override { return true; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-        juce::AudioProcessorValueTreeState state;
-    } host;
+    LayoutHolder host;
 
     params::Values values;
     EXPECT_EQ (params::bindValues (values, host.state), params::parameterCount);
