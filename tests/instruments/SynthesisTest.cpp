@@ -155,6 +155,9 @@ TEST (SynthesisVoice, EachCategoryPlaysItsNotesPitch)
         for (const int note : { 57, 69, 76 })
         {
             SCOPED_TRACE (testing::Message() << "row " << c.row << " note " << note);
+            // The oscillators start at random phases, and where a pad's detuned layers beat the
+            // measured peak moves with them: a fixed seed makes the measurement repeatable.
+            synth::synthesisRandom().setSeed (note);
             NoteRequest r;
             r.row = c.row;
             r.note = note;
