@@ -103,6 +103,14 @@ protected:
         return "windowfocus " + juce::String ((juce::int64) (juce::pointer_sized_uint) peer->getNativeHandle()) + " ";
     }
 
+    // On a busy machine the box may need longer than one click's pause to open or close: wait for
+    // the expected count, up to three seconds, before checking it.
+    void settleAt (int expectedOpen)
+    {
+        for (int waited = 0; waited < 3000 && window->openCallouts() != expectedOpen; waited += 50)
+            testsupport::runMessageLoop (50);
+    }
+
     void pressEscape()
     {
         xdotool ("key Escape");
@@ -116,9 +124,11 @@ protected:
 TEST_F (PickerInAWindow, OpensOnAClickAndClosesByEscape)
 {
     clickAt (window->sounds, 40, 15);
+    settleAt (1);
     ASSERT_EQ (window->openCallouts(), 1);
     EXPECT_TRUE (window->sounds.isPopupActive());
     pressEscape();
+    settleAt (0);
     EXPECT_EQ (window->openCallouts(), 0);
     EXPECT_FALSE (window->sounds.isPopupActive());
     // It opens again after closing.
@@ -130,12 +140,15 @@ TEST_F (PickerInAWindow, OpensOnAClickAndClosesByEscape)
 TEST_F (PickerInAWindow, ClosesOnAClickOutsideAndOnlyOneIsOpen)
 {
     clickAt (window->sounds, 40, 15);
+    settleAt (1);
     ASSERT_EQ (window->openCallouts(), 1);
     clickAt (*window, 740, 540); // outside the box
+    settleAt (0);
     EXPECT_EQ (window->openCallouts(), 0);
     EXPECT_FALSE (window->sounds.isPopupActive());
 
     clickAt (window->sounds, 40, 15);
+    settleAt (1);
     ASSERT_EQ (window->openCallouts(), 1);
     clickAt (window->sounds, 40, 15); // a second click on the box opens no second picker
     clickAt (window->styles, 40, 15); // nor does a click on the other list
