@@ -59,11 +59,13 @@ TEST_P (RealTime, DensePlaybackInEveryStyleAllocatesNothing)
         h.run ((juce::int64) (rate * 1.0), { 512, 4096, 17 });
     }
 
-    // A whole minute in every style, with blocks of every size (4096 is more than announced) and an
+    // A whole minute in every style (the plug-in), with blocks of every size (4096 is more than announced) and an
     // audition on the way. Parameters are changed outside the counted spans: the framework's
     // parameter objects may allocate when they tell their listeners.
+    // The application renders every part besides, which costs the sanitizer build several times as
+    // much: six seconds (three chords of the chain) of every style keep it well within the test's time.
     const std::vector<int> sizes { 512, 4096, 1, 17, 333, 512, 512, 4096 };
-    const auto samples = (juce::int64) (rate * 60.0);
+    const auto samples = (juce::int64) (rate * (GetParam() == Kind::application ? 6.0 : 60.0));
     juce::int64 allocations = 0;
     for (int style = 0; style < styles; ++style)
     {
