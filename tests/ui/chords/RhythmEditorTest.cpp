@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace testsupport;
 using editortest::Button;
 using editortest::gesture;
@@ -393,18 +395,25 @@ TEST (RhythmEditor, RealKeysInAWindow)
     editor.grabKeyboardFocus();
     runMessageLoop (200);
 
-    auto type = [] (const char* key)
+    // On a busy machine a key may need longer than a short pause to arrive: wait for its effect,
+    // up to three seconds, before checking it.
+    auto type = [] (const char* key, const std::function<bool()>& arrived)
     {
         juce::ChildProcess xdotool;
         xdotool.start (juce::StringArray { "xdotool", "key", key });
         xdotool.waitForProcessToFinish (5000);
         runMessageLoop (300);
+        for (int waited = 0; waited < 3000 && !arrived(); waited += 50)
+            runMessageLoop (50);
     };
-    type ("space");
+    type ("space", [&f]
+          { return f->ownPlaying.load(); });
     EXPECT_TRUE (f->ownPlaying.load());
-    type ("space");
+    type ("space", [&f]
+          { return !f->ownPlaying.load(); });
     EXPECT_FALSE (f->ownPlaying.load());
-    type ("Escape");
+    type ("Escape", [&closed]
+          { return closed == 1; });
     EXPECT_EQ (closed, 1);
     EXPECT_FALSE (editor.isVisible());
     editor.removeFromDesktop();
