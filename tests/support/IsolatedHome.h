@@ -10,8 +10,9 @@
 
 namespace testsupport
 {
-// Points HOME and the XDG folders at a fresh private folder, so a test run never reads or writes a real
-// user's settings, presets or logs, and parallel runs cannot see each other's files.
+// Points HOME, the XDG folders and TMPDIR at a fresh private folder, so a test run never reads or writes
+// a real user's settings, presets or logs, and parallel runs cannot see each other's files (tests that
+// pick "a name not yet taken" in a shared /tmp could pick the same one at the same moment).
 class IsolatedHome
 {
 public:
@@ -28,7 +29,8 @@ public:
         setenv ("XDG_STATE_HOME", (root + "/.local/state").c_str(), 1);
         setenv ("XDG_CACHE_HOME", (root + "/.cache").c_str(), 1);
         setenv ("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
-        for (const char* sub : { "/.config", "/.local", "/.local/share", "/.local/state", "/.cache", "/run" })
+        setenv ("TMPDIR", (root + "/tmp").c_str(), 1);
+        for (const char* sub : { "/.config", "/.local", "/.local/share", "/.local/state", "/.cache", "/run", "/tmp" })
             mkdir ((root + sub).c_str(), 0700);
     }
 

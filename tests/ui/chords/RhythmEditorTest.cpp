@@ -395,12 +395,14 @@ TEST (RhythmEditor, RealKeysInAWindow)
     editor.grabKeyboardFocus();
     runMessageLoop (200);
 
-    // On a busy machine a key may need longer than a short pause to arrive: wait for its effect,
-    // up to three seconds, before checking it.
-    auto type = [] (const char* key, const std::function<bool()>& arrived)
+    // Keys go to this window by its id: typed "wherever the focus is", they were lost whenever another
+    // test process put up a window at that moment. On a busy machine a key may also need longer than a
+    // short pause to arrive, so each waits for its effect, up to three seconds.
+    const auto window = juce::String ((juce::pointer_sized_uint) editor.getWindowHandle());
+    auto type = [&window] (const char* key, const std::function<bool()>& arrived)
     {
         juce::ChildProcess xdotool;
-        xdotool.start (juce::StringArray { "xdotool", "key", key });
+        xdotool.start (juce::StringArray { "xdotool", "key", "--window", window, key });
         xdotool.waitForProcessToFinish (5000);
         runMessageLoop (300);
         for (int waited = 0; waited < 3000 && !arrived(); waited += 50)
