@@ -15,6 +15,19 @@ namespace playback
 
 class NoteSink;
 
+/** Who owns a held note. A live key's note carries the key's own tag (0 and above); the parts that
+    generate notes use these, so a stop or a part switched off can release exactly its own notes. */
+namespace notetag
+{
+inline constexpr int patterns = -1; // chords and bass from the pattern players
+inline constexpr int audition = -2; // a chord auditioned from the palettes or the chain
+inline constexpr int melody = -3;
+inline constexpr int drums = -4;
+
+/** True for the notes the player generates (released on their own), false for live keys. */
+constexpr bool isGenerated (int tag) noexcept { return tag < 0; }
+} // namespace notetag
+
 /** What the players need to know about the audio block they are filling. */
 struct BlockTiming
 {
@@ -36,7 +49,7 @@ public:
     virtual ~NoteSink() = default;
 
     /** One note-on at `sampleOffset` in the block, to be released at `releaseSample` on the
-        running sample count. `tag` names the owner of the note (-1 the pattern players). */
+        running sample count. `tag` names the owner of the note (see notetag). */
     virtual void playNote (int channel, int note, int velocity, int sampleOffset,
                            int64_t releaseSample, int tag) = 0;
 

@@ -514,7 +514,7 @@ void playPatternNote (PlayerState& state, const PlayContext& context, const Patt
         const double shift = noteShift + (2.0 * r4 - 1.0) * context.humanize * 0.08;
 
         if (timing.sink != nullptr)
-            timing.sink->playTimedNote (timing, part + 1, p, rounded, noteOn + shift, noteOff + shift, patternNoteTag);
+            timing.sink->playTimedNote (timing, part + 1, p, rounded, noteOn + shift, noteOff + shift, playback::notetag::patterns);
     }
 }
 

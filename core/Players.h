@@ -20,7 +20,6 @@ using playback::NoteSink;
 
 inline constexpr int chordsPart = 0; // chords and arpeggios, MIDI channel 1
 inline constexpr int bassPart = 1; // bass, MIDI channel 2
-inline constexpr int patternNoteTag = -1;
 
 /** Plays every step of `pattern` whose (swung) time lies in [windowStart, windowEnd) for the
     part (0 chords, 1 bass). With catchUp, a held chord (a `once` pattern) whose slot began before

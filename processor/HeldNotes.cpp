@@ -48,7 +48,7 @@ void HeldNotes::playNote (juce::MidiBuffer& buffer, int channel, int note, int v
             // A timed note whose release came before this start ends at its release.
             const auto& held = entries[(size_t) i];
             int offSample = sample;
-            if (held.tag < 0 && held.release - blockStart < (int64_t) sample)
+            if (playback::notetag::isGenerated (held.tag) && held.release - blockStart < (int64_t) sample)
                 offSample = (int) std::max ((int64_t) 0, held.release - blockStart);
 
             // Humanised timing can start a note earlier in the block than the same note that it
@@ -92,7 +92,7 @@ void HeldNotes::expire (juce::MidiBuffer& buffer, int64_t sampleClock, int numSa
     {
         const HeldNote& held = entries[(size_t) i];
 
-        if (held.tag < 0 && held.release < blockEnd)
+        if (playback::notetag::isGenerated (held.tag) && held.release < blockEnd)
         {
             sendOff (buffer, i, (int) std::clamp (held.release - sampleClock, (int64_t) 0, lastSample));
             remove (i);

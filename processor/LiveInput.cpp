@@ -8,8 +8,6 @@
 
 namespace
 {
-constexpr int auditionTag = -2;
-
 void addShort (juce::MidiBuffer& buffer, int status, int data1, int data2, int sample)
 {
     const juce::uint8 bytes[3] { (juce::uint8) status, (juce::uint8) (data1 & 0x7f), (juce::uint8) (data2 & 0x7f) };
@@ -37,7 +35,7 @@ void TonvexProcessor::playAuditions (const Block& b)
 
 void TonvexProcessor::auditionChord (const AuditionRequest& request, const Block& b)
 {
-    heldNotes.releaseTag (generatedMidi, auditionTag, 0);
+    heldNotes.releaseTag (generatedMidi, playback::notetag::audition, 0);
     if (request.rest)
         return;
 
@@ -47,9 +45,9 @@ void TonvexProcessor::auditionChord (const AuditionRequest& request, const Block
     theory::voiceChord (voicing, chord, request.inversion, b.chordLo, b.chordHi, b.bassLo);
 
     const auto release = sampleClock + (juce::int64) (sampleRate * 1.2);
-    heldNotes.playNote (generatedMidi, 2, voicing.bass, (int) (b.velocity * 0.9), 0, release, auditionTag);
+    heldNotes.playNote (generatedMidi, 2, voicing.bass, (int) (b.velocity * 0.9), 0, release, playback::notetag::audition);
     for (int i = 0; i < voicing.count; ++i)
-        heldNotes.playNote (generatedMidi, 1, voicing.notes[(size_t) i], b.velocity, 0, release, auditionTag);
+        heldNotes.playNote (generatedMidi, 1, voicing.notes[(size_t) i], b.velocity, 0, release, playback::notetag::audition);
 
     shownSlot = request;
     shownSlotKeyTo = b.keyToInForce;

@@ -104,7 +104,7 @@ void TonvexProcessor::portStage (const Block& b)
             {
                 const auto& held = heldNotes[i];
                 const int part = outputPartOfChannel (0x90 | (held.channel - 1));
-                if (held.tag < 0 && recorded[(size_t) part])
+                if (playback::notetag::isGenerated (held.tag) && recorded[(size_t) part])
                     portSender.push (midiout::timed (0x90 | (sourceChannels[(size_t) part] - 1), held.note,
                                                      risingEdgeVelocity, now));
             }

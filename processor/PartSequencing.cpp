@@ -13,7 +13,6 @@
 namespace
 {
 constexpr int melodyChannel = 3, drumChannel = 10;
-constexpr int melodyTag = -3, drumTag = -4;
 } // namespace
 
 void TonvexProcessor::copyMelody()
@@ -98,7 +97,7 @@ void TonvexProcessor::playDrums (const Block& b)
                           const int velocity = theory::drumHitVelocity (hit.factor, f, b.humanizeVel);
                           const int sample = b.sampleAt (theory::drumHitTime (hit.time, d, b.humanize));
                           heldNotes.playNote (generatedMidi, drumChannel, theory::drumHitNote (hit), velocity, sample,
-                                              sampleClock + sample + length, drumTag);
+                                              sampleClock + sample + length, playback::notetag::drums);
                       });
 }
 
@@ -141,7 +140,7 @@ void TonvexProcessor::playMelody (const Block& b)
             const int s = b.sampleAt (t);
             const auto e = b.unclampedSampleAt (t + note->length);
             heldNotes.playNote (generatedMidi, melodyChannel, note->pitch, std::clamp ((int) note->velocity, 1, 127), s,
-                                sampleClock + std::max (e, (juce::int64) s + 1), melodyTag);
+                                sampleClock + std::max (e, (juce::int64) s + 1), playback::notetag::melody);
         }
     }
 }

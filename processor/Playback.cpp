@@ -512,17 +512,17 @@ void TonvexProcessor::releaseStoppedParts (const Block& b)
 {
     if (b.jump || b.stopped || (b.playing && !b.chordsOn))
     {
-        heldNotes.releaseTag (generatedMidi, theory::patternNoteTag, 0);
+        heldNotes.releaseTag (generatedMidi, playback::notetag::patterns, 0);
         patternState.reset();
         restartPosition.store (b.windowStart);
     }
 
     if (b.stopped || b.jump || (autoMelodyWas && !b.autoMelody))
-        heldNotes.releaseTag (generatedMidi, -3, 0);
+        heldNotes.releaseTag (generatedMidi, playback::notetag::melody, 0);
     autoMelodyWas = b.autoMelody;
 
     if (b.stopped || b.jump || !b.drumsOn)
-        heldNotes.releaseTag (generatedMidi, -4, 0);
+        heldNotes.releaseTag (generatedMidi, playback::notetag::drums, 0);
 }
 
 void TonvexProcessor::publishMasks()

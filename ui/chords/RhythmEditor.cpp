@@ -642,20 +642,8 @@ void RhythmEditor::saveAs (const juce::String& typedName)
         writeAndConfirm (file);
         return;
     }
-    auto options = juce::MessageBoxOptions()
-                       .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                       .withTitle (translate ("Заменить файл?"))
-                       .withMessage (translate ("В этом файле уже лежит другой стиль или мелодия:") + "\n" + file.getFullPathName())
-                       .withButton (translate ("Заменить"))
-                       .withButton (translate ("Отмена"))
-                       .withAssociatedComponent (this);
-    juce::Component::SafePointer<RhythmEditor> safe (this);
-    juce::AlertWindow::showAsync (options,
-                                  [safe, file] (int result)
-                                  {
-                                      if (safe != nullptr && result == 1)
-                                          safe->writeAndConfirm (file);
-                                  });
+    askToReplace (*this, file, [this, file]
+                  { writeAndConfirm (file); });
 }
 
 void RhythmEditor::writeAndConfirm (const juce::File& file)
@@ -680,33 +668,11 @@ void RhythmEditor::deleteRhythm()
     const auto file = userRhythmFile (gridView.rhythm.name);
     if (!file.existsAsFile())
         return;
-    auto options = juce::MessageBoxOptions()
-                       .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                       .withTitle (translate ("Удалить мелодию?"))
-                       .withMessage (gridView.rhythm.name)
-                       .withButton (translate ("Удалить"))
-                       .withButton (translate ("Отмена"))
-                       .withAssociatedComponent (this);
-    juce::Component::SafePointer<RhythmEditor> safe (this);
-    juce::AlertWindow::showAsync (options,
-                                  [safe, file] (int result)
-                                  {
-                                      if (safe == nullptr || result != 1)
-                                          return;
-                                      // A file that stays where it was is still the user's rhythm: say so
-                                      // and keep composing with it.
-                                      if (!moveToTrash (file))
-                                      {
-                                          look::showMessage (translate ("Не получилось переместить файл в корзину.") + "\n" + file.getFullPathName());
-                                          return;
-                                      }
-                                      safe->processor.userStyles.clearMelodyRhythm();
-                                      safe->processor.regenerateMelody();
-                                      safe->setVisible (false);
-                                      safe->stopTimer();
-                                      if (safe->onClose)
-                                          safe->onClose();
-                                  });
+    askToTrash (*this, translate ("Удалить мелодию?"), gridView.rhythm.name, file, [this]
+                {
+                    processor.userStyles.clearMelodyRhythm();
+                    processor.regenerateMelody();
+                    done(); });
 }
 
 void RhythmEditor::done()

@@ -319,20 +319,8 @@ void StyleEditor::save()
     }
 
     // Another name gives the same file name: replacing it would lose that style without a word.
-    auto options = juce::MessageBoxOptions()
-                       .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                       .withTitle (translate ("Заменить файл?"))
-                       .withMessage (translate ("В этом файле уже лежит другой стиль или мелодия:") + "\n" + file.getFullPathName())
-                       .withButton (translate ("Заменить"))
-                       .withButton (translate ("Отмена"))
-                       .withAssociatedComponent (this);
-    juce::Component::SafePointer<StyleEditor> safe (this);
-    juce::AlertWindow::showAsync (options,
-                                  [safe, file] (int result)
-                                  {
-                                      if (safe != nullptr && result == 1)
-                                          safe->writeAndConfirm (file);
-                                  });
+    askToReplace (*this, file, [this, file]
+                  { writeAndConfirm (file); });
 }
 
 void StyleEditor::writeAndConfirm (const juce::File& file)
@@ -352,32 +340,10 @@ void StyleEditor::deleteStyle()
     const auto file = userStyleFile (gridView.grid.name);
     if (!file.existsAsFile())
         return;
-    auto options = juce::MessageBoxOptions()
-                       .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                       .withTitle (translate ("Удалить стиль?"))
-                       .withMessage (gridView.grid.name)
-                       .withButton (translate ("Удалить"))
-                       .withButton (translate ("Отмена"))
-                       .withAssociatedComponent (this);
-    juce::Component::SafePointer<StyleEditor> safe (this);
-    juce::AlertWindow::showAsync (options,
-                                  [safe, file] (int result)
-                                  {
-                                      if (safe == nullptr || result != 1)
-                                          return;
-                                      // A file that stays where it was is still the user's style: say so
-                                      // and keep playing it.
-                                      if (!moveToTrash (file))
-                                      {
-                                          look::showMessage (translate ("Не получилось переместить файл в корзину.") + "\n" + file.getFullPathName());
-                                          return;
-                                      }
-                                      safe->processor.userStyles.clearUserStyle();
-                                      safe->setVisible (false);
-                                      safe->stopTimer();
-                                      if (safe->onClose)
-                                          safe->onClose();
-                                  });
+    askToTrash (*this, translate ("Удалить стиль?"), gridView.grid.name, file, [this]
+                {
+                    processor.userStyles.clearUserStyle();
+                    done(); });
 }
 
 void StyleEditor::done()

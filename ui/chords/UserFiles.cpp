@@ -1,6 +1,8 @@
 #include "ui/chords/UserFiles.h"
 
 #include "core/UserStyleFiles.h"
+#include "i18n/Translate.h"
+#include "ui/look/Drawing.h"
 #include "processor/UserStyleSlot.h"
 
 namespace chords
@@ -93,5 +95,52 @@ bool moveToTrash (const juce::File& file)
         return false;
     }
     return true;
+}
+
+void askToReplace (juce::Component& owner, const juce::File& file, std::function<void()> replace)
+{
+    using i18n::translate;
+    auto options = juce::MessageBoxOptions()
+                       .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                       .withTitle (translate ("Заменить файл?"))
+                       .withMessage (translate ("В этом файле уже лежит другой стиль или мелодия:") + "\n" + file.getFullPathName())
+                       .withButton (translate ("Заменить"))
+                       .withButton (translate ("Отмена"))
+                       .withAssociatedComponent (&owner);
+    juce::Component::SafePointer<juce::Component> safe (&owner);
+    juce::AlertWindow::showAsync (options,
+                                  [safe, replace = std::move (replace)] (int result)
+                                  {
+                                      if (safe != nullptr && result == 1)
+                                          replace();
+                                  });
+}
+
+void askToTrash (juce::Component& owner, const juce::String& question, const juce::String& name,
+                 const juce::File& file, std::function<void()> trashed)
+{
+    using i18n::translate;
+    auto options = juce::MessageBoxOptions()
+                       .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                       .withTitle (question)
+                       .withMessage (name)
+                       .withButton (translate ("Удалить"))
+                       .withButton (translate ("Отмена"))
+                       .withAssociatedComponent (&owner);
+    juce::Component::SafePointer<juce::Component> safe (&owner);
+    juce::AlertWindow::showAsync (options,
+                                  [safe, file, trashed = std::move (trashed)] (int result)
+                                  {
+                                      if (safe == nullptr || result != 1)
+                                          return;
+                                      // A file that stays where it was is still the user's: say so and
+                                      // keep using it.
+                                      if (!moveToTrash (file))
+                                      {
+                                          look::showMessage (translate ("Не получилось переместить файл в корзину.") + "\n" + file.getFullPathName());
+                                          return;
+                                      }
+                                      trashed();
+                                  });
 }
 } // namespace chords

@@ -2,9 +2,12 @@
 
 // The files behind the style and melody-rhythm editors: where a style or rhythm of a name lives,
 // writing one so that a failure is known, telling whether a file holds something else of the same
-// file name, and moving a file to the freedesktop Trash (creating the Trash on a fresh account).
+// file name, moving a file to the freedesktop Trash (creating the Trash on a fresh account), and the
+// two questions both editors ask before they replace or throw away a file.
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
 
 namespace chords
 {
@@ -32,4 +35,13 @@ juce::File trashFolder();
     into "info"; both folders are created when missing. False, with the file left in place, when
     anything fails. */
 bool moveToTrash (const juce::File& file);
+
+/** Asks whether to replace a file that holds another style or rhythm; `replace` runs on "Заменить"
+    while `owner` still exists. */
+void askToReplace (juce::Component& owner, const juce::File& file, std::function<void()> replace);
+
+/** Asks `question` about the file of `name`; on "Удалить" moves it to the Trash and runs `trashed`
+    while `owner` still exists. A failed move is reported and `trashed` does not run. */
+void askToTrash (juce::Component& owner, const juce::String& question, const juce::String& name,
+                 const juce::File& file, std::function<void()> trashed);
 } // namespace chords
