@@ -81,6 +81,8 @@ struct LayerCase
     float gain;
 };
 
+inline void PrintTo (const LayerCase& c, std::ostream* os) { *os << "velocity " << c.velocity; }
+
 class DrumHitLayers : public ::testing::TestWithParam<LayerCase>
 {
 };

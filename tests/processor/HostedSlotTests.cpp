@@ -70,6 +70,8 @@ struct BassRoute
     bool bassThroughInstrument;
 };
 
+inline void PrintTo (const BassRoute& c, std::ostream* os) { *os << c.name; }
+
 class HostedPiano : public ::testing::TestWithParam<BassRoute>
 {
 };
@@ -254,6 +256,8 @@ struct NotInListCase
     bool scanFirst;
     std::function<void (juce::PluginDescription&)> alter;
 };
+
+inline void PrintTo (const NotInListCase& c, std::ostream* os) { *os << c.name; }
 
 class HostedAllowList : public ::testing::TestWithParam<NotInListCase>
 {

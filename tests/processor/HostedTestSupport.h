@@ -93,6 +93,8 @@ inline const char* faultName (Fault f)
     return "?";
 }
 
+inline void PrintTo (Fault f, std::ostream* os) { *os << faultName (f); }
+
 class FaultyInstrument : public juce::AudioPluginInstance
 {
 public:

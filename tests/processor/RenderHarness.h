@@ -215,6 +215,8 @@ enum class Source
     synthesis
 };
 
+inline void PrintTo (Source s, std::ostream* os) { *os << (s == Source::pack ? "pack" : "synthesis"); }
+
 inline const char* sourceName (Source s) { return s == Source::pack ? "Pack" : "SynthesisOnly"; }
 
 // Points the process at the built pack (or at none) before anything loads one. Returns false

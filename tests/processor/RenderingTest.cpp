@@ -72,6 +72,8 @@ struct PartCase
     std::vector<int> notes;
 };
 
+inline void PrintTo (const PartCase& c, std::ostream* os) { *os << c.name; }
+
 class PartLevel : public ::testing::TestWithParam<std::tuple<Source, PartCase>>
 {
 };
