@@ -12,6 +12,18 @@ enum class Kind
     plugin // "Quellory MIDI": MIDI effect, no audio, parts sent as MIDI to the host
 };
 
+/** The deliverable's name in logs and test output. */
+inline const char* kindName (Kind k) noexcept
+{
+    return k == Kind::application ? "application" : "plugin";
+}
+
+template <typename Stream>
+auto operator<< (Stream& stream, Kind k) -> decltype (stream << "")
+{
+    return stream << kindName (k);
+}
+
 inline Kind kindOf (juce::AudioProcessor::WrapperType wrapper) noexcept
 {
     return wrapper == juce::AudioProcessor::wrapperType_Standalone ? Kind::application : Kind::plugin;

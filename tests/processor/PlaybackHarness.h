@@ -12,12 +12,6 @@
 #include <map>
 #include <vector>
 
-namespace deliverable
-{
-// Parameterised cases print the deliverable's name, not its bytes.
-inline void PrintTo (Kind k, std::ostream* os) { *os << (k == Kind::application ? "application" : "plugin"); }
-} // namespace deliverable
-
 namespace playtest
 {
 

@@ -11,13 +11,13 @@
 using playtest::Event;
 using playtest::Harness;
 using deliverable::Kind;
+using deliverable::kindName;
 
 namespace
 {
 constexpr double rate = 48000.0;
 constexpr double quartersPerSample = 120.0 / (60.0 * rate); // at 120 BPM
 
-const char* kindName (Kind k) { return k == Kind::application ? "application" : "plugin"; }
 
 void setChain (TonvexProcessor& p, const theory::Progression& chain)
 {
