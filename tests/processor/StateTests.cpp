@@ -141,6 +141,8 @@ struct SlotCase
     std::function<void (const theory::Slot&)> check;
 };
 
+inline void PrintTo (const SlotCase& c, std::ostream* os) { *os << c.name; }
+
 class StoredSlot : public ::testing::TestWithParam<SlotCase>
 {
 };
@@ -226,6 +228,8 @@ struct SoundCase
     const char* id;
     int stored, expected;
 };
+
+inline void PrintTo (const SoundCase& c, std::ostream* os) { *os << c.name; }
 
 class LegacySound : public ::testing::TestWithParam<SoundCase>
 {

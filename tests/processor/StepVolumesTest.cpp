@@ -17,6 +17,8 @@ struct StepCase
     int expected;
 };
 
+inline void PrintTo (const StepCase& c, std::ostream* os) { *os << c.name; }
+
 class EnvelopeStep : public ::testing::TestWithParam<StepCase>
 {
 };

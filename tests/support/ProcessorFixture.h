@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <ostream>
 
 namespace testsupport
 {
@@ -34,6 +35,7 @@ public:
         plugin,
         application
     };
+    friend void PrintTo (Build build, std::ostream* os) { *os << (build == Build::plugin ? "plugin" : "application"); }
 
     explicit ProcessorFixture (Build build = Build::plugin);
     ~ProcessorFixture();

@@ -20,6 +20,8 @@ struct TurnCase
     std::vector<Choice> slots;
 };
 
+inline void PrintTo (const TurnCase& c, std::ostream* os) { *os << c.name; }
+
 class CadenceTurn : public ::testing::TestWithParam<TurnCase>
 {
 };

@@ -30,6 +30,8 @@ struct PlaceCase
     bool onSlot;
 };
 
+inline void PrintTo (const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
 class DropPlaceRule : public ::testing::TestWithParam<PlaceCase>
 {
 };
@@ -68,6 +70,8 @@ struct ChordTextCase
     const char* text;
     theory::Slot expected;
 };
+
+inline void PrintTo (const ChordTextCase& c, std::ostream* os) { *os << c.name; }
 
 theory::Slot slotWith (std::function<void (theory::Slot&)> set)
 {
@@ -228,6 +232,8 @@ struct GroupMoveCase
     int first, moved;
     std::vector<int> order; // degrees of the chain after the move
 };
+
+inline void PrintTo (const GroupMoveCase& c, std::ostream* os) { *os << c.name; }
 
 class GroupMoveRule : public ::testing::TestWithParam<GroupMoveCase>
 {

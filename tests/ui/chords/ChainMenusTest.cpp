@@ -73,6 +73,8 @@ struct MetreCase
     double quarters;
 };
 
+inline void PrintTo (const MetreCase& c, std::ostream* os) { *os << c.name; }
+
 class MetreRule : public ::testing::TestWithParam<MetreCase>
 {
 };
@@ -105,6 +107,8 @@ struct LengthCase
     int language;
     const char* expected;
 };
+
+inline void PrintTo (const LengthCase& c, std::ostream* os) { *os << c.name; }
 
 class LengthText : public ::testing::TestWithParam<LengthCase>
 {
@@ -332,6 +336,8 @@ struct SlotEditCase
     std::function<void (const theory::Progression&)> check;
 };
 
+inline void PrintTo (const SlotEditCase& c, std::ostream* os) { *os << c.name; }
+
 class SlotMenuEdit : public ::testing::TestWithParam<SlotEditCase>
 {
 };
@@ -464,6 +470,8 @@ struct DuplicateCase
     int count;
     int copies;
 };
+
+inline void PrintTo (const DuplicateCase& c, std::ostream* os) { *os << c.name; }
 
 class GroupDuplicate : public ::testing::TestWithParam<DuplicateCase>
 {

@@ -34,6 +34,8 @@ struct KeyCase
     int tonic, mode;
 };
 
+inline void PrintTo (const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 class KeyInEffectTest : public ::testing::TestWithParam<KeyCase>
 {
 };
@@ -176,6 +178,8 @@ struct KeyNameCase
     int tonic, mode;
     const char* expected;
 };
+
+inline void PrintTo (const KeyNameCase& c, std::ostream* os) { *os << c.expected; }
 
 class KeyNameTest : public ::testing::TestWithParam<KeyNameCase>
 {

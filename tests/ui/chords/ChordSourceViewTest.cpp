@@ -48,6 +48,8 @@ struct DragCase
     int drags;
 };
 
+inline void PrintTo (const DragCase& c, std::ostream* os) { *os << c.name; }
+
 class DragThreshold : public ::testing::TestWithParam<DragCase>
 {
 };

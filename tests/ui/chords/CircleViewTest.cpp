@@ -29,6 +29,8 @@ struct HitCase
     Choice expected;
 };
 
+inline void PrintTo (const HitCase& c, std::ostream* os) { *os << c.name; }
+
 class CircleHit : public ::testing::TestWithParam<HitCase>
 {
 };

@@ -47,6 +47,8 @@ struct LayoutCase
     std::vector<std::pair<int, Choice>> expected; // node index and its chord
 };
 
+inline void PrintTo (const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
 class ExploreLayout : public ::testing::TestWithParam<LayoutCase>
 {
 };
@@ -114,6 +116,8 @@ struct FitCase
     int node; // in C major with the default settings
     int tonic, mode;
 };
+
+inline void PrintTo (const FitCase& c, std::ostream* os) { *os << c.name; }
 
 class DynamicFit : public ::testing::TestWithParam<FitCase>
 {

@@ -33,6 +33,8 @@ struct DominantsCase
     std::vector<Offered> dominants;
 };
 
+inline void PrintTo (const DominantsCase& c, std::ostream* os) { *os << c.name; }
+
 class SecondaryDominants : public ::testing::TestWithParam<DominantsCase>
 {
 };

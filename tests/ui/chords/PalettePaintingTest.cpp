@@ -84,6 +84,8 @@ struct PaintCase
     int language;
 };
 
+inline void PrintTo (const PaintCase& c, std::ostream* os) { *os << nameOf (c.which) << ", skin " << c.skin << ", language " << c.language; }
+
 class PaletteLooks : public ::testing::TestWithParam<PaintCase>
 {
 };

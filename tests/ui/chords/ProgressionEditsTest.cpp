@@ -43,6 +43,8 @@ struct RespellCase
     theory::Slot expected;
 };
 
+inline void PrintTo (const RespellCase& c, std::ostream* os) { *os << c.name; }
+
 class RespellTest : public ::testing::TestWithParam<RespellCase>
 {
 };

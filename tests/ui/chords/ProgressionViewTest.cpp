@@ -98,6 +98,8 @@ struct ScreenCase
     int language;
 };
 
+inline void PrintTo (const ScreenCase& c, std::ostream* os) { *os << "skin " << c.skin << ", language " << c.language; }
+
 class ChainViewScreens : public ::testing::TestWithParam<ScreenCase>
 {
 protected:

@@ -153,6 +153,8 @@ struct ButtonLookCase
     int language;
 };
 
+inline void PrintTo (const ButtonLookCase& c, std::ostream* os) { *os << "skin " << c.skin << (c.available ? ", on" : ", off") << ", language " << c.language; }
+
 class MidiButtonLook : public ::testing::TestWithParam<ButtonLookCase>
 {
 protected:
