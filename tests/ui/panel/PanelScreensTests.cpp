@@ -16,6 +16,7 @@ struct ScreenCase
     ProcessorFixture::Build build;
     int skin;
     int language;
+    bool advanced = false;
 };
 
 std::ostream& operator<< (std::ostream& os, const ScreenCase& c) { return os << c.name; }
@@ -28,10 +29,11 @@ INSTANTIATE_TEST_SUITE_P (
     SkinsAndLanguages, PanelScreens,
     ::testing::Values (ScreenCase { "ApplicationDarkRussian", ProcessorFixture::Build::application, 0, i18n::russian },
                        ScreenCase { "ApplicationDarkEnglish", ProcessorFixture::Build::application, 0, i18n::english },
-                       ScreenCase { "ApplicationHandDrawnRussian", ProcessorFixture::Build::application, 1, i18n::russian },
+                       ScreenCase { "ApplicationHandDrawnRussian", ProcessorFixture::Build::application, 1, i18n::russian, true },
                        ScreenCase { "ApplicationLightEnglish", ProcessorFixture::Build::application, 2, i18n::english },
                        ScreenCase { "PluginOldSchoolEnglish", ProcessorFixture::Build::plugin, 8, i18n::english },
-                       ScreenCase { "PluginGlassRussian", ProcessorFixture::Build::plugin, 11, i18n::russian }),
+                       ScreenCase { "PluginGlassRussian", ProcessorFixture::Build::plugin, 11, i18n::russian, true },
+                       ScreenCase { "PluginLightEnglish", ProcessorFixture::Build::plugin, 2, i18n::english }),
     [] (const auto& row)
     { return std::string (row.param.name); });
 
@@ -46,6 +48,8 @@ TEST_P (PanelScreens, TheEditorInAWindowShowsTheSkinsCards)
     testsupport::ScopedDisplays displays ({ testsupport::displayOf (2560, 1412) });
     look::saveSkinIndex (c.skin);
     prefs::setAndSave ("language", c.language);
+    prefs::setAndSave ("advanced", c.advanced);
+    prefs::setAndSave ("guideSeen", true);
 
     testsupport::EditorFixture f (c.build);
     ASSERT_EQ (look::currentSkin.index, c.skin);
@@ -60,6 +64,8 @@ TEST_P (PanelScreens, TheEditorInAWindowShowsTheSkinsCards)
     EXPECT_EQ (image.getPixelAt (5, 5).withAlpha ((juce::uint8) 0xff), background.withAlpha ((juce::uint8) 0xff));
     EXPECT_NE (image.getPixelAt (600, 300), image.getPixelAt (5, 5));
     if (c.build == ProcessorFixture::Build::application)
+    {
         EXPECT_EQ (image.getPixelAt (800, 880), image.getPixelAt (5, 5)) << "the strip below the panel is background";
+    }
 }
 } // namespace
