@@ -17,6 +17,12 @@ struct ScreenCase
     int skin;
     int language;
     bool advanced = false;
+    enum class Overlay
+    {
+        none,
+        tour,
+        skinPicker
+    } overlay = Overlay::none;
 };
 
 std::ostream& operator<< (std::ostream& os, const ScreenCase& c) { return os << c.name; }
@@ -33,7 +39,9 @@ INSTANTIATE_TEST_SUITE_P (
                        ScreenCase { "ApplicationLightEnglish", ProcessorFixture::Build::application, 2, i18n::english },
                        ScreenCase { "PluginOldSchoolEnglish", ProcessorFixture::Build::plugin, 8, i18n::english },
                        ScreenCase { "PluginGlassRussian", ProcessorFixture::Build::plugin, 11, i18n::russian, true },
-                       ScreenCase { "PluginLightEnglish", ProcessorFixture::Build::plugin, 2, i18n::english }),
+                       ScreenCase { "PluginLightEnglish", ProcessorFixture::Build::plugin, 2, i18n::english },
+                       ScreenCase { "ApplicationTourEnglish", ProcessorFixture::Build::application, 0, i18n::english, false, ScreenCase::Overlay::tour },
+                       ScreenCase { "PluginSkinPickerRussian", ProcessorFixture::Build::plugin, 2, i18n::russian, false, ScreenCase::Overlay::skinPicker }),
     [] (const auto& row)
     { return std::string (row.param.name); });
 
@@ -49,15 +57,28 @@ TEST_P (PanelScreens, TheEditorInAWindowShowsTheSkinsCards)
     look::saveSkinIndex (c.skin);
     prefs::setAndSave ("language", c.language);
     prefs::setAndSave ("advanced", c.advanced);
-    prefs::setAndSave ("guideSeen", true);
+    prefs::setAndSave ("guideSeen", c.overlay != ScreenCase::Overlay::tour);
 
     testsupport::EditorFixture f (c.build);
     ASSERT_EQ (look::currentSkin.index, c.skin);
     ASSERT_EQ (i18n::uiLanguage.load(), c.language);
+    if (c.overlay == ScreenCase::Overlay::skinPicker)
+        f.editor->getPanel()->openSkinPicker();
     const int height = f.editor->logicalHeightNow();
     const auto image = testsupport::screenshotInWindow (*f.editor, 1680, height, juce::String ("panel-") + c.name);
     ASSERT_TRUE (image.isValid());
     EXPECT_FLOAT_EQ (f.fixture->uiScale, 1.0f);
+
+    if (c.overlay == ScreenCase::Overlay::tour)
+    {
+        EXPECT_TRUE (f.editor->getPanel()->guide.isVisible()) << "a first start shows the tour";
+        return;
+    }
+    if (c.overlay == ScreenCase::Overlay::skinPicker)
+    {
+        EXPECT_TRUE (f.editor->getPanel()->skinPicker.isVisible());
+        return;
+    }
 
     // The background around the cards and inside a card differ: the panel painted its cards.
     const auto background = look::SkinColours.background;
