@@ -135,6 +135,11 @@ public:
     void setPage (int page);
     // Shows and hides what advanced mode and the folded cards decide for the views.
     void updateViewVisibility();
+    // What the style list's "create" and "edit" items do: the style editor opens on a new style, or on
+    // a copy of the user style the processor plays.
+    void editStyle (bool styleInUse);
+    // What the melody-rhythm list's "create" and "edit" items do.
+    void editRhythm (bool rhythmInUse);
     // Lays the appearance panel over the whole panel, marking the window's scale.
     void openSkinPicker();
     // Starts the first-run tour on the first page.

@@ -148,6 +148,16 @@ void MainPanel::wireEditors()
     addAndMakeVisible (barLocks);
 }
 
+void MainPanel::editStyle (bool styleInUse)
+{
+    styleEditor.open (styleInUse ? processor.userStyles.userStyleGrid() : chords::StyleEditor::newStyleGrid());
+}
+
+void MainPanel::editRhythm (bool rhythmInUse)
+{
+    rhythmEditor.open (rhythmInUse);
+}
+
 void MainPanel::wireMidiDrag()
 {
     if (standalone)

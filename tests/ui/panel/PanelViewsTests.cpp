@@ -122,6 +122,38 @@ TEST (PanelChain, ThePlannersEditReachesTheChainAndSelectsTheLastInsertedChord)
     EXPECT_EQ (f.fixture->selectedSlotsMask, 0b100u);
 }
 
+TEST (PanelEditors, TheStyleEditorOpensOnANewStyleOrOnTheOneInUse)
+{
+    EditorFixture f;
+    auto& panel = *f.editor->getPanel();
+    panel.editStyle (false);
+    EXPECT_TRUE (panel.styleEditor.isVisible());
+    EXPECT_EQ (panel.styleEditor.gridView.grid.rows, chords::StyleEditor::newStyleGrid().rows);
+    EXPECT_FALSE (panel.isIdle());
+    panel.styleEditor.done();
+    EXPECT_FALSE (panel.styleEditor.isVisible());
+
+    auto inUse = chords::StyleEditor::newStyleGrid();
+    inUse.name = "Walking";
+    inUse.rows[8][4] = 4;
+    f.fixture->setUserStyle (&inUse);
+    panel.editStyle (true);
+    EXPECT_EQ (panel.styleEditor.gridView.grid.name, "Walking");
+    EXPECT_EQ (panel.styleEditor.gridView.grid.rows, inUse.rows);
+}
+
+TEST (PanelEditors, TheRhythmEditorOpensOverThePanel)
+{
+    EditorFixture f;
+    auto& panel = *f.editor->getPanel();
+    panel.editRhythm (false);
+    EXPECT_TRUE (panel.rhythmEditor.isVisible());
+    EXPECT_EQ (panel.rhythmEditor.getBounds(), panel.getLocalBounds());
+    EXPECT_FALSE (panel.isIdle());
+    panel.rhythmEditor.done();
+    EXPECT_TRUE (panel.isIdle());
+}
+
 TEST (PanelMidiDrag, ThePluginNamesThePartAndTheApplicationSaysMidi)
 {
     {
