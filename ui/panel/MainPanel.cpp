@@ -206,6 +206,7 @@ void MainPanel::timerCallback()
         processor.undoTick();
     updateSectionBlink();
     refreshViews();
+    offerUpdateNotice();
 }
 
 void MainPanel::updateSectionBlink()

@@ -179,11 +179,13 @@ private:
     void layoutViews();
     void refreshViews();
     void showMidiDragMenu();
+    void offerUpdateNotice();
 
     // What the timer last saw of the playback and of the chain, to repaint only on a change.
     int lastPlayingSlot = -1;
     double lastPlayPosition = -1.0;
     juce::int64 lastChainStamp = -1;
+    juce::String skippedNoticeSeen; // a found version the user skipped: the setting is read again only now and then
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainPanel)
     JUCE_DECLARE_NON_COPYABLE (MainPanel)

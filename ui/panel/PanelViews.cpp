@@ -10,6 +10,7 @@
 #include "ui/chords/ProcessorKey.h"
 #include "ui/look/Skin.h"
 #include "ui/look/UpdateCheck.h"
+#include "ui/panel/UpdateNotice.h"
 
 namespace panel
 {
@@ -55,6 +56,7 @@ const juce::Rectangle<int> logoArea { 22, 20, 220, 52 };
 constexpr int transportY = 436, transportHeight = 32;
 constexpr int pageRowY = 97, pageRowHeight = 30;
 constexpr int playheadMargin = 7;
+constexpr int skipRecheckTicks = 30; // about a second
 
 // The header controls, the preset strip, the advanced switch and the play button sit at fixed places
 // too; the tour highlights those places.
@@ -474,5 +476,29 @@ void MainPanel::refreshViews()
     paletteView.repaint();
     cadenceView.updateKeyButtons();
     progressionView.repaint();
+}
+} // namespace panel
+
+namespace panel
+{
+void MainPanel::offerUpdateNotice()
+{
+    // The notice waits while another layer holds the user's attention, and shows once per process.
+    if (updateOverlay.isVisible() || guide.isVisible() || aboutOverlay.isVisible() || helpOverlay.isVisible())
+        return;
+    if (updatecheck::updateNoticeShown.load())
+        return;
+    const auto version = newerVersion();
+    if (version.isEmpty())
+        return;
+    if (version == skippedNoticeSeen && tickCount % skipRecheckTicks != 0)
+        return;
+    if (version == skippedUpdateVersion())
+    {
+        skippedNoticeSeen = version;
+        return;
+    }
+    updateOverlay.setBounds (getLocalBounds());
+    updateOverlay.offerVersion (version);
 }
 } // namespace panel
