@@ -122,6 +122,37 @@ TEST (PanelChain, ThePlannersEditReachesTheChainAndSelectsTheLastInsertedChord)
     EXPECT_EQ (f.fixture->selectedSlotsMask, 0b100u);
 }
 
+// The housekeeping timer tells the palettes which chord is current and which one sounds.
+TEST (PanelTimer, MarksTheCurrentAndTheSoundingDegreeInThePalettes)
+{
+    EditorFixture f;
+    auto& panel = *f.editor->getPanel();
+    f.fixture.chain ({ testsupport::degreeSlot (0), testsupport::degreeSlot (3, 3), testsupport::degreeSlot (4) }).selection (1);
+    f.fixture.playing (2.5, 2, 2.5);
+    testsupport::pumpMessages (100);
+    EXPECT_EQ (panel.paletteView.selectedDegree, 3);
+    EXPECT_EQ (panel.circleView.selectedDegree, 3);
+    EXPECT_EQ (panel.paletteView.soundingDegree, 4);
+    EXPECT_EQ (panel.circleView.soundingDegree, 4);
+    EXPECT_EQ (panel.paletteView.soundingType, 0);
+
+    // A chromatic current chord marks the tonic; a chord in another key sounds nowhere here.
+    auto modulating = testsupport::degreeSlot (1);
+    modulating.keyTo = 2;
+    f.fixture.chain ({ testsupport::chromaticSlot (3, 0), modulating }).selection (0);
+    f.fixture.playing (1.5, 1, 1.5);
+    testsupport::pumpMessages (100);
+    EXPECT_EQ (panel.paletteView.selectedDegree, 0);
+    EXPECT_EQ (panel.paletteView.soundingDegree, -1);
+    EXPECT_EQ (panel.paletteView.soundingType, -1);
+
+    f.fixture.stopped();
+    f.fixture.chain (theory::Progression {});
+    testsupport::pumpMessages (100);
+    EXPECT_EQ (panel.circleView.selectedDegree, 0);
+    EXPECT_EQ (panel.circleView.soundingDegree, -1);
+}
+
 TEST (PanelEditors, TheStyleEditorOpensOnANewStyleOrOnTheOneInUse)
 {
     EditorFixture f;
