@@ -6,7 +6,10 @@
 #include "ui/look/Drawing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
+#include "ui/look/UpdateCheck.h"
 #include "ui/panel/EditorScale.h"
+
+#include <cmath>
 
 namespace panel
 {
@@ -58,8 +61,18 @@ bool MainPanel::sectionWaitingShown (int section, int pendingSection, juce::uint
 
 MainPanel::MainPanel (TonvexProcessor& p)
     : processor (p),
+      barLocks (p),
       standalone (p.getDeliverable() == deliverable::Kind::application),
-      tooltipWindow (this, tooltipDelayMs)
+      modulateView (p),
+      styleEditor (p),
+      rhythmEditor (p),
+      tooltipWindow (this, tooltipDelayMs),
+      paletteView (p),
+      circleView (p),
+      cadenceView (p),
+      outsideView (p),
+      exploreView (p),
+      progressionView (p)
 {
     // The framework's default look-and-feel draws what ours does not (alerts, call-out boxes), so both
     // get the face the language needs; it stays until the next panel sets it again.
@@ -68,8 +81,13 @@ MainPanel::MainPanel (TonvexProcessor& p)
     lookAndFeel.setDefaultSansSerifTypefaceName (face);
     setLookAndFeel (&lookAndFeel);
 
+    wireEditors();
+    updatecheck::start();
+
     sideChainPanel.setInterceptsMouseClicks (false, false);
     addChildComponent (sideChainPanel);
+
+    wireMidiDrag();
 
     static const char* const letters[] = { "A", "B", "C" };
     for (size_t k = 0; k < sectionButtons.size(); ++k)
@@ -78,6 +96,12 @@ MainPanel::MainPanel (TonvexProcessor& p)
         sectionButtons[k].letter = letters[k];
         addAndMakeVisible (sectionButtons[k]);
     }
+
+    addChildComponent (helpOverlay);
+    addChildComponent (aboutOverlay);
+    addChildComponent (updateOverlay);
+
+    wireChordViews();
 
     languageButton.setButtonText (i18n::languageCode (i18n::currentLanguage()));
     languageButton.getProperties().set (look::buttonProperty::keepCase, true);
@@ -88,9 +112,14 @@ MainPanel::MainPanel (TonvexProcessor& p)
     advanced = prefs::reload().getBoolValue ("advanced", false);
     folded = prefs::reload().getIntValue ("folded", 0);
 
+    wireAppearance();
+
     setSize (logicalWidth, defaultPanelHeight);
+    setPage (processor.page);
     keepFocusOffButtons (*this);
+    buildTour();
     applyPanelHeight();
+    postFirstRunTour();
 
     // Captions and states are current before the first paint.
     timerCallback();
@@ -120,7 +149,7 @@ void MainPanel::editChain (const std::function<void (theory::Progression&)>& edi
         processor.selectedSlotsMask = 0;
     if (processor.selectedSlot >= chain.count)
         processor.selectedSlot = chain.count - 1;
-    repaint (chainArea);
+    progressionView.repaint();
 }
 
 void MainPanel::addSlot (const theory::Slot& slot)
@@ -153,6 +182,7 @@ int MainPanel::panelHeightFor (bool isStandalone, bool isAdvanced, int foldedBit
 
 void MainPanel::applyPanelHeight()
 {
+    updateViewVisibility();
     panelHeight = panelHeightFor (standalone, advanced, folded);
     if (getHeight() != panelHeight)
         setBounds (getX(), getY(), logicalWidth, panelHeight);
@@ -164,7 +194,9 @@ void MainPanel::applyPanelHeight()
 
 bool MainPanel::isIdle() const
 {
-    return fileChooser == nullptr && analysisBusyName.isEmpty() && !recordStopPending;
+    // An open editor or planner holds the user's unsaved work, which a new panel would not have.
+    const bool editorOpen = styleEditor.isVisible() || rhythmEditor.isVisible() || modulateView.isVisible();
+    return !editorOpen && fileChooser == nullptr && analysisBusyName.isEmpty() && !recordStopPending;
 }
 
 void MainPanel::timerCallback()
@@ -173,6 +205,8 @@ void MainPanel::timerCallback()
     if (tickCount % undoEveryTicks == 0)
         processor.undoTick();
     updateSectionBlink();
+    refreshViews();
+    offerUpdateNotice();
 }
 
 void MainPanel::updateSectionBlink()
@@ -224,6 +258,33 @@ void MainPanel::paint (juce::Graphics& g)
         g.fillRoundedRectangle (area, s.panelRadius);
         look::drawSketchBox (g, juce::Colours::transparentBlack, s.cardOutline, area, s.panelRadius, juce::jmax (1.0f, s.strokeWidth));
     }
+
+    // The logo and the two-coloured wordmark; a click on them opens the about box.
+    look::drawLogo (g, juce::Rectangle<float> ((float) headerArea.getX() + 12.0f, (float) headerArea.getY() + 11.0f, 46.0f, 46.0f));
+    const auto wordFont = look::skinFont (21.0f, true);
+    g.setFont (wordFont);
+    const juce::String first ("Quell"), second ("ory");
+    const int firstWidth = (int) std::ceil (look::textWidth (wordFont, first));
+    g.setColour (s.styleColour (4));
+    g.drawText (first, headerArea.getX() + 70, headerArea.getY() + 13, 200, 24, juce::Justification::centredLeft, true);
+    const auto header = s.styleColour (3);
+    const float brightness = std::sqrt (0.241f * header.getFloatRed() * header.getFloatRed() + 0.691f * header.getFloatGreen() * header.getFloatGreen() + 0.068f * header.getFloatBlue() * header.getFloatBlue());
+    g.setColour (juce::Colour (brightness > 0.6f ? 0xffc99400 : 0xfff5c542));
+    g.drawText (second, headerArea.getX() + 70 + firstWidth, headerArea.getY() + 13, 120, 24, juce::Justification::centredLeft, true);
+}
+
+void MainPanel::mouseMove (const juce::MouseEvent& e)
+{
+    setMouseCursor (isOnLogo (e.getPosition()) ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+}
+
+void MainPanel::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.mouseWasDraggedSinceMouseDown() || !isOnLogo (e.getPosition()))
+        return;
+    aboutOverlay.setBounds (getLocalBounds());
+    aboutOverlay.setVisible (true);
+    aboutOverlay.toFront (false);
 }
 
 void MainPanel::resized()
@@ -257,6 +318,13 @@ void MainPanel::resized()
         drumsArea = {};
         melodyArea = { 1166, soundArea.getHeight() + 100, 500, melodyFolded ? foldedCardHeight : melody + extra };
     }
+
+    // The bar locks sit in the melody card, moved down by half of the card's extra height.
+    const int melodyExtra = melodyFolded ? 0 : (melodyArea.getHeight() - melody) / 2;
+    const bool recordMelodyShown = !standalone && !melodyFolded && processor.param.autoMelody != nullptr && processor.param.autoMelody->load() > 0.5f;
+    barLocks.setBounds (1182, melodyArea.getY() + melodyExtra + 148, recordMelodyShown ? 252 : 468, 28);
+
+    layoutViews();
 
     languageButton.setBounds (headerArea.getX() + 256, headerArea.getY() + 22, 60, 24);
     for (int k = 0; k < (int) sectionButtons.size(); ++k)

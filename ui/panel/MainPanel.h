@@ -1,7 +1,23 @@
 #pragma once
 
 #include "core/Theory.h"
+#include "ui/chords/BarLockStrip.h"
+#include "ui/chords/CadenceView.h"
+#include "ui/chords/CircleView.h"
+#include "ui/chords/ExploreView.h"
+#include "ui/chords/ModulateView.h"
+#include "ui/chords/OutsideView.h"
+#include "ui/chords/PaletteView.h"
+#include "ui/chords/ProgressionView.h"
+#include "ui/chords/RhythmEditor.h"
+#include "ui/chords/StyleEditor.h"
+#include "ui/look/AboutOverlay.h"
+#include "ui/look/HelpOverlay.h"
+#include "ui/look/MidiDragButton.h"
+#include "ui/look/QuickGuide.h"
+#include "ui/look/SkinPicker.h"
 #include "ui/look/TNLookAndFeel.h"
+#include "ui/look/UpdateOverlay.h"
 #include "ui/panel/SectionButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,6 +38,14 @@ namespace panel
 class MainPanel : public juce::Component, public juce::DragAndDropContainer, private juce::Timer
 {
 public:
+    // The appearance button: a painter's palette whose four dots take the skin's part colours.
+    class SkinButton : public juce::Button
+    {
+    public:
+        SkinButton();
+        void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+    };
+
     // A bare component whose whole painting is a function its owner supplies.
     class PaintedPanel : public juce::Component
     {
@@ -51,19 +75,45 @@ public:
     PaintedPanel sideChainPanel;
     juce::String analysisBusyName; // the file whose chords are being found, empty when none
 
+    chords::BarLockStrip barLocks;
+
     const bool standalone;
+
+    int midiDragPart = -1; // the part the MIDI drag button carries: -1 all, 0 chords, 1 bass, 2 melody, 3 drums
 
     std::unique_ptr<juce::FileChooser> fileChooser; // the open file dialog, if any
     bool recordStopPending = false; // a stopped take still waits to be offered for saving
 
+    SkinButton skinButton;
+    look::SkinPicker skinPicker;
     std::function<void (int)> onSkin; // a skin 0..12 was chosen
     std::function<void (int, juce::Rectangle<int>)> onEditColour; // a custom colour role and its row on screen
 
     std::array<SectionButton, 3> sectionButtons;
 
+    chords::ModulateView modulateView;
+
     int tickCount = 0;
 
+    look::HelpOverlay helpOverlay;
+    look::AboutOverlay aboutOverlay;
+    look::UpdateOverlay updateOverlay;
+    chords::StyleEditor styleEditor;
+    chords::RhythmEditor rhythmEditor;
+    look::QuickGuide guide;
+
     juce::TooltipWindow tooltipWindow;
+
+    static constexpr int pageCount = 7;
+    std::array<juce::TextButton, pageCount> pageButtons;
+
+    chords::PaletteView paletteView;
+    chords::CircleView circleView;
+    chords::CadenceView cadenceView;
+    chords::OutsideView outsideView;
+    chords::ExploreView exploreView;
+    chords::ProgressionView progressionView;
+    look::MidiDragButton midiDrag;
 
     // The cards, in panel coordinates (empty where a build has no such card).
     juce::Rectangle<int> headerArea, pageArea, chainArea, soundArea, drumsArea, melodyArea, keyboardArea;
@@ -81,6 +131,22 @@ public:
     // editor to refit its window.
     void applyPanelHeight();
 
+    // Shows one page of the page card (clamped to 0..6) and stores it in the processor.
+    void setPage (int page);
+    // Shows and hides what advanced mode and the folded cards decide for the views.
+    void updateViewVisibility();
+    // What the style list's "create" and "edit" items do: the style editor opens on a new style, or on
+    // a copy of the user style the processor plays.
+    void editStyle (bool styleInUse);
+    // What the melody-rhythm list's "create" and "edit" items do.
+    void editRhythm (bool rhythmInUse);
+    // Lays the appearance panel over the whole panel, marking the window's scale.
+    void openSkinPicker();
+    // Starts the first-run tour on the first page.
+    void startTour();
+    // Whether a position of the panel lies on the logo.
+    static bool isOnLogo (juce::Point<int> position) noexcept;
+
     // Whether rebuilding this panel now would lose nothing: no dialog, editor or overlay holds work
     // that only this panel knows, no analysis is running and no stopped take waits for its save.
     bool isIdle() const;
@@ -90,6 +156,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
 
     // How often a waiting section blinks: on and off for this long each.
     static constexpr int waitingBlinkMs = 250;
@@ -100,6 +168,24 @@ private:
     void timerCallback() override;
     void showLanguageMenu();
     void updateSectionBlink();
+
+    // The construction steps of the views, overlays and tour (in PanelViews.cpp).
+    void wireEditors();
+    void wireChordViews();
+    void wireMidiDrag();
+    void wireAppearance();
+    void buildTour();
+    void postFirstRunTour();
+    void layoutViews();
+    void refreshViews();
+    void showMidiDragMenu();
+    void offerUpdateNotice();
+
+    // What the timer last saw of the playback and of the chain, to repaint only on a change.
+    int lastPlayingSlot = -1;
+    double lastPlayPosition = -1.0;
+    juce::int64 lastChainStamp = -1;
+    juce::String skippedNoticeSeen; // a found version the user skipped: the setting is read again only now and then
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainPanel)
     JUCE_DECLARE_NON_COPYABLE (MainPanel)

@@ -408,5 +408,9 @@ void TonvexEditor::switchSkin (int skinIndex)
 
     rebuild();
     repaint();
+
+    // The appearance panel stays open on the new panel, so the user can try skin after skin.
+    if (panel != nullptr)
+        panel->openSkinPicker();
 }
 } // namespace panel

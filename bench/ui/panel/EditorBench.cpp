@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace
@@ -11,6 +12,8 @@ namespace
 // The plug-in build: it loads no instrument sounds, so the figure is the editor's own.
 std::unique_ptr<TonvexProcessor> makePluginProcessor()
 {
+    // The panel starts the update check; the figures are the editor's, not the network's.
+    setenv ("QL_FAKE_UPDATE", "", 0);
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
     auto processor = std::make_unique<TonvexProcessor>();

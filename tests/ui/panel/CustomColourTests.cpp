@@ -108,6 +108,7 @@ TEST (CustomColourEditing, TheCustomSkinIsReappliedAfterTheDragStops)
         GTEST_SKIP() << "needs an X display";
     testsupport::DisplayLock lock;
     look::saveSkinIndex (look::customSkinIndex);
+    prefs::setAndSave ("guideSeen", true); // the first-run tour would take the focus from the box
     testsupport::EditorFixture f;
     f.editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
     f.editor->setVisible (true);

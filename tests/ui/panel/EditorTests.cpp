@@ -49,6 +49,38 @@ TEST_P (EditorOfBuild, OwnsAWiredPanelAndLeavesTheListWhenDestroyed)
     }
     EXPECT_EQ (panel->languageButton.getParentComponent(), panel);
     EXPECT_EQ (panel->getWidth(), 1680);
+
+    // The palettes share the page card; the first page shows the palette of the mode.
+    const juce::Rectangle<int> pageView (24, 134, 1120, 284);
+    for (juce::Component* view : std::initializer_list<juce::Component*> { &panel->paletteView, &panel->circleView, &panel->cadenceView,
+                                                                           &panel->outsideView, &panel->exploreView })
+    {
+        EXPECT_EQ (view->getParentComponent(), panel);
+        EXPECT_EQ (view->getBounds(), pageView);
+        EXPECT_EQ (view->isVisible(), view == &panel->paletteView);
+    }
+    EXPECT_NE (panel->cadenceView.keyStamp, -1) << "the cadence buttons are named after the key";
+    EXPECT_EQ (panel->progressionView.getParentComponent(), panel);
+    EXPECT_TRUE (panel->progressionView.isVisible());
+    EXPECT_EQ (panel->progressionView.getBounds(), juce::Rectangle<int> (20, 516, 1128, 94));
+    EXPECT_EQ (panel->progressionView.getTooltip(), chords::ProgressionView::tooltipText());
+    EXPECT_TRUE (panel->midiDrag.isVisible());
+    EXPECT_EQ (panel->midiDrag.getRight(), 1154) << "the drag button ends where the page card ends";
+    EXPECT_EQ (panel->midiDrag.getY(), 436);
+    EXPECT_EQ (panel->barLocks.getParentComponent(), panel);
+    EXPECT_EQ (panel->skinButton.getBounds(), GetParam() == ProcessorFixture::Build::application ? juce::Rectangle<int> (1470, 26, 40, 40) : juce::Rectangle<int> (1518, 26, 40, 40));
+    EXPECT_EQ (panel->skinButton.getName(), "skin");
+    EXPECT_EQ (panel->skinPicker.swatches.size(), (size_t) look::skinCount);
+    EXPECT_EQ (panel->guide.steps.size(), 9u);
+    for (juce::Component* overlay : std::initializer_list<juce::Component*> { &panel->helpOverlay, &panel->styleEditor, &panel->rhythmEditor,
+                                                                              &panel->modulateView, &panel->guide, &panel->aboutOverlay,
+                                                                              &panel->updateOverlay, &panel->skinPicker })
+    {
+        EXPECT_EQ (overlay->getParentComponent(), panel);
+        EXPECT_FALSE (overlay->isVisible()) << "overlays wait hidden until asked for";
+        EXPECT_EQ (overlay->getBounds(), panel->getLocalBounds());
+    }
+    EXPECT_TRUE (panel->isIdle());
     EXPECT_EQ (editor->logicalHeightNow(), GetParam() == ProcessorFixture::Build::application ? 892 : 860);
     EXPECT_TRUE (editor->isResizable());
 
@@ -206,6 +238,15 @@ INSTANTIATE_TEST_SUITE_P (
                                   false },
                        BusyCase { "TakeWaitingForItsSaveIsKept", [] (MainPanel& p)
                                   { p.recordStopPending = true; },
+                                  false },
+                       BusyCase { "StyleEditorOpenIsKept", [] (MainPanel& p)
+                                  { p.styleEditor.open (chords::StyleEditor::newStyleGrid()); },
+                                  false },
+                       BusyCase { "RhythmEditorOpenIsKept", [] (MainPanel& p)
+                                  { p.rhythmEditor.open (false); },
+                                  false },
+                       BusyCase { "ModulationPlannerOpenIsKept", [] (MainPanel& p)
+                                  { p.modulateView.open (0, -1, -1); },
                                   false }),
     [] (const auto& row)
     { return std::string (row.param.name); });
@@ -216,6 +257,7 @@ TEST_P (SkinSwitchWithTwoEditors, RebuildsTheOtherOnlyWhenIdle)
     EditorFixture first, second;
     juce::Component::SafePointer<MainPanel> firstOld (first.editor->getPanel()), secondOld (second.editor->getPanel());
     GetParam().makeBusy (*second.editor->getPanel());
+    EXPECT_EQ (second.editor->getPanel()->isIdle(), GetParam().rebuilt);
 
     firstOld->onSkin (2);
     testsupport::pumpMessages (50);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -55,6 +56,8 @@ struct EditorFixture
 {
     explicit EditorFixture (ProcessorFixture::Build build = ProcessorFixture::Build::plugin) : fixture (build)
     {
+        // The panel starts the update check: it answers at once, unless a test asked for a version.
+        setenv ("QL_FAKE_UPDATE", "", 0);
         editor.reset (dynamic_cast<panel::TonvexEditor*> (fixture.processor().createEditor()));
     }
 

@@ -1,0 +1,504 @@
+// The main panel's palettes, chain, editors, overlays and first-run tour: how they are built, wired,
+// laid out and kept current by the housekeeping timer.
+
+#include "ui/panel/MainPanel.h"
+
+#include "i18n/Translate.h"
+#include "processor/MidiFileExport.h"
+#include "processor/Preferences.h"
+#include "processor/TonvexProcessor.h"
+#include "ui/chords/ProcessorKey.h"
+#include "ui/look/Skin.h"
+#include "ui/look/UpdateCheck.h"
+#include "ui/panel/UpdateNotice.h"
+
+namespace panel
+{
+namespace
+{
+// The page card's buttons, in page order: name and hint (Russian source texts).
+struct PageText
+{
+    const char* name;
+    const char* hint;
+};
+
+constexpr PageText pageTexts[MainPanel::pageCount] = {
+    { "Аккорды лада", "клик — послушать · двойной клик или перетаскивание — в цепочку · жёлтая рамка — удачные следующие" },
+    { "Круг квинт", "внешнее кольцо — мажоры, внутреннее — параллельные миноры" },
+    { "Каденции", "клик — послушать · двойной клик или перетаскивание — в цепочку" },
+    { "Вне лада", "жёлтая рамка — ведёт к аккорду после выбранного · «+» — весь мостик" },
+    { "Как играть", "ноты цепочки: бас синий, аккорды красные, мелодия зелёная · зелёная линия — сейчас" },
+    { "Ноты", "весь период нотами · зелёная линия — где мы сейчас" },
+    { "Созвездие", "аккорды вокруг тоники по жанру и настроению: в центре надёжные, по краю смелые · слева темнее, справа светлее" },
+};
+
+// The pages whose view exists: the playing guide and the score (pages 4 and 5) come with the result
+// views, and until then their buttons stay hidden.
+constexpr bool pageBuilt (int page) noexcept { return page != 4 && page != 5; }
+// Pages that only advanced mode offers.
+constexpr bool advancedPage (int page) noexcept { return page >= 1 && page <= 3; }
+
+// The page row, left to right: the chord pages, a gap, then the result pages.
+struct PageSlot
+{
+    int page, width;
+};
+constexpr PageSlot chordPageRow[] = { { 0, 140 }, { 6, 130 }, { 1, 120 }, { 2, 110 }, { 3, 100 } };
+constexpr PageSlot resultPageRow[] = { { 4, 110 }, { 5, 80 } };
+constexpr int pageRowGap = 14;
+constexpr int pageButtonGap = 4;
+
+// Fixed places of the panel, in logical pixels.
+const juce::Rectangle<int> pageViewBounds { 24, 134, 1120, 284 };
+const juce::Rectangle<int> chainViewBounds { 20, 516, 1128, 94 };
+const juce::Rectangle<int> logoArea { 22, 20, 220, 52 };
+constexpr int transportY = 436, transportHeight = 32;
+constexpr int pageRowY = 97, pageRowHeight = 30;
+constexpr int playheadMargin = 7;
+constexpr int skipRecheckTicks = 30; // about a second
+
+// The header controls, the preset strip, the advanced switch and the play button sit at fixed places
+// too; the tour highlights those places.
+const juce::Rectangle<int> keyToStyleControls { 358, 44, 564, 28 };
+const juce::Rectangle<int> presetStripControls { 378, 480, 762, 36 };
+
+juce::String dragPartName (int part)
+{
+    static const char* const names[] = { "аккорды", "бас", "мелодию", "ударные" };
+    return i18n::translate (names[juce::jlimit (0, 3, part)]);
+}
+
+// A cheap signature of what the palettes show: the chain, the selection, the key and the playing slot.
+juce::int64 chainStamp (const theory::Progression& chain, int selected, const theory::KeyInEffect& key, int playing) noexcept
+{
+    juce::uint64 h = 1469598103934665603ull;
+    auto mix = [&h] (juce::int64 v)
+    {
+        h ^= (juce::uint64) v;
+        h *= 1099511628211ull;
+    };
+    mix (chain.count);
+    for (int i = 0; i < chain.count; ++i)
+    {
+        const auto& s = chain.slots[(size_t) i];
+        mix (s.degree);
+        mix (s.type);
+        mix (s.inversion);
+        mix (juce::roundToInt (s.bars * 1000.0));
+        mix (s.chromatic ? 1 : 0);
+        mix (s.rootSemi);
+        mix (s.quality);
+        mix (s.bassSemi);
+        mix (s.rest ? 1 : 0);
+        mix (s.keyTo);
+        mix (s.keyMode);
+    }
+    mix (selected);
+    mix (key.key);
+    mix (key.mode);
+    mix (playing);
+    return (juce::int64) (h & 0x7fffffffffffffffull);
+}
+} // namespace
+
+MainPanel::SkinButton::SkinButton() : juce::Button ("skin") {}
+
+void MainPanel::SkinButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    getLookAndFeel().drawButtonBackground (g, *this, juce::Colours::transparentBlack, highlighted, down);
+    const auto c = getLocalBounds().toFloat().getCentre();
+
+    juce::Path outline;
+    outline.addEllipse (c.x - 11.0f, c.y - 9.0f, 22.0f, 18.0f);
+    outline.addEllipse (c.x + 3.0f, c.y + 1.5f, 5.0f, 4.5f);
+    outline.setUsingNonZeroWinding (false);
+    const auto& skin = look::currentSkin;
+    g.setColour (skin.styleColour (7).withAlpha (highlighted ? 1.0f : 217.0f / 255.0f));
+    g.strokePath (outline, juce::PathStrokeType (1.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+
+    const juce::Point<float> dots[] = { { c.x - 5.5f, c.y - 3.0f }, { c.x, c.y - 5.0f }, { c.x + 5.5f, c.y - 3.0f }, { c.x - 5.5f, c.y + 3.0f } };
+    for (size_t k = 0; k < 4; ++k)
+    {
+        g.setColour (skin.partColours[k]);
+        g.fillEllipse (dots[k].x - 2.4f, dots[k].y - 2.4f, 4.8f, 4.8f);
+    }
+}
+
+bool MainPanel::isOnLogo (juce::Point<int> position) noexcept
+{
+    return logoArea.contains (position);
+}
+
+void MainPanel::wireEditors()
+{
+    modulateView.onEdit = [this] (const std::function<void (theory::Progression&)>& edit)
+    { editChain (edit); };
+    modulateView.onInserted = [this] (int slot)
+    {
+        processor.selectedSlot = slot;
+        processor.selectedSlotsMask = slot >= 0 && slot < 32 ? (1u << slot) : 0u;
+        progressionView.repaint();
+    };
+    addChildComponent (styleEditor);
+    addChildComponent (modulateView);
+    progressionView.onModulate = [this] (int slot)
+    { modulateView.open (slot, -1, -1); };
+
+    addChildComponent (rhythmEditor);
+    barLocks.setTooltip (i18n::translate ("Клик по такту — закрепить его: «Новая мелодия» перепишет только остальные такты. Ещё клик — открепить."));
+    addAndMakeVisible (barLocks);
+}
+
+void MainPanel::editStyle (bool styleInUse)
+{
+    styleEditor.open (styleInUse ? processor.userStyles.userStyleGrid() : chords::StyleEditor::newStyleGrid());
+}
+
+void MainPanel::editRhythm (bool rhythmInUse)
+{
+    rhythmEditor.open (rhythmInUse);
+}
+
+void MainPanel::wireMidiDrag()
+{
+    if (standalone)
+    {
+        midiDrag.captionProvider = []
+        { return juce::String::fromUTF8 ("⇩  MIDI"); };
+        midiDrag.setTooltip (look::MidiDragButton::applicationTooltip());
+    }
+    else
+    {
+        midiDrag.captionProvider = [this]
+        {
+            if (midiDragPart < 0)
+                return i18n::translate ("⇩  Перетащи MIDI на трек");
+            return i18n::translate ("⇩  Перетащи MIDI:") + " " + dragPartName (midiDragPart);
+        };
+        midiDrag.setTooltip (look::MidiDragButton::pluginTooltip());
+    }
+    midiDrag.fileProvider = [this]
+    { return offline::exportProgressionMidi (processor, false, midiDragPart); };
+    midiDrag.onMenu = [this]
+    { showMidiDragMenu(); };
+}
+
+void MainPanel::showMidiDragMenu()
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader (i18n::translate ("Что перетаскивать"));
+    static const char* const items[] = { "Всё вместе", "Только аккорды", "Только бас", "Только мелодию", "Только ударные" };
+    const int itemCount = standalone ? 5 : 4; // the plug-in sends no drums
+    for (int id = 1; id <= itemCount; ++id)
+        menu.addItem (id, i18n::translate (items[id - 1]), true, midiDragPart == id - 2);
+    menu.setLookAndFeel (&midiDrag.getLookAndFeel());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&midiDrag),
+                        [safe = juce::WeakReference<MainPanel> (this)] (int result)
+                        {
+                            if (safe == nullptr || result == 0)
+                                return;
+                            safe->midiDragPart = result - 2;
+                            safe->midiDrag.repaint();
+                        });
+}
+
+void MainPanel::wireChordViews()
+{
+    for (int k = 0; k < pageCount; ++k)
+    {
+        auto& button = pageButtons[(size_t) k];
+        button.setButtonText (i18n::translate (pageTexts[k].name));
+        button.setTooltip (i18n::translate (pageTexts[k].hint));
+        button.getProperties().set (look::buttonProperty::tab, true);
+        button.onClick = [this, k]
+        { setPage (k); };
+        if (pageBuilt (k))
+            addAndMakeVisible (button);
+        else
+            addChildComponent (button);
+    }
+
+    for (chords::ChordSourceView* view : { (chords::ChordSourceView*) &paletteView, (chords::ChordSourceView*) &circleView,
+                                           (chords::ChordSourceView*) &cadenceView, (chords::ChordSourceView*) &outsideView,
+                                           (chords::ChordSourceView*) &exploreView })
+    {
+        view->onChord = [this] (const theory::Slot& slot)
+        { addSlot (slot); };
+        addChildComponent (*view);
+    }
+    cadenceView.updateKeyButtons();
+
+    progressionView.setTooltip (chords::ProgressionView::tooltipText());
+    addAndMakeVisible (progressionView);
+    addAndMakeVisible (midiDrag);
+}
+
+void MainPanel::wireAppearance()
+{
+    skinButton.setTooltip (i18n::translate ("Оформление: скин и размер окна"));
+    skinButton.onClick = [this]
+    { openSkinPicker(); };
+    addAndMakeVisible (skinButton);
+
+    skinPicker.onSkinChosen = [this] (int index)
+    {
+        look::saveSkinIndex (index);
+        if (onSkin)
+            onSkin (index);
+    };
+    skinPicker.onScaleChosen = [this] (float scale)
+    {
+        if (onScale)
+            onScale (scale);
+    };
+    skinPicker.onCustomColour = [this] (int role, juce::Rectangle<int> screenArea)
+    {
+        if (onEditColour)
+            onEditColour (role, screenArea);
+    };
+    addChildComponent (skinPicker);
+}
+
+void MainPanel::openSkinPicker()
+{
+    skinPicker.currentScale = processor.uiScale;
+    skinPicker.setBounds (getLocalBounds());
+    skinPicker.setVisible (true);
+    skinPicker.toFront (false);
+}
+
+void MainPanel::buildTour()
+{
+    auto fixed = [] (juce::Rectangle<int> area)
+    { return [area]
+      { return area; }; };
+
+    guide.steps = {
+        { "Привет! Это Quellory", "Собери цепочку аккордов — плагин сыграет её с басом, ударными и мелодией. Тур займёт полминуты.", {} },
+        { "Тональность, лад и стиль", "Тональность и лад решают, какие аккорды подойдут. Стиль — ритм, в котором играют аккорды и бас.",
+          [this]
+          {
+              return juce::Rectangle<int>::leftTopRightBottom (keyToStyleControls.getX() - 6, headerArea.getY() + 6,
+                                                               keyToStyleControls.getRight() + 6, headerArea.getBottom() - 6);
+          } },
+        { "Аккорды лада", "Клик — послушать, двойной клик или «+» — добавить в цепочку. Жёлтая рамка подсказывает, что хорошо звучит дальше.",
+          [this]
+          { return pageArea; } },
+        { "Цепочка", "Твои аккорды по порядку. Тяни край аккорда, чтобы изменить длину; «⋯» или правый клик — все его настройки.",
+          [this]
+          { return chainArea; } },
+        { "Прогрессии и пресеты", "Сотни готовых цепочек по настроению и жанрам. А если перетащить в окно аудиофайл, плагин найдёт в нём аккорды.",
+          [this]
+          { return presetStripControls.withY (chainArea.getY() + 2); } },
+        { "Звук, ударные, мелодия", "Инструменты, барабанщик и мелодия, которую плагин сочиняет сам. Клик по заголовку блока сворачивает его.",
+          [this]
+          {
+              if (soundArea.isEmpty())
+                  return melodyArea;
+              if (melodyArea.isEmpty())
+                  return soundArea;
+              return soundArea.getUnion (melodyArea);
+          } },
+        { "Игра с клавиатуры",
+          standalone ? "Играй на MIDI-клавиатуре или на клавишах компьютера — ноты не выйдут из тональности."
+                     : "Играй на MIDI-клавиатуре — ноты не выйдут из тональности. Чтобы записать партии в DAW, включи «Записывать аккорды» или перетащи кнопку «MIDI» на дорожку.",
+          [this]
+          { return keyboardArea; } },
+        { "Расширенный режим", "Остальные настройки: круг квинт, каденции, свинг, размер такта. Кнопка «?» — справка и этот тур.",
+          fixed (standalone ? juce::Rectangle<int> { 1252, 33, 196, 26 } : juce::Rectangle<int> { 1300, 33, 196, 26 }) },
+        { "Нажми «Играть»", "Цепочка уже собрана — послушай её и меняй под себя. Удачи!",
+          fixed ({ 14, transportY, standalone ? 104 : 130, transportHeight }) },
+    };
+    addChildComponent (guide);
+}
+
+void MainPanel::postFirstRunTour()
+{
+    if (prefs::reload().getBoolValue ("guideSeen", false))
+        return;
+    juce::MessageManager::callAsync ([safe = juce::WeakReference<MainPanel> (this)]
+                                     {
+                                         if (safe != nullptr && !prefs::reload().getBoolValue ("guideSeen", false))
+                                             safe->startTour(); });
+}
+
+void MainPanel::startTour()
+{
+    setPage (0);
+    guide.currentStep = 0;
+    guide.setBounds (getLocalBounds());
+    guide.setVisible (true);
+    guide.toFront (true);
+    guide.layoutStep();
+}
+
+void MainPanel::setPage (int page)
+{
+    processor.page = juce::jlimit (0, pageCount - 1, page);
+    const int shown = processor.page;
+    for (int k = 0; k < pageCount; ++k)
+        pageButtons[(size_t) k].setToggleState (k == shown, juce::dontSendNotification);
+
+    paletteView.setVisible (shown == 0);
+    circleView.setVisible (shown == 1);
+    cadenceView.setVisible (shown == 2);
+    outsideView.setVisible (shown == 3);
+    exploreView.setVisible (shown == 6);
+    repaint();
+}
+
+void MainPanel::updateViewVisibility()
+{
+    for (int k = 0; k < pageCount; ++k)
+    {
+        const bool show = pageBuilt (k) && (advanced || !advancedPage (k));
+        if (pageButtons[(size_t) k].isVisible() != show)
+            pageButtons[(size_t) k].setVisible (show);
+    }
+    if (!advanced && advancedPage (processor.page))
+        setPage (0);
+
+    const bool melodyOpen = (folded & 4) == 0;
+    const bool locksShown = melodyOpen && advanced;
+    if (barLocks.isVisible() != locksShown)
+        barLocks.setVisible (locksShown);
+}
+
+void MainPanel::layoutViews()
+{
+    skinButton.setBounds (standalone ? 1470 : 1518, 26, 40, 40);
+
+    for (juce::Component* overlay : { (juce::Component*) &helpOverlay, (juce::Component*) &styleEditor, (juce::Component*) &rhythmEditor,
+                                      (juce::Component*) &modulateView, (juce::Component*) &guide, (juce::Component*) &aboutOverlay,
+                                      (juce::Component*) &updateOverlay, (juce::Component*) &skinPicker })
+        overlay->setBounds (getLocalBounds());
+
+    int x = pageArea.getX() + 10;
+    auto place = [this, &x] (const PageSlot& slot)
+    {
+        auto& button = pageButtons[(size_t) slot.page];
+        button.setBounds (x, pageRowY, slot.width, pageRowHeight);
+        if (button.isVisible())
+            x += slot.width + pageButtonGap;
+    };
+    for (const auto& slot : chordPageRow)
+        place (slot);
+    x += pageRowGap;
+    for (const auto& slot : resultPageRow)
+        place (slot);
+
+    for (juce::Component* view : { (juce::Component*) &paletteView, (juce::Component*) &circleView, (juce::Component*) &cadenceView,
+                                   (juce::Component*) &outsideView, (juce::Component*) &exploreView })
+        view->setBounds (pageViewBounds);
+
+    progressionView.setBounds (chainViewBounds);
+
+    if (standalone)
+    {
+        const int e = advanced ? 382 : 284;
+        midiDrag.setBounds (e + 612, transportY, 542 - e, transportHeight);
+    }
+    else
+    {
+        midiDrag.setBounds (924, transportY, 230, transportHeight);
+    }
+}
+
+void MainPanel::refreshViews()
+{
+    const auto chain = chords::copyOfChain (processor);
+
+    // Only the old and new playing slot and the strips around the old and new playhead are repainted.
+    const int playing = processor.playingSlot.load();
+    const double position = processor.loopBarPosition.load();
+    if (playing != lastPlayingSlot || position != lastPlayPosition)
+    {
+        const float perBar = progressionView.pixelsPerBar (chain);
+        const int viewHeight = progressionView.getHeight();
+        for (int slot : { lastPlayingSlot, playing })
+            if (slot >= 0 && slot < chain.count)
+                progressionView.repaint (progressionView.slotBounds (slot, chain).getSmallestIntegerContainer());
+        for (double at : { lastPlayPosition, position })
+            if (at >= 0.0)
+            {
+                const int px = juce::roundToInt (8.0 + at * perBar);
+                progressionView.repaint (px - playheadMargin, 0, 2 * playheadMargin, viewHeight);
+            }
+        lastPlayingSlot = playing;
+        lastPlayPosition = position;
+    }
+
+    const int selected = processor.selectedSlot;
+    const int mainKey = juce::roundToInt (processor.param.key->load());
+    const int mainMode = juce::roundToInt (processor.param.mode->load());
+    const int current = selected >= 0 && selected < chain.count ? selected : chain.count - 1;
+    const auto key = theory::keyAtSlot (chain, current, mainKey, mainMode);
+    const auto stamp = chainStamp (chain, selected, { mainKey, mainMode }, playing);
+    if (stamp == lastChainStamp)
+        return;
+    lastChainStamp = stamp;
+
+    const auto* currentSlot = current >= 0 ? &chain.slots[(size_t) current] : nullptr;
+    const bool currentIsScaleChord = currentSlot != nullptr && !currentSlot->chromatic && !currentSlot->rest;
+    const int selectedDegree = currentIsScaleChord ? currentSlot->degree : 0;
+
+    // The playing chord is marked only where it sounds in the key the palettes show.
+    int soundingDegree = -1, soundingType = -1;
+    if (playing >= 0 && playing < chain.count)
+    {
+        const auto& slot = chain.slots[(size_t) playing];
+        const auto playingKey = theory::keyAtSlot (chain, playing, mainKey, mainMode);
+        if (!slot.chromatic && !slot.rest && playingKey.key == key.key && playingKey.mode == key.mode)
+        {
+            soundingDegree = slot.degree;
+            soundingType = slot.type;
+            // A sus chord that leaves the scale is marked on the triad's card.
+            for (int row = 0; row < chords::PaletteView::rowCount; ++row)
+            {
+                bool fits = true;
+                if (chords::PaletteView::rowType (row) == slot.type)
+                {
+                    chords::PaletteView::cellChord (key.key, key.mode, slot.degree, row, fits);
+                    if (!fits)
+                        soundingType = 0;
+                }
+            }
+        }
+    }
+
+    circleView.selectedDegree = selectedDegree;
+    circleView.soundingDegree = soundingDegree;
+    paletteView.selectedDegree = selectedDegree;
+    paletteView.soundingDegree = soundingDegree;
+    paletteView.soundingType = soundingType;
+    circleView.repaint();
+    paletteView.repaint();
+    cadenceView.updateKeyButtons();
+    progressionView.repaint();
+}
+} // namespace panel
+
+namespace panel
+{
+void MainPanel::offerUpdateNotice()
+{
+    // The notice waits while another layer holds the user's attention, and shows once per process.
+    if (updateOverlay.isVisible() || guide.isVisible() || aboutOverlay.isVisible() || helpOverlay.isVisible())
+        return;
+    if (updatecheck::updateNoticeShown.load())
+        return;
+    const auto version = newerVersion();
+    if (version.isEmpty())
+        return;
+    if (version == skippedNoticeSeen && tickCount % skipRecheckTicks != 0)
+        return;
+    if (version == skippedUpdateVersion())
+    {
+        skippedNoticeSeen = version;
+        return;
+    }
+    updateOverlay.setBounds (getLocalBounds());
+    updateOverlay.offerVersion (version);
+}
+} // namespace panel
