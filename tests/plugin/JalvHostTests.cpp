@@ -403,30 +403,38 @@ TEST (JalvHost, PlayedNotesComeBackCorrectedAndTheChainPlaysWithTheTransport)
         }
     EXPECT_EQ (playedNotes, (std::set<int> { 62, 66 })) << readFile (path ("dump.txt"));
 
-    // The chain: chords on channel 6 and bass on channel 2, starting with the roll on the first
-    // chord, D major. This framework's LV2 wrapper passes jalv's transport report on only for the
-    // block in which jalv sends it (jalv sends changes only), so the blocks after it carry no
-    // position and the chain stops again at once: only the start can be checked in this host.
+    // The chain: chords on channel 6 and bass on channel 2 from the roll on, D major and A major in
+    // turn, each chord at its bar line. jalv reports the transport only when it changes, so every
+    // bar after the first proves that the plug-in keeps following the host between reports.
     long long start = -1;
-    std::map<int, int> chordPitchesPerBar, bassPerBar;
     for (const auto& e : rolled)
         if (e.isNoteOn() && (e.channel() == 6 || e.channel() == 2) && start < 0)
             start = e.frame;
     ASSERT_GE (start, 0) << "no chord or bass arrived while the transport rolled\n"
                          << readFile (path ("dump.txt"));
+    std::map<int, int> chordPitchesPerBar, bassPerBar;
+    std::map<int, long long> firstChordPerBar, firstBassPerBar;
     std::map<std::pair<int, int>, int> sounding;
+    long long lastNoteOn = -1;
     for (const auto& e : rolled)
     {
         const auto key = std::make_pair (e.channel(), e.data1);
         if (e.isNoteOn())
         {
             ++sounding[key];
+            lastNoteOn = e.frame;
             // Half a block of slack either way of a bar line.
             const int bar = (int) ((e.frame - start + 256) / barSamples);
             if (e.channel() == 6)
+            {
                 chordPitchesPerBar[bar] |= 1 << (e.data1 % 12);
+                firstChordPerBar.try_emplace (bar, e.frame);
+            }
             else if (e.channel() == 2)
+            {
                 bassPerBar[bar] |= 1 << (e.data1 % 12);
+                firstBassPerBar.try_emplace (bar, e.frame);
+            }
             else
                 ADD_FAILURE() << "note on channel " << e.channel();
         }
@@ -438,11 +446,32 @@ TEST (JalvHost, PlayedNotesComeBackCorrectedAndTheChainPlaysWithTheTransport)
                     count = 0;
     }
     const int dMajor = pitchClassSet ({ 2, 6, 9 });
-    ASSERT_FALSE (chordPitchesPerBar.empty()) << readFile (path ("dump.txt"));
-    EXPECT_EQ (chordPitchesPerBar[0] & ~dMajor, 0) << "the first chord is D major";
-    EXPECT_EQ (chordPitchesPerBar[0] & pitchClassSet ({ 2, 6 }), pitchClassSet ({ 2, 6 }));
-    EXPECT_EQ (bassPerBar[0] & ~dMajor, 0);
-    EXPECT_NE (bassPerBar[0], 0) << "the bass starts with the chord";
+    const int aMajor = pitchClassSet ({ 9, 1, 4 });
+    // The roll lasts six and a half seconds: bars 0, 1 and 2 whole, whatever the machine's load.
+    for (int bar = 0; bar < 3; ++bar)
+    {
+        const int chord = bar % 2 == 0 ? dMajor : aMajor;
+        const int rootAndThird = bar % 2 == 0 ? pitchClassSet ({ 2, 6 }) : pitchClassSet ({ 9, 1 });
+        SCOPED_TRACE ("bar " + std::to_string (bar));
+        EXPECT_EQ (chordPitchesPerBar[bar] & ~chord, 0) << (bar % 2 == 0 ? "D major" : "A major");
+        EXPECT_EQ (chordPitchesPerBar[bar] & rootAndThird, rootAndThird) << "the chord arrived";
+        EXPECT_EQ (bassPerBar[bar] & ~chord, 0);
+        EXPECT_NE (bassPerBar[bar], 0) << "the bass plays with the chord";
+        // On time: each bar's first chord and bass notes lie exactly a bar after the previous bar's.
+        if (bar > 0 && firstChordPerBar.count (bar) > 0 && firstChordPerBar.count (bar - 1) > 0)
+        {
+            EXPECT_EQ (firstChordPerBar[bar] - firstChordPerBar[bar - 1], barSamples);
+        }
+        if (bar > 0 && firstBassPerBar.count (bar) > 0 && firstBassPerBar.count (bar - 1) > 0)
+        {
+            EXPECT_EQ (firstBassPerBar[bar] - firstBassPerBar[bar - 1], barSamples);
+        }
+    }
+    EXPECT_EQ (firstChordPerBar.count (0), 1u);
+    EXPECT_EQ (firstChordPerBar[0], start) << "the chain starts with its chord";
+    // The stop report stops it: nothing starts after the transport has stopped (a bar and a half
+    // at most after the last bar checked above).
+    EXPECT_LT (lastNoteOn - start, 4 * barSamples) << readFile (path ("dump.txt"));
     for (const auto& [key, count] : sounding)
         EXPECT_EQ (count, 0) << "note " << key.second << " on channel " << key.first << " left hanging";
 
