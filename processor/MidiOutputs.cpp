@@ -158,8 +158,13 @@ void TonvexProcessor::sendDeviceMidi()
                 continue;
             for (const auto meta : deviceMidi[part])
             {
-                // A device gets short messages; system exclusive and other long ones stay with the host.
-                if (meta.numBytes < 1 || meta.numBytes > 3)
+                if (meta.numBytes > 3)
+                {
+                    // System exclusive, copied whole into the sender's byte store.
+                    deviceSenders[part].pushLong (meta.data, meta.numBytes, start + meta.samplePosition * msPerSample);
+                    continue;
+                }
+                if (meta.numBytes < 1)
                     continue;
                 midiout::TimedMessage m;
                 for (int i = 0; i < meta.numBytes; ++i)

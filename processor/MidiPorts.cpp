@@ -179,6 +179,29 @@ bool TimedQueue::push (const TimedMessage& message) noexcept
     return room >= sounding + 1 && write (message);
 }
 
+bool TimedQueue::pushLong (const juce::uint8* data, int size, double dueMs) noexcept
+{
+    if (data == nullptr || size < 2 || size > longCapacity || data[0] != 0xf0 || data[size - 1] != 0xf7)
+        return false;
+    // One place in the queue beside those kept for note-offs, and room for every byte.
+    if (fifo.getFreeSpace() < sounding + 1 || longFifo.getFreeSpace() < size)
+        return false;
+
+    // The bytes first, so the consumer finds them complete once it sees the message.
+    {
+        const auto scope = longFifo.write (size);
+        std::copy (data, data + scope.blockSize1, longBytes.begin() + scope.startIndex1);
+        std::copy (data + scope.blockSize1, data + scope.blockSize1 + scope.blockSize2,
+                   longBytes.begin() + scope.startIndex2);
+    }
+    TimedMessage message;
+    message.bytes = { 0xf0, 0, 0 };
+    message.size = 0;
+    message.longSize = (juce::uint32) size;
+    message.dueMs = dueMs;
+    return write (message); // cannot fail: its place was checked above
+}
+
 void TimedQueue::endAllNotes (double dueMs) noexcept
 {
     for (int channel = 0; channel < 16 && sounding > 0; ++channel)
@@ -198,14 +221,33 @@ bool TimedQueue::peek (TimedMessage& message) const noexcept
     return size1 + size2 > 0;
 }
 
+int TimedQueue::readLong (juce::uint8* destination) const noexcept
+{
+    TimedMessage message;
+    if (!peek (message) || message.longSize == 0)
+        return 0;
+    const int size = (int) message.longSize;
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    longFifo.prepareToRead (size, start1, size1, start2, size2);
+    std::copy (longBytes.begin() + start1, longBytes.begin() + start1 + size1, destination);
+    std::copy (longBytes.begin() + start2, longBytes.begin() + start2 + size2, destination + size1);
+    return size1 + size2;
+}
+
 void TimedQueue::pop() noexcept
 {
-    fifo.finishedRead (std::min (1, fifo.getNumReady()));
+    TimedMessage message;
+    if (!peek (message))
+        return;
+    if (message.longSize > 0)
+        longFifo.finishedRead (std::min ((int) message.longSize, longFifo.getNumReady()));
+    fifo.finishedRead (1);
 }
 
 void TimedQueue::reset() noexcept
 {
     fifo.reset();
+    longFifo.reset();
     for (auto& row : counts)
         row.fill (0);
     sounding = 0;
@@ -222,6 +264,14 @@ Sender::~Sender()
 bool Sender::push (const TimedMessage& message) noexcept
 {
     const bool queued = pending.push (message);
+    if (queued)
+        wake.signal();
+    return queued;
+}
+
+bool Sender::pushLong (const juce::uint8* data, int size, double dueMs) noexcept
+{
+    const bool queued = pending.pushLong (data, size, dueMs);
     if (queued)
         wake.signal();
     return queued;
@@ -278,7 +328,15 @@ void Sender::run()
         const double now = juce::Time::getMillisecondCounterHiRes();
         if (!(message.dueMs > now) || !std::isfinite (message.dueMs))
         {
-            target->sendNow (message.bytes.data(), message.size);
+            if (message.longSize > 0)
+            {
+                if (const int size = pending.readLong (longMessage.data()); size > 0)
+                    target->sendNow (longMessage.data(), size);
+            }
+            else
+            {
+                target->sendNow (message.bytes.data(), message.size);
+            }
             pending.pop();
             continue;
         }

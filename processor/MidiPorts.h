@@ -25,7 +25,7 @@ class Port
 {
 public:
     virtual ~Port() = default;
-    /** Sends a short message (one to three bytes) at once. */
+    /** Sends one whole message at once: a short one (one to three bytes) or a system exclusive one. */
     virtual void sendNow (const juce::uint8* bytes, int size) = 0;
 };
 
@@ -43,11 +43,13 @@ public:
 /** The system's MIDI outputs through the framework (on Linux the ALSA sequencer). */
 std::unique_ptr<PortFactory> systemPorts();
 
-/** A short message due at a time of the high-resolution millisecond counter. */
+/** A message due at a time of the high-resolution millisecond counter: a short one in `bytes`, or
+    a long one (system exclusive) whose `longSize` bytes wait in its queue's byte store. */
 struct TimedMessage
 {
     std::array<juce::uint8, 3> bytes {};
-    juce::uint8 size = 0;
+    juce::uint8 size = 0; // 1 to 3 for a short message, 0 for a long one
+    juce::uint32 longSize = 0;
     double dueMs = 0.0;
 };
 
@@ -80,18 +82,29 @@ private:
     message is let in only when the room left afterwards still holds a note-off for each of those
     notes; a note-off for a note it let in is therefore always let in, and a note-off for a note it
     never let in is dropped (the receiver has nothing to end). All Notes Off ends a channel's count.
-    So a full queue may drop new notes, but never leaves one hanging. */
+    So a full queue may drop new notes, but never leaves one hanging.
+
+    System exclusive messages keep their place in the order; their bytes wait in a byte store of
+    fixed size beside the queue, so neither side allocates. */
 class TimedQueue
 {
 public:
     static constexpr int capacity = 4096;
+    /** Bytes of system exclusive messages that may wait at once; also the longest one that passes. */
+    static constexpr int longCapacity = 16384;
 
     /** Producer: queues a short message. False when it was dropped. */
     bool push (const TimedMessage& message) noexcept;
+    /** Producer: queues a system exclusive message (0xF0 ... 0xF7), copied whole. False when it was
+        dropped: malformed, longer than the byte store, or no room beside what note-offs keep. */
+    bool pushLong (const juce::uint8* data, int size, double dueMs) noexcept;
 
     /** Consumer: the oldest message, without removing it. */
     bool peek (TimedMessage& message) const noexcept;
-    /** Consumer: removes the oldest message. */
+    /** Consumer: copies the bytes of the oldest message, a long one, into `destination` (room for
+        `longCapacity` bytes). Returns their count, 0 when the oldest is not a long one. */
+    int readLong (juce::uint8* destination) const noexcept;
+    /** Consumer: removes the oldest message (with its bytes in the store). */
     void pop() noexcept;
 
     /** Producer: a note-off, due at `dueMs`, for every note let in and not yet ended. Always fits. */
@@ -108,6 +121,8 @@ private:
 
     juce::AbstractFifo fifo { capacity };
     std::array<TimedMessage, (size_t) capacity> items {};
+    juce::AbstractFifo longFifo { longCapacity + 1 }; // a fifo holds one less than its size
+    std::array<juce::uint8, (size_t) longCapacity + 1> longBytes {};
     std::array<std::array<juce::uint16, 128>, 16> counts {};
     int sounding = 0;
 };
@@ -124,6 +139,8 @@ public:
 
     /** Audio thread: queues a message and wakes the thread. False when it was dropped. */
     bool push (const TimedMessage& message) noexcept;
+    /** Audio thread: queues a system exclusive message and wakes the thread. False when it was dropped. */
+    bool pushLong (const juce::uint8* data, int size, double dueMs) noexcept;
 
     /** Audio thread: ends every note this sender's port was given and not yet ended. */
     void endAllNotes (double dueMs) noexcept;
@@ -147,6 +164,7 @@ private:
     TimedQueue pending;
     WakeSignal wake;
     Port* target = nullptr;
+    std::array<juce::uint8, (size_t) TimedQueue::longCapacity> longMessage {}; // the sender thread's copy
 };
 
 /** A short message for a queue; `size` of 1 to 3 bytes. */

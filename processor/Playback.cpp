@@ -12,22 +12,6 @@
 
 namespace
 {
-// Positions beyond a billion quarter notes (years of playback) cannot come from a real timeline;
-// holding them there keeps every bar and pass number well inside the integers.
-constexpr double farthestQuarter = 1.0e9;
-
-double limitedPosition (double quarters) noexcept
-{
-    return std::clamp (quarters, -farthestQuarter, farthestQuarter);
-}
-
-double tempoLimited (double bpm) noexcept
-{
-    if (!(bpm >= 20.0)) // NaN included
-        return 20.0;
-    return std::min (bpm, 400.0);
-}
-
 // True when the flag held `from`, which is then replaced by `to`.
 bool moveFlag (std::atomic<int>& flag, int from, int to) noexcept
 {
@@ -84,6 +68,7 @@ void TonvexProcessor::preparePlayback (int maximumBlockSize)
 
     // A new start: nothing is remembered as sounding, nothing was playing.
     heldNotes.clear();
+    hostReport.forget();
     wasPlaying = false;
     hostWasFollowed = false;
     patternState.reset();
@@ -98,11 +83,18 @@ TonvexProcessor::HostPosition TonvexProcessor::readHostPosition()
     HostPosition host;
     auto* head = getPlayHead();
     if (head == nullptr)
+    {
+        hostReport.forget();
         return host;
+    }
 
     const auto position = head->getPosition();
     if (!position.hasValue())
-        return host;
+    {
+        // A block between two reports of a host that reports only changes.
+        const double hostBarLength = playback::metreFor (0, hostTimeSigNumerator.load(), hostTimeSigDenominator.load()).barLen;
+        return hostReport.carry (host, sampleClock, sampleRate, (double) param.tempo->load(), hostBarLength);
+    }
 
     host.hasPosition = true;
 
@@ -114,17 +106,17 @@ TonvexProcessor::HostPosition TonvexProcessor::readHostPosition()
     if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
     {
         host.hasPpq = true;
-        host.ppq = limitedPosition (*ppq);
+        host.ppq = playback::limitedPosition (*ppq);
     }
     if (const auto bar = position->getPpqPositionOfLastBarStart(); bar.hasValue() && std::isfinite (*bar))
     {
         host.hasLastBarStart = true;
-        host.lastBarStart = limitedPosition (*bar);
+        host.lastBarStart = playback::limitedPosition (*bar);
     }
     if (const auto bars = position->getBarCount(); bars.hasValue())
     {
         host.hasBarCount = true;
-        host.barCount = limitedPosition ((double) *bars);
+        host.barCount = playback::limitedPosition ((double) *bars);
     }
     if (const auto sig = position->getTimeSignature(); sig.hasValue())
     {
@@ -134,7 +126,7 @@ TonvexProcessor::HostPosition TonvexProcessor::readHostPosition()
 
     host.playing = position->getIsPlaying();
     host.recording = position->getIsRecording();
-    return host;
+    return hostReport.carry (host, sampleClock, sampleRate, (double) param.tempo->load(), 0.0);
 }
 
 void TonvexProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -252,8 +244,8 @@ void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::
     HostPosition sectionHost = host;
     if (offset > 0 && sectionHost.hasPpq)
     {
-        const double bpm = tempoLimited (host.hasTempo ? host.bpm : (double) p.tempo->load());
-        sectionHost.ppq = limitedPosition (host.ppq + offset * bpm / (sampleRate * 60.0));
+        const double bpm = playback::limitedTempo (host.hasTempo ? host.bpm : (double) p.tempo->load());
+        sectionHost.ppq = playback::limitedPosition (host.ppq + offset * bpm / (sampleRate * 60.0));
     }
     placeBlock (b, sectionHost);
 
@@ -314,7 +306,7 @@ void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::
 void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
 {
     // Tempo and metre.
-    b.bpm = tempoLimited (host.hasTempo ? host.bpm : (double) param.tempo->load());
+    b.bpm = playback::limitedTempo (host.hasTempo ? host.bpm : (double) param.tempo->load());
     currentBpm.store (b.bpm);
     b.quartersPerSample = b.bpm / (sampleRate * 60.0);
     b.lengthQuarters = b.quartersPerSample * b.numSamples;

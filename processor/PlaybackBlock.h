@@ -6,18 +6,6 @@
 #include "processor/PlaybackRules.h"
 #include "processor/TonvexProcessor.h"
 
-/** What the play head reported for the host's block; each value only when it was supplied and usable. */
-struct TonvexProcessor::HostPosition
-{
-    bool hasPosition = false; // the play head returned a position at all
-    bool hasTempo = false, hasPpq = false, hasLastBarStart = false, hasBarCount = false;
-    double bpm = 120.0;
-    double ppq = 0.0;
-    double lastBarStart = 0.0;
-    double barCount = 0.0;
-    bool playing = false, recording = false;
-};
-
 struct TonvexProcessor::Block
 {
     int numSamples = 1; // n: the section's length in samples, at least 1

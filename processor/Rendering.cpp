@@ -214,8 +214,13 @@ void TonvexProcessor::takePartMidi (int mode, int busLength)
     // the chord and bass synthesisers read their buffers as they are, the composed melody joins the
     // user's playing on the melody synthesiser, and the drum part's note-ons start drum hits. Drum
     // voices play to the end of their sound, so the other drum events matter nothing here.
-    for (const auto event : melodyMidi)
-        playedMidi.addEvent (event.data, event.numBytes, event.samplePosition);
+    // Short messages only: the synthesiser makes a message object of every event it is given, and
+    // one of a long message (system exclusive played in) allocates. The host and the devices got
+    // the long ones already.
+    for (const auto event : playedMidi)
+        if (event.numBytes <= 3)
+            melodyMidi.addEvent (event.data, event.numBytes, event.samplePosition);
+    playedMidi.swapWith (melodyMidi);
 
     const drums::Kit* kit = drumBank != nullptr ? drumBank->kit ((int) param.drumKit->load (std::memory_order_relaxed)) : nullptr;
     if (mode >= 2 || kit == nullptr)

@@ -10,6 +10,7 @@
 #include "processor/Parameters.h"
 #include "processor/MidiPorts.h"
 #include "processor/HostedSlot.h"
+#include "processor/HostReport.h"
 #include "processor/PartSynthesiser.h"
 #include "processor/StepVolumes.h"
 #include "processor/Ring.h"
@@ -313,6 +314,7 @@ public:
     bool wasPlaying = false, ownWasPlaying = false, hostWasFollowed = false;
     double barOffset = 0.0, expectedPpq = 0.0, ownPosition = 0.0;
     double lastWindowEnd = 0.0; // where the previous block's span of musical time ended
+    playback::HostReportMemory hostReport; // followed between the reports of a host that reports changes only
     theory::PlayerState patternState;
 
     // Events of one block: every generated part and audition, and the user's corrected playing;
@@ -382,7 +384,7 @@ public:
     static bool claimMissingSamplesAlert (bool packMapped) noexcept;
 
 private:
-    struct HostPosition;
+    using HostPosition = playback::HostPosition;
     struct Block;
     void preparePlayback (int maximumBlockSize);
     void reserveBlockBuffers (int maximumBlockSize);

@@ -25,6 +25,11 @@ namespace
 {
 constexpr int sampleRate = 48000;
 constexpr int barSamples = sampleRate * 2; // 4/4 at 120 beats per minute
+// JACK's period. A client that misses its cycle loses it; a long period leaves a busy machine
+// (tests side by side, a sanitizer build of the plug-in) room to keep up, so the bars keep time.
+constexpr int periodSamples = 2048;
+// Waits that end as soon as their condition holds: generous, for a machine running many tests.
+constexpr int connectTimeoutMs = 30000;
 const char* const pluginUri = "https://quellory.app/lv2/midi";
 
 bool onPath (const std::string& tool)
@@ -333,7 +338,7 @@ TEST (JalvHost, PlayedNotesComeBackCorrectedAndTheChainPlaysWithTheTransport)
     };
 
     HostProcess jackd, jalv, dump, seq, transport;
-    ASSERT_TRUE (jackd.start ({ "jackd", "-n", server, "--no-realtime", "-d", "dummy", "-r", std::to_string (sampleRate), "-p", "512" },
+    ASSERT_TRUE (jackd.start ({ "jackd", "-n", server, "--no-realtime", "-d", "dummy", "-r", std::to_string (sampleRate), "-p", std::to_string (periodSamples) },
                               jackEnv, path ("jackd.log")));
     if (jack ({ "jack_wait", "-w", "-t", "15" }, "wait.log", 20000) != 0)
         GTEST_SKIP() << "the JACK server did not start: " << readFile (path ("jackd.log"));
@@ -367,13 +372,13 @@ TEST (JalvHost, PlayedNotesComeBackCorrectedAndTheChainPlaysWithTheTransport)
     ASSERT_TRUE (dump.start ({ "jack_midi_dump", "-a", "dump" }, jackEnv, path ("dump.txt")));
     ASSERT_TRUE (waitUntil ([&]
                             { return jack ({ "jack_connect", pluginOut, "dump:input" }, "connect.log") == 0; },
-                            10000));
+                            connectTimeoutMs));
 
     // 1. Played notes, transport stopped: C#4 and F4 against the D major chord.
     ASSERT_TRUE (seq.start ({ "jack_midiseq", "seq", "24000", "0", "61", "6000", "12000", "65", "6000" }, jackEnv, path ("seq.log")));
     ASSERT_TRUE (waitUntil ([&]
                             { return jack ({ "jack_connect", "seq:out", pluginIn }, "connect.log") == 0; },
-                            10000));
+                            connectTimeoutMs));
     juce::Thread::sleep (1500);
     seq.stop();
     juce::Thread::sleep (300);
@@ -403,30 +408,37 @@ TEST (JalvHost, PlayedNotesComeBackCorrectedAndTheChainPlaysWithTheTransport)
         }
     EXPECT_EQ (playedNotes, (std::set<int> { 62, 66 })) << readFile (path ("dump.txt"));
 
-    // The chain: chords on channel 6 and bass on channel 2, starting with the roll on the first
-    // chord, D major. This framework's LV2 wrapper passes jalv's transport report on only for the
-    // block in which jalv sends it (jalv sends changes only), so the blocks after it carry no
-    // position and the chain stops again at once: only the start can be checked in this host.
+    // The chain: chords on channel 6 and bass on channel 2 from the roll on, D major and A major in
+    // turn, each chord at its bar line. jalv reports the transport only when it changes, so every
+    // bar after the first proves that the plug-in keeps following the host between reports.
     long long start = -1;
-    std::map<int, int> chordPitchesPerBar, bassPerBar;
     for (const auto& e : rolled)
         if (e.isNoteOn() && (e.channel() == 6 || e.channel() == 2) && start < 0)
             start = e.frame;
     ASSERT_GE (start, 0) << "no chord or bass arrived while the transport rolled\n"
                          << readFile (path ("dump.txt"));
+    std::map<int, int> chordPitchesPerBar, bassPerBar;
+    std::map<int, long long> firstChordPerBar, firstBassPerBar;
     std::map<std::pair<int, int>, int> sounding;
+    long long lastNoteOn = -1;
     for (const auto& e : rolled)
     {
         const auto key = std::make_pair (e.channel(), e.data1);
         if (e.isNoteOn())
         {
             ++sounding[key];
-            // Half a block of slack either way of a bar line.
-            const int bar = (int) ((e.frame - start + 256) / barSamples);
+            lastNoteOn = e.frame;
+            const int bar = (int) ((e.frame - start) / barSamples);
             if (e.channel() == 6)
+            {
                 chordPitchesPerBar[bar] |= 1 << (e.data1 % 12);
+                firstChordPerBar.try_emplace (bar, e.frame);
+            }
             else if (e.channel() == 2)
+            {
                 bassPerBar[bar] |= 1 << (e.data1 % 12);
+                firstBassPerBar.try_emplace (bar, e.frame);
+            }
             else
                 ADD_FAILURE() << "note on channel " << e.channel();
         }
@@ -438,11 +450,31 @@ TEST (JalvHost, PlayedNotesComeBackCorrectedAndTheChainPlaysWithTheTransport)
                     count = 0;
     }
     const int dMajor = pitchClassSet ({ 2, 6, 9 });
-    ASSERT_FALSE (chordPitchesPerBar.empty()) << readFile (path ("dump.txt"));
-    EXPECT_EQ (chordPitchesPerBar[0] & ~dMajor, 0) << "the first chord is D major";
-    EXPECT_EQ (chordPitchesPerBar[0] & pitchClassSet ({ 2, 6 }), pitchClassSet ({ 2, 6 }));
-    EXPECT_EQ (bassPerBar[0] & ~dMajor, 0);
-    EXPECT_NE (bassPerBar[0], 0) << "the bass starts with the chord";
+    const int aMajor = pitchClassSet ({ 9, 1, 4 });
+    // The roll lasts six and a half seconds: bars 0, 1 and 2 whole, whatever the machine's load.
+    for (int bar = 0; bar < 3; ++bar)
+    {
+        const int chord = bar % 2 == 0 ? dMajor : aMajor;
+        const int rootAndThird = bar % 2 == 0 ? pitchClassSet ({ 2, 6 }) : pitchClassSet ({ 9, 1 });
+        SCOPED_TRACE ("bar " + std::to_string (bar));
+        EXPECT_EQ (chordPitchesPerBar[bar] & ~chord, 0) << (bar % 2 == 0 ? "D major" : "A major");
+        EXPECT_EQ (chordPitchesPerBar[bar] & rootAndThird, rootAndThird) << "the chord arrived";
+        EXPECT_EQ (bassPerBar[bar] & ~chord, 0);
+        EXPECT_NE (bassPerBar[bar], 0) << "the bass plays with the chord";
+    }
+    // On time: the chords start on their bar lines, to the sample. A line in a cycle that JACK
+    // dropped (a very busy machine) comes late, so one of the two later lines is enough.
+    EXPECT_EQ (firstChordPerBar.count (0), 1u);
+    EXPECT_EQ (firstChordPerBar[0], start) << "the chain starts with its chord";
+    int linesOnTime = 0;
+    for (int bar = 1; bar < 3; ++bar)
+        linesOnTime += firstChordPerBar.count (bar) > 0 && firstChordPerBar[bar] == start + bar * barSamples && firstBassPerBar.count (bar) > 0 && firstBassPerBar[bar] == firstBassPerBar[0] + bar * barSamples
+            ? 1
+            : 0;
+    EXPECT_GE (linesOnTime, 1) << readFile (path ("dump.txt")) << readFile (path ("jackd.log"));
+    // The stop report stops it: nothing starts after the transport has stopped (a bar and a half
+    // at most after the last bar checked above).
+    EXPECT_LT (lastNoteOn - start, 4 * barSamples) << readFile (path ("dump.txt"));
     for (const auto& [key, count] : sounding)
         EXPECT_EQ (count, 0) << "note " << key.second << " on channel " << key.first << " left hanging";
 

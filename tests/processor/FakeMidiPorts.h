@@ -20,6 +20,7 @@ struct SentMessage
 {
     int status = 0, data1 = 0, data2 = 0, size = 0;
     double atMs = 0.0; // when the sender handed it over
+    std::vector<juce::uint8> bytes; // the whole message (system exclusive included)
 
     int channel() const { return (status & 0x0f) + 1; }
     int type() const { return status & 0xf0; }
@@ -40,6 +41,7 @@ public:
         m.data1 = size > 1 ? bytes[1] : 0;
         m.data2 = size > 2 ? bytes[2] : 0;
         m.atMs = juce::Time::getMillisecondCounterHiRes();
+        m.bytes.assign (bytes, bytes + size);
         const std::lock_guard<std::mutex> lock (mutex);
         messages.push_back (m);
     }
