@@ -1,0 +1,283 @@
+#include "tests/support/ProcessorFixture.h"
+#include "tests/support/Snapshot.h"
+#include "tests/ui/look/LookTestSupport.h"
+#include "ui/chords/CadenceView.h"
+#include "ui/chords/ChordSourceView.h"
+#include "ui/chords/OutsideView.h"
+#include "ui/chords/PaletteView.h"
+#include "ui/look/PictureCache.h"
+#include "ui/look/Skin.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+// The hand-drawn cards are painted once and copied afterwards; what is copied must look like what
+// painting directly draws, and must never be a stale picture of a card that has changed.
+namespace
+{
+constexpr int handDrawnSkin = 1;
+constexpr int width = 1120, height = 284;
+
+// A paint of the component into a fresh transparent image at a scale.
+juce::Image paintAt (juce::Component& c, float scale)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale), juce::roundToInt ((float) c.getHeight() * scale), true,
+                       juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    c.paintEntireComponent (g, true);
+    return image;
+}
+
+// Off the message thread no picture is used: this is the card as painting directly draws it.
+juce::Image paintDirectly (juce::Component& c, float scale)
+{
+    juce::Image image;
+    std::thread painter ([&]
+                         { image = paintAt (c, scale); });
+    painter.join();
+    return image;
+}
+
+struct Difference
+{
+    int pixels = 0; // pixels where some channel differs by more than the tolerance
+    int worst = 0;
+};
+
+// Compares premultiplied pixels, so that nearly transparent edges count by what they show.
+Difference compare (const juce::Image& a, const juce::Image& b, int tolerance)
+{
+    Difference d;
+    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto* p = pa.getPixelPointer (x, y);
+            const auto* q = pb.getPixelPointer (x, y);
+            int most = 0;
+            for (int k = 0; k < 4; ++k)
+                most = std::max (most, std::abs ((int) p[k] - (int) q[k]));
+            d.worst = std::max (d.worst, most);
+            if (most > tolerance)
+                ++d.pixels;
+        }
+    return d;
+}
+
+enum class Which
+{
+    palette,
+    cadences,
+    outside
+};
+
+std::unique_ptr<chords::ChordSourceView> make (Which w, TonvexProcessor& p)
+{
+    switch (w)
+    {
+        case Which::palette: return std::make_unique<chords::PaletteView> (p);
+        case Which::cadences: return std::make_unique<chords::CadenceView> (p);
+        case Which::outside: return std::make_unique<chords::OutsideView> (p);
+    }
+    return {};
+}
+
+struct LookCase
+{
+    Which which;
+    float scale;
+    int w, h;
+};
+
+void PrintTo (const LookCase& c, std::ostream* os) { *os << (int) c.which << " at " << c.scale << " " << c.w << "x" << c.h; }
+
+class CardPictures : public ::testing::TestWithParam<LookCase>
+{
+protected:
+    void SetUp() override
+    {
+        look::skinPalette (handDrawnSkin);
+        chords::dropCardPictures();
+        f.key (0, 0).chain ({ testsupport::degreeSlot (0), testsupport::degreeSlot (5), testsupport::degreeSlot (4) }).selection (1);
+    }
+    void TearDown() override { chords::dropCardPictures(); }
+
+    testsupport::SkinGuard skinGuard;
+    testsupport::ProcessorFixture f;
+};
+
+TEST_P (CardPictures, LookLikeTheCardsPaintedDirectly)
+{
+    const auto& c = GetParam();
+    auto view = make (c.which, f.processor());
+    view->setSize (c.w, c.h);
+    view->hoverPoint = { c.w / 2, c.h / 2 };
+
+    const auto direct = paintDirectly (*view, c.scale);
+    EXPECT_EQ (chords::cardPictureCount(), 0u);
+    const auto firstCopy = paintAt (*view, c.scale);
+    ASSERT_GT (chords::cardPictureCount(), 5u);
+    const auto laterCopy = paintAt (*view, c.scale);
+
+    // Later paints copy the very same pictures.
+    EXPECT_EQ (compare (firstCopy, laterCopy, 0).pixels, 0);
+
+    // Unscaled, a copied card differs from a painted one only by the rounding of the layers it is
+    // made of; scaled, it also sits up to half a device pixel from where painting would put it.
+    const auto d = compare (direct, firstCopy, c.scale == 1.0f ? 16 : 160);
+    const int allowed = c.scale == 1.0f ? 50 : (int) (0.01 * direct.getWidth() * direct.getHeight());
+    const auto name = juce::String ("card-pictures-") + juce::String ((int) c.which) + "-" + juce::String (c.scale, 2) + "-" + juce::String (c.w);
+    testsupport::savePng (direct, name + "-direct");
+    testsupport::savePng (firstCopy, name + "-copied");
+    EXPECT_LE (d.pixels, allowed) << "worst channel difference " << d.worst;
+}
+
+INSTANTIATE_TEST_SUITE_P (HandDrawn, CardPictures,
+                          ::testing::Values (LookCase { Which::palette, 1.0f, width, height }, LookCase { Which::palette, 1.0f, 400, 90 },
+                                             LookCase { Which::cadences, 1.0f, width, height }, LookCase { Which::outside, 1.0f, width, height },
+                                             LookCase { Which::palette, 1.5f, width, height }, LookCase { Which::cadences, 2.0f, 700, height },
+                                             LookCase { Which::outside, 0.8f, width, height }),
+                          [] (const auto& info)
+                          {
+                              static const char* const names[] { "Palette", "Cadences", "Outside" };
+                              return std::string (names[(int) info.param.which]) + "_" + std::to_string (juce::roundToInt (info.param.scale * 100)) + "percent_" + std::to_string (info.param.w) + "x" + std::to_string (info.param.h);
+                          });
+
+// Every change that shows on a card gives it a new picture: a copied paint after the change equals a
+// paint with no pictures kept at all.
+struct Change
+{
+    const char* name;
+    std::function<void (chords::PaletteView&, testsupport::ProcessorFixture&)> apply;
+};
+
+class CardPictureChanges : public ::testing::TestWithParam<Change>
+{
+protected:
+    void SetUp() override
+    {
+        look::skinPalette (handDrawnSkin);
+        chords::dropCardPictures();
+    }
+    void TearDown() override { chords::dropCardPictures(); }
+
+    testsupport::SkinGuard skinGuard;
+    testsupport::LanguageGuard languageGuard;
+    testsupport::ProcessorFixture f;
+};
+
+TEST_P (CardPictureChanges, NeverShowAStalePicture)
+{
+    chords::PaletteView view (f.processor());
+    view.setSize (width, height);
+    view.hoverPoint = view.cellBounds (2, 1).getCentre();
+    paintAt (view, 1.0f);
+    ASSERT_GT (chords::cardPictureCount(), 0u);
+
+    GetParam().apply (view, f);
+    const auto copied = paintAt (view, 1.0f);
+    chords::dropCardPictures();
+    const auto fresh = paintAt (view, 1.0f);
+    const auto d = compare (copied, fresh, 0);
+    EXPECT_EQ (d.pixels, 0) << "worst channel difference " << d.worst;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    HandDrawn, CardPictureChanges,
+    ::testing::Values (Change { "HoverMoves", [] (chords::PaletteView& v, testsupport::ProcessorFixture&)
+                                { v.hoverPoint = v.cellBounds (4, 3).getCentre(); } },
+                       Change { "HoverLeaves", [] (chords::PaletteView& v, testsupport::ProcessorFixture&)
+                                { v.hoverPoint = { -1, -1 }; } },
+                       Change { "CardColourChanges", [] (chords::PaletteView&, testsupport::ProcessorFixture&)
+                                { look::SkinColours.card = juce::Colour (0xffd8f0d0); } },
+                       Change { "PartColourChanges", [] (chords::PaletteView&, testsupport::ProcessorFixture&)
+                                { look::currentSkin.partColours[0] = juce::Colour (0xff20a040); } },
+                       Change { "LanguageChanges", [] (chords::PaletteView&, testsupport::ProcessorFixture&)
+                                { i18n::uiLanguage.store (1); } },
+                       Change { "ViewIsResized", [] (chords::PaletteView& v, testsupport::ProcessorFixture&)
+                                { v.setSize (width - 97, height - 31); } },
+                       Change { "KeyChanges", [] (chords::PaletteView&, testsupport::ProcessorFixture& fx)
+                                { fx.key (2, 0); } }),
+    [] (const auto& info)
+    { return std::string (info.param.name); });
+
+TEST (CardPictureKeeping, OnlyTheHandDrawnSkinKeepsPictures)
+{
+    testsupport::SkinGuard guard;
+    testsupport::ProcessorFixture f;
+    chords::dropCardPictures();
+    chords::PaletteView view (f.processor());
+    view.setSize (width, height);
+    for (int skin = 0; skin < look::skinCount; ++skin)
+    {
+        look::skinPalette (skin);
+        if (look::currentSkin.handDrawn)
+            continue;
+        paintAt (view, 1.0f);
+        EXPECT_EQ (chords::cardPictureCount(), 0u) << "skin " << skin;
+    }
+}
+
+TEST (CardPictureKeeping, HoldsNoMoreThanItsCapacity)
+{
+    testsupport::SkinGuard guard;
+    testsupport::ProcessorFixture f;
+    look::skinPalette (handDrawnSkin);
+    chords::dropCardPictures();
+    chords::PaletteView view (f.processor());
+    // Every width moves every card: 35 new pictures each time.
+    for (int w = 600; w < 1200; w += 50)
+    {
+        view.setSize (w, height);
+        paintAt (view, 1.0f);
+        EXPECT_LE (chords::cardPictureCount(), chords::cardPictureCapacity);
+    }
+    EXPECT_GT (chords::cardPictureCount(), 0u);
+    chords::dropCardPictures();
+}
+
+TEST (PictureCache, PaintsOncePerKeyAndDirectlyOffTheMessageThread)
+{
+    look::PictureCache cache (4);
+    int paints = 0;
+    auto paint = [&paints] (juce::Graphics& g)
+    {
+        ++paints;
+        g.setColour (juce::Colours::red);
+        g.fillEllipse (10.5f, 10.5f, 20.0f, 12.0f);
+    };
+    juce::Image image (juce::Image::ARGB, 64, 64, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        cache.draw (g, "a", { 8, 8, 30, 30 }, paint);
+        cache.draw (g, "a", { 8, 8, 30, 30 }, paint);
+    }
+    EXPECT_EQ (paints, 1);
+    EXPECT_EQ (cache.size(), 1u);
+    EXPECT_TRUE (testsupport::coloursNear (image.getPixelAt (20, 16), juce::Colours::red));
+
+    std::thread other (
+        [&]
+        {
+            juce::Graphics g (image);
+            cache.draw (g, "b", { 8, 8, 30, 30 }, paint);
+        });
+    other.join();
+    EXPECT_EQ (paints, 2);
+    EXPECT_EQ (cache.size(), 1u);
+
+    // A key that moves paints anew; past the capacity all pictures go.
+    {
+        juce::Graphics g (image);
+        for (int x = 0; x < 5; ++x)
+            cache.draw (g, "a", { x, 8, 30, 30 }, paint);
+    }
+    EXPECT_EQ (paints, 7);
+    EXPECT_LE (cache.size(), 4u);
+}
+} // namespace
