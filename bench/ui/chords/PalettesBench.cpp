@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -37,20 +38,28 @@ std::unique_ptr<TonvexProcessor> makeProcessor()
     return p;
 }
 
+// The processor time one paint takes on this thread, in milliseconds (comparable with the CPU
+// column of the timed paints on a busy machine).
 double paintMilliseconds (juce::Component& view, juce::Image& image)
 {
-    const auto start = juce::Time::getHighResolutionTicks();
+    auto now = []
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+    };
+    const double start = now();
     {
         juce::Graphics g (image);
         view.paintEntireComponent (g, true);
     }
-    return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start) * 1000.0;
+    return now() - start;
 }
 
 // One full paint of a palette into an image of the size the editor gives it, in a skin
 // (0 flat dark, 2 outlined light, 1 hand-drawn), with the software renderer. The timed paints are
 // the steady state (the view painted before, as on every repaint while the mouse moves); two
-// counters give the first paints:
+// counters give the processor time of first paints:
 // - first_ms: a fresh view's first paint once the process is warm, with the kept card pictures
 //   dropped (as after a resize or a change of skin);
 // - process_first_ms: the first paint of this palette in this skin in the whole process, with

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -128,25 +129,35 @@ TEST_P (CardPictures, LookLikeTheCardsPaintedDirectly)
     EXPECT_EQ (compare (firstCopy, laterCopy, 0).pixels, 0);
 
     // Unscaled, a copied card differs from a painted one only by the rounding of the layers it is
-    // made of; scaled, it also sits up to half a device pixel from where painting would put it.
-    const auto d = compare (direct, firstCopy, c.scale == 1.0f ? 16 : 160);
-    const int allowed = c.scale == 1.0f ? 50 : (int) (0.01 * direct.getWidth() * direct.getHeight());
+    // made of (a level or two); scaled, it also sits up to half a device pixel from where painting
+    // would put it, which moves a little of every outline.
+    const bool unscaled = c.scale == 1.0f;
+    const auto d = compare (direct, firstCopy, unscaled ? 8 : 160);
+    const int allowed = unscaled ? 0 : (int) (0.01 * direct.getWidth() * direct.getHeight());
     const auto name = juce::String ("card-pictures-") + juce::String ((int) c.which) + "-" + juce::String (c.scale, 2) + "-" + juce::String (c.w);
     testsupport::savePng (direct, name + "-direct");
     testsupport::savePng (firstCopy, name + "-copied");
     EXPECT_LE (d.pixels, allowed) << "worst channel difference " << d.worst;
 }
 
-INSTANTIATE_TEST_SUITE_P (HandDrawn, CardPictures,
-                          ::testing::Values (LookCase { Which::palette, 1.0f, width, height }, LookCase { Which::palette, 1.0f, 400, 90 },
-                                             LookCase { Which::cadences, 1.0f, width, height }, LookCase { Which::outside, 1.0f, width, height },
-                                             LookCase { Which::palette, 1.5f, width, height }, LookCase { Which::cadences, 2.0f, 700, height },
-                                             LookCase { Which::outside, 0.8f, width, height }),
-                          [] (const auto& info)
-                          {
-                              static const char* const names[] { "Palette", "Cadences", "Outside" };
-                              return std::string (names[(int) info.param.which]) + "_" + std::to_string (juce::roundToInt (info.param.scale * 100)) + "percent_" + std::to_string (info.param.w) + "x" + std::to_string (info.param.h);
-                          });
+std::string lookCaseName (const ::testing::TestParamInfo<LookCase>& info)
+{
+    static const char* const palettes[] { "Palette", "Cadences", "Outside" };
+    const auto& c = info.param;
+    return std::string (palettes[(int) c.which]) + "_" + std::to_string (juce::roundToInt (c.scale * 100)) + "percent_" + std::to_string (c.w) + "x" + std::to_string (c.h);
+}
+
+const LookCase lookCases[] {
+    { Which::palette, 1.0f, width, height },
+    { Which::palette, 1.0f, 400, 90 },
+    { Which::cadences, 1.0f, width, height },
+    { Which::outside, 1.0f, width, height },
+    { Which::palette, 1.5f, width, height },
+    { Which::cadences, 2.0f, 700, height },
+    { Which::outside, 0.8f, width, height },
+};
+
+INSTANTIATE_TEST_SUITE_P (HandDrawn, CardPictures, ::testing::ValuesIn (lookCases), lookCaseName);
 
 // Every change that shows on a card gives it a new picture: a copied paint after the change equals a
 // paint with no pictures kept at all.
@@ -187,24 +198,29 @@ TEST_P (CardPictureChanges, NeverShowAStalePicture)
     EXPECT_EQ (d.pixels, 0) << "worst channel difference " << d.worst;
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    HandDrawn, CardPictureChanges,
-    ::testing::Values (Change { "HoverMoves", [] (chords::PaletteView& v, testsupport::ProcessorFixture&)
-                                { v.hoverPoint = v.cellBounds (4, 3).getCentre(); } },
-                       Change { "HoverLeaves", [] (chords::PaletteView& v, testsupport::ProcessorFixture&)
-                                { v.hoverPoint = { -1, -1 }; } },
-                       Change { "CardColourChanges", [] (chords::PaletteView&, testsupport::ProcessorFixture&)
-                                { look::SkinColours.card = juce::Colour (0xffd8f0d0); } },
-                       Change { "PartColourChanges", [] (chords::PaletteView&, testsupport::ProcessorFixture&)
-                                { look::currentSkin.partColours[0] = juce::Colour (0xff20a040); } },
-                       Change { "LanguageChanges", [] (chords::PaletteView&, testsupport::ProcessorFixture&)
-                                { i18n::uiLanguage.store (1); } },
-                       Change { "ViewIsResized", [] (chords::PaletteView& v, testsupport::ProcessorFixture&)
-                                { v.setSize (width - 97, height - 31); } },
-                       Change { "KeyChanges", [] (chords::PaletteView&, testsupport::ProcessorFixture& fx)
-                                { fx.key (2, 0); } }),
-    [] (const auto& info)
-    { return std::string (info.param.name); });
+using Edit = testsupport::ProcessorFixture;
+const Change changes[] {
+    { "HoverMoves", [] (chords::PaletteView& v, Edit&)
+      { v.hoverPoint = v.cellBounds (4, 3).getCentre(); } },
+    { "HoverLeaves", [] (chords::PaletteView& v, Edit&)
+      { v.hoverPoint = { -1, -1 }; } },
+    { "CardColourChanges", [] (chords::PaletteView&, Edit&)
+      { look::SkinColours.card = juce::Colour (0xffd8f0d0); } },
+    { "PartColourChanges", [] (chords::PaletteView&, Edit&)
+      { look::currentSkin.partColours[0] = juce::Colour (0xff20a040); } },
+    { "LanguageChanges", [] (chords::PaletteView&, Edit&)
+      { i18n::uiLanguage.store (1); } },
+    { "ViewIsResized", [] (chords::PaletteView& v, Edit&)
+      { v.setSize (width - 97, height - 31); } },
+    { "KeyChanges", [] (chords::PaletteView&, Edit& fixture)
+      { fixture.key (2, 0); } },
+};
+
+void PrintTo (const Change& c, std::ostream* os) { *os << c.name; }
+
+std::string changeName (const ::testing::TestParamInfo<Change>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P (HandDrawn, CardPictureChanges, ::testing::ValuesIn (changes), changeName);
 
 TEST (CardPictureKeeping, OnlyTheHandDrawnSkinKeepsPictures)
 {
