@@ -111,12 +111,14 @@ void paintCard (juce::Graphics& g, const theory::Chord& chord, const juce::Strin
     const auto& colours = look::SkinColours;
     juce::Graphics::ScopedSaveState saved (g);
 
+    // The renderer sizes the working tables of every curved or leaning shape to the clip (and a
+    // leaning card's nearly level edges give it many crossings per scanline); a clip around just
+    // this card, and any text spilling out of a small one, keeps them small without cutting anything
+    // the card draws.
+    g.reduceClipRegion (reach);
+
     if (skin.handDrawn)
     {
-        // A leaning card's nearly level edges cost the renderer many crossings per scanline, and it
-        // sizes its working tables to the clip; a clip around just this card (and any text spilling
-        // out of a small one) keeps them small without cutting anything the card draws.
-        g.reduceClipRegion (reach);
         // Each card leans by its own small angle, as if drawn by hand.
         const auto angle = std::sin (0.37f * area.getX() + 0.91f * area.getY()) * 0.009f;
         g.addTransform (juce::AffineTransform::rotation (angle, area.getCentreX(), area.getCentreY()));
@@ -202,7 +204,7 @@ juce::String cardKey (const theory::Chord& chord, const juce::String& name, cons
     return key;
 }
 
-// The hand-drawn cards, painted once per look and place. Freed with JUCE's other shutdown objects.
+// The outlined cards, painted once per look and place. Freed with JUCE's other shutdown objects.
 struct CardPictures : juce::DeletedAtShutdown
 {
     ~CardPictures() override { clearSingletonInstance(); }
@@ -233,9 +235,11 @@ void drawChordCard (juce::Graphics& g, const theory::Chord& chord, const juce::S
     auto paint = [&] (juce::Graphics& into)
     { paintCard (into, chord, name, label, hovered, area, nameFontSize, reach); };
 
-    // A leaning, wobbly card costs the renderer many times what a level one does; its picture is
-    // kept and copied instead.
-    auto* pictures = look::currentSkin.handDrawn && juce::MessageManager::existsAndIsCurrentThread() ? CardPictures::getInstance() : nullptr;
+    // An outlined card is painted in layers (shadow, face, band, outline, texts), and a leaning,
+    // wobbly one costs the renderer many times what a level one does; its picture is kept and
+    // copied in one pass instead. A flat card is as quick to paint as to copy.
+    const bool layered = look::currentSkin.strokeWidth > 0.0f || look::currentSkin.handDrawn;
+    auto* pictures = layered && juce::MessageManager::existsAndIsCurrentThread() ? CardPictures::getInstance() : nullptr;
     if (pictures == nullptr)
         paint (g);
     else

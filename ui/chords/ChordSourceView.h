@@ -34,8 +34,8 @@ const std::vector<int>& goodNextDegrees (int degree);
 juce::Colour suggestionColour();
 
 /** Paints one chord card of the palettes in the current skin: the face, a band in the colour of
-    the chord's category, the name and a small label under it. On the hand-drawn skin the card's
-    picture is kept (on the message thread) and copied on later paints of the same card. */
+    the chord's category, the name and a small label under it. On skins with outlined cards the
+    card's picture is kept (on the message thread) and copied on later paints of the same card. */
 void drawChordCard (juce::Graphics& g, const theory::Chord& chord, const juce::String& name, const juce::String& label,
                     bool hovered, juce::Rectangle<float> area, float nameFontSize);
 

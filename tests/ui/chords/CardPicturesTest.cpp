@@ -16,11 +16,11 @@
 #include <string>
 #include <thread>
 
-// The hand-drawn cards are painted once and copied afterwards; what is copied must look like what
+// Outlined cards (the hand-drawn ones above all) are painted once and copied afterwards; what is copied must look like what
 // painting directly draws, and must never be a stale picture of a card that has changed.
 namespace
 {
-constexpr int handDrawnSkin = 1;
+constexpr int handDrawnSkin = 1, outlinedSkin = 2, raisedSkin = 9;
 constexpr int width = 1120, height = 284;
 
 // A paint of the component into a fresh transparent image at a scale.
@@ -91,18 +91,19 @@ std::unique_ptr<chords::ChordSourceView> make (Which w, TonvexProcessor& p)
 struct LookCase
 {
     Which which;
+    int skin;
     float scale;
     int w, h;
 };
 
-void PrintTo (const LookCase& c, std::ostream* os) { *os << (int) c.which << " at " << c.scale << " " << c.w << "x" << c.h; }
+void PrintTo (const LookCase& c, std::ostream* os) { *os << (int) c.which << " in skin " << c.skin << " at " << c.scale << " " << c.w << "x" << c.h; }
 
 class CardPictures : public ::testing::TestWithParam<LookCase>
 {
 protected:
     void SetUp() override
     {
-        look::skinPalette (handDrawnSkin);
+        look::skinPalette (GetParam().skin);
         chords::dropCardPictures();
         f.key (0, 0).chain ({ testsupport::degreeSlot (0), testsupport::degreeSlot (5), testsupport::degreeSlot (4) }).selection (1);
     }
@@ -129,10 +130,10 @@ TEST_P (CardPictures, LookLikeTheCardsPaintedDirectly)
     EXPECT_EQ (compare (firstCopy, laterCopy, 0).pixels, 0);
 
     // Unscaled, a copied card differs from a painted one only by the rounding of the layers it is
-    // made of (a level or two); scaled, it also sits up to half a device pixel from where painting
+    // made of (a few levels of 255); scaled, it also sits up to half a device pixel from where painting
     // would put it, which moves a little of every outline.
     const bool unscaled = c.scale == 1.0f;
-    const auto d = compare (direct, firstCopy, unscaled ? 8 : 160);
+    const auto d = compare (direct, firstCopy, unscaled ? 16 : 160);
     const int allowed = unscaled ? 0 : (int) (0.01 * direct.getWidth() * direct.getHeight());
     const auto name = juce::String ("card-pictures-") + juce::String ((int) c.which) + "-" + juce::String (c.scale, 2) + "-" + juce::String (c.w);
     testsupport::savePng (direct, name + "-direct");
@@ -144,17 +145,20 @@ std::string lookCaseName (const ::testing::TestParamInfo<LookCase>& info)
 {
     static const char* const palettes[] { "Palette", "Cadences", "Outside" };
     const auto& c = info.param;
-    return std::string (palettes[(int) c.which]) + "_" + std::to_string (juce::roundToInt (c.scale * 100)) + "percent_" + std::to_string (c.w) + "x" + std::to_string (c.h);
+    return std::string (palettes[(int) c.which]) + "_" + testsupport::skinTestName (c.skin) + "_" + std::to_string (juce::roundToInt (c.scale * 100)) + "percent_" + std::to_string (c.w) + "x" + std::to_string (c.h);
 }
 
 const LookCase lookCases[] {
-    { Which::palette, 1.0f, width, height },
-    { Which::palette, 1.0f, 400, 90 },
-    { Which::cadences, 1.0f, width, height },
-    { Which::outside, 1.0f, width, height },
-    { Which::palette, 1.5f, width, height },
-    { Which::cadences, 2.0f, 700, height },
-    { Which::outside, 0.8f, width, height },
+    { Which::palette, handDrawnSkin, 1.0f, width, height },
+    { Which::palette, handDrawnSkin, 1.0f, 400, 90 },
+    { Which::cadences, handDrawnSkin, 1.0f, width, height },
+    { Which::outside, handDrawnSkin, 1.0f, width, height },
+    { Which::palette, handDrawnSkin, 1.5f, width, height },
+    { Which::cadences, handDrawnSkin, 2.0f, 700, height },
+    { Which::outside, handDrawnSkin, 0.8f, width, height },
+    { Which::cadences, outlinedSkin, 1.0f, width, height },
+    { Which::palette, raisedSkin, 1.0f, width, height },
+    { Which::outside, raisedSkin, 1.25f, width, height },
 };
 
 INSTANTIATE_TEST_SUITE_P (HandDrawn, CardPictures, ::testing::ValuesIn (lookCases), lookCaseName);
@@ -222,21 +226,24 @@ std::string changeName (const ::testing::TestParamInfo<Change>& info) { return i
 
 INSTANTIATE_TEST_SUITE_P (HandDrawn, CardPictureChanges, ::testing::ValuesIn (changes), changeName);
 
-TEST (CardPictureKeeping, OnlyTheHandDrawnSkinKeepsPictures)
+TEST (CardPictureKeeping, FlatCardsAreNotKept)
 {
     testsupport::SkinGuard guard;
     testsupport::ProcessorFixture f;
     chords::dropCardPictures();
     chords::PaletteView view (f.processor());
     view.setSize (width, height);
+    int flatSkins = 0;
     for (int skin = 0; skin < look::skinCount; ++skin)
     {
         look::skinPalette (skin);
-        if (look::currentSkin.handDrawn)
+        if (look::currentSkin.strokeWidth > 0.0f || look::currentSkin.handDrawn)
             continue;
+        ++flatSkins;
         paintAt (view, 1.0f);
         EXPECT_EQ (chords::cardPictureCount(), 0u) << "skin " << skin;
     }
+    EXPECT_GT (flatSkins, 0);
 }
 
 TEST (CardPictureKeeping, HoldsNoMoreThanItsCapacity)
