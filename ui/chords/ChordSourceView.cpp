@@ -195,7 +195,7 @@ juce::String cardKey (const theory::Chord& chord, const juce::String& name, cons
     const auto& colours = look::SkinColours;
     const auto part = skin.partColours[(size_t) std::clamp (chordCategory (chord), 0, 3)];
     juce::String key;
-    key << skin.index << '|' << (int) skin.darkText << (int) skin.cardShadow << skin.controlStyle << '|' << exactNumber (skin.controlRadius)
+    key << skin.index << '|' << (int) skin.darkText << (int) skin.cardShadow << (int) skin.handDrawn << skin.controlStyle << skin.backgroundStyle << '|' << exactNumber (skin.controlRadius)
         << '|' << exactNumber (skin.strokeWidth) << '|' << i18n::currentLanguage() << '|' << (int) hovered << '|' << (int) part.getARGB() << '|'
         << (int) colours.card.getARGB() << '|' << (int) colours.cardHover.getARGB() << '|' << (int) skin.cardOutline.getARGB() << '|'
         << (int) colours.text.getARGB() << '|' << (int) colours.textDim.getARGB() << '|' << exactNumber (area.getX()) << ','
