@@ -1,15 +1,18 @@
 #include "ui/chords/ChordSourceView.h"
 
 #include "core/ChordSymbols.h"
+#include "i18n/Translate.h"
 #include "processor/TonvexProcessor.h"
 #include "ui/chords/ChordLabels.h"
 #include "ui/look/Drawing.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/PictureCache.h"
 #include "ui/look/Skin.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace chords
 {
@@ -91,14 +94,28 @@ juce::Colour darkenedFace (juce::Colour c, float factor)
     { return (juce::uint8) juce::jlimit (0, 255, (int) ((float) v / factor)); };
     return juce::Colour (down (c.getRed()), down (c.getGreen()), down (c.getBlue()), c.getAlpha());
 }
-} // namespace
+// Everything a card can touch: its box grown by the lean, the wobble and the outline, and the name
+// and label where their fonts are taller than the parts of the card given to them.
+juce::Rectangle<float> cardReach (juce::Rectangle<float> area, float nameFontSize)
+{
+    constexpr float margin = 6.0f;
+    const float nameTop = area.getY() + std::max (0.64f * area.getHeight(), 0.0f) - look::skinFont (nameFontSize, true).getHeight();
+    const float labelBottom = area.getY() + 0.62f * area.getHeight() + look::skinFont (11.0f, false).getHeight();
+    return area.withTop (std::min (area.getY(), nameTop)).withBottom (std::max (area.getBottom(), labelBottom)).expanded (margin);
+}
 
-void drawChordCard (juce::Graphics& g, const theory::Chord& chord, const juce::String& name, const juce::String& label,
-                    bool hovered, juce::Rectangle<float> area, float nameFontSize)
+void paintCard (juce::Graphics& g, const theory::Chord& chord, const juce::String& name, const juce::String& label, bool hovered,
+                juce::Rectangle<float> area, float nameFontSize, juce::Rectangle<int> reach)
 {
     const auto& skin = look::currentSkin;
     const auto& colours = look::SkinColours;
     juce::Graphics::ScopedSaveState saved (g);
+
+    // The renderer sizes the working tables of every curved or leaning shape to the clip (and a
+    // leaning card's nearly level edges give it many crossings per scanline); a clip around just
+    // this card, and any text spilling out of a small one, keeps them small without cutting anything
+    // the card draws.
+    g.reduceClipRegion (reach);
 
     if (skin.handDrawn)
     {
@@ -161,6 +178,72 @@ void drawChordCard (juce::Graphics& g, const theory::Chord& chord, const juce::S
     g.setFont (look::skinFont (11.0f, false));
     g.drawText (label, juce::Rectangle<float> (x, y + 0.62f * h, w, std::max (0.38f * h, 0.0f)),
                 juce::Justification::centredTop, true);
+}
+
+juce::String exactNumber (float value)
+{
+    juce::uint32 bits = 0;
+    std::memcpy (&bits, &value, sizeof bits);
+    return juce::String::toHexString ((int) bits);
+}
+
+// Everything a card's picture depends on besides its place.
+juce::String cardKey (const theory::Chord& chord, const juce::String& name, const juce::String& label, bool hovered,
+                      juce::Rectangle<float> area, float nameFontSize)
+{
+    const auto& skin = look::currentSkin;
+    const auto& colours = look::SkinColours;
+    const auto part = skin.partColours[(size_t) std::clamp (chordCategory (chord), 0, 3)];
+    juce::String key;
+    key << skin.index << '|' << (int) skin.darkText << (int) skin.cardShadow << (int) skin.handDrawn << skin.controlStyle << skin.backgroundStyle << '|' << exactNumber (skin.controlRadius)
+        << '|' << exactNumber (skin.strokeWidth) << '|' << i18n::currentLanguage() << '|' << (int) hovered << '|' << (int) part.getARGB() << '|'
+        << (int) colours.card.getARGB() << '|' << (int) colours.cardHover.getARGB() << '|' << (int) skin.cardOutline.getARGB() << '|'
+        << (int) colours.text.getARGB() << '|' << (int) colours.textDim.getARGB() << '|' << exactNumber (area.getX()) << ','
+        << exactNumber (area.getY()) << ',' << exactNumber (area.getWidth()) << ',' << exactNumber (area.getHeight()) << '|'
+        << exactNumber (nameFontSize) << '|' << name << '|' << label;
+    return key;
+}
+
+// The outlined cards, painted once per look and place. Freed with JUCE's other shutdown objects.
+struct CardPictures : juce::DeletedAtShutdown
+{
+    ~CardPictures() override { clearSingletonInstance(); }
+
+    look::PictureCache cache { cardPictureCapacity };
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED (CardPictures, true)
+};
+JUCE_IMPLEMENT_SINGLETON (CardPictures)
+} // namespace
+
+void dropCardPictures()
+{
+    if (auto* pictures = CardPictures::getInstanceWithoutCreating())
+        pictures->cache.clear();
+}
+
+std::size_t cardPictureCount()
+{
+    auto* pictures = CardPictures::getInstanceWithoutCreating();
+    return pictures != nullptr ? pictures->cache.size() : 0;
+}
+
+void drawChordCard (juce::Graphics& g, const theory::Chord& chord, const juce::String& name, const juce::String& label,
+                    bool hovered, juce::Rectangle<float> area, float nameFontSize)
+{
+    const auto reach = cardReach (area, nameFontSize).getSmallestIntegerContainer();
+    auto paint = [&] (juce::Graphics& into)
+    { paintCard (into, chord, name, label, hovered, area, nameFontSize, reach); };
+
+    // An outlined card is painted in layers (shadow, face, band, outline, texts), and a leaning,
+    // wobbly one costs the renderer many times what a level one does; its picture is kept and
+    // copied in one pass instead. A flat card is as quick to paint as to copy.
+    const bool layered = look::currentSkin.strokeWidth > 0.0f || look::currentSkin.handDrawn;
+    auto* pictures = layered && juce::MessageManager::existsAndIsCurrentThread() ? CardPictures::getInstance() : nullptr;
+    if (pictures == nullptr)
+        paint (g);
+    else
+        pictures->cache.draw (g, cardKey (chord, name, label, hovered, area, nameFontSize), reach, paint);
 }
 
 //==============================================================================

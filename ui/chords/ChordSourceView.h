@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -33,9 +34,17 @@ const std::vector<int>& goodNextDegrees (int degree);
 juce::Colour suggestionColour();
 
 /** Paints one chord card of the palettes in the current skin: the face, a band in the colour of
-    the chord's category, the name and a small label under it. */
+    the chord's category, the name and a small label under it. On skins with outlined cards the
+    card's picture is kept (on the message thread) and copied on later paints of the same card. */
 void drawChordCard (juce::Graphics& g, const theory::Chord& chord, const juce::String& name, const juce::String& label,
                     bool hovered, juce::Rectangle<float> area, float nameFontSize);
+
+/** At most this many card pictures are kept (a few palettes' worth); beyond it all are dropped. */
+constexpr std::size_t cardPictureCapacity = 256;
+/** Drops the kept card pictures; the next paint of each card paints it afresh. */
+void dropCardPictures();
+/** How many card pictures are kept. */
+std::size_t cardPictureCount();
 
 class ChordSourceView : public juce::Component
 {

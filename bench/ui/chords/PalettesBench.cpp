@@ -1,5 +1,6 @@
 #include "processor/TonvexProcessor.h"
 #include "ui/chords/CadenceView.h"
+#include "ui/chords/ChordSourceView.h"
 #include "ui/chords/CircleView.h"
 #include "ui/chords/ExploreView.h"
 #include "ui/chords/OutsideView.h"
@@ -8,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+#include <map>
 #include <memory>
 
 namespace
@@ -35,23 +38,59 @@ std::unique_ptr<TonvexProcessor> makeProcessor()
     return p;
 }
 
+// The processor time one paint takes on this thread, in milliseconds (comparable with the CPU
+// column of the timed paints on a busy machine).
+double paintMilliseconds (juce::Component& view, juce::Image& image)
+{
+    auto now = []
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+    };
+    const double start = now();
+    {
+        juce::Graphics g (image);
+        view.paintEntireComponent (g, true);
+    }
+    return now() - start;
+}
+
 // One full paint of a palette into an image of the size the editor gives it, in a skin
-// (0 flat dark, 2 outlined light, 1 hand-drawn), with the software renderer.
+// (0 flat dark, 2 outlined light, 1 hand-drawn), with the software renderer. The timed paints are
+// the steady state (the view painted before, as on every repaint while the mouse moves); two
+// counters give the processor time of first paints:
+// - first_ms: a fresh view's first paint once the process is warm, with the kept card pictures
+//   dropped (as after a resize or a change of skin);
+// - process_first_ms: the first paint of this palette in this skin in the whole process, with
+//   whatever was still cold then (typefaces, glyphs, pictures); the palette benchmarked first in a
+//   skin pays for loading its typefaces.
 template <typename View>
 void paintPalette (benchmark::State& state)
 {
-    look::skinPalette ((int) state.range (0));
+    const int skin = (int) state.range (0);
+    look::skinPalette (skin);
     auto processor = makeProcessor();
     View view (*processor);
     view.setSize (paletteWidth, paletteHeight);
     view.hoverPoint = { paletteWidth / 2, paletteHeight / 2 };
     juce::Image image (juce::Image::ARGB, paletteWidth, paletteHeight, true, juce::SoftwareImageType());
+
+    static std::map<int, double> processFirst; // per palette type and skin
+    const auto [first, isFirst] = processFirst.emplace (skin, 0.0);
+    if (isFirst)
+        first->second = paintMilliseconds (view, image);
+    chords::dropCardPictures();
+    const double warmFirst = paintMilliseconds (view, image);
+
     for (auto _ : state)
     {
         juce::Graphics g (image);
         view.paintEntireComponent (g, true);
         benchmark::DoNotOptimize (image.getPixelAt (1, 1));
     }
+    state.counters["first_ms"] = warmFirst;
+    state.counters["process_first_ms"] = first->second;
     look::skinPalette (0);
 }
 
