@@ -21,6 +21,22 @@ juce::Path outlineOf (juce::Typeface& typeface, juce::juce_wchar character, floa
         *advance = offsets.size() > 1 ? offsets[1] : 0.0f;
     return path;
 }
+
+// Japanese fonts (the hand-drawn skin's handwriting font among them) carry Greek and Cyrillic letters
+// as full-width characters, centred in a square cell: Russian words came out with a gap after every
+// letter. Such a letter gets a proportional advance from its own outline instead.
+void narrowFullWidthLetter (juce::juce_wchar character, juce::Path& path, float& advance)
+{
+    const bool greekOrCyrillic = character >= 0x0370 && character <= 0x052f;
+    if (!greekOrCyrillic || path.isEmpty())
+        return;
+    const auto bounds = path.getBounds();
+    if (advance < 0.6f || bounds.getWidth() > advance * 0.75f)
+        return;
+    const float bearing = 0.04f;
+    path.applyTransform (juce::AffineTransform::translation (bearing - bounds.getX(), 0.0f));
+    advance = bounds.getWidth() + 2.0f * bearing;
+}
 } // namespace
 
 MergedTypeface::MergedTypeface (std::vector<juce::Typeface::Ptr> typefacesInOrder)
@@ -52,14 +68,18 @@ const MergedTypeface::Glyph& MergedTypeface::glyphFor (juce::juce_wchar characte
         if (typefaceHasGlyph (*typefaces[i], character))
         {
             glyph.path = outlineOf (*typefaces[i], character, &glyph.advance);
+            glyph.fontAdvance = glyph.advance;
+            narrowFullWidthLetter (character, glyph.path, glyph.advance);
             glyph.real = true;
             glyph.source = (int) i;
             placed = true;
         }
     // No typeface has it: the first one's missing-glyph box, as any font would draw.
     if (!placed && !typefaces.empty())
+    {
         glyph.path = outlineOf (*typefaces.front(), character, &glyph.advance);
-
+        glyph.fontAdvance = glyph.advance;
+    }
     return glyphs.emplace (character, std::move (glyph)).first->second;
 }
 
@@ -79,7 +99,7 @@ float MergedTypeface::kerning (juce::juce_wchar first, juce::juce_wchar second)
     juce::Array<float> offsets;
     typefaces[(size_t) a.source]->getGlyphPositions (juce::String::charToString (first) + juce::String::charToString (second),
                                                      glyphNumbers, offsets);
-    const float amount = offsets.size() > 1 ? offsets[1] - a.advance : 0.0f;
+    const float amount = offsets.size() > 1 ? offsets[1] - a.fontAdvance : 0.0f;
     kerningPairs.emplace (key, amount);
     return amount;
 }

@@ -39,6 +39,7 @@ private:
     {
         juce::Path path;
         float advance = 0;
+        float fontAdvance = 0; // the advance its own typeface gives, which that typeface's kerning assumes
         bool real = false;
         int source = 0;
     };

@@ -78,6 +78,30 @@ TEST (SkinFont, WeightFollowsTheRequestOutsideTheHandDrawnSkin)
     EXPECT_TRUE (handFontAvailable());
 }
 
+TEST (SkinFont, HandwritingSpacesRussianLikeLatin)
+{
+    // The handwriting font carries Cyrillic as full-width characters: without narrowing, a Russian
+    // word was drawn with a gap after every letter, about twice as wide as in the plain font.
+    testsupport::SkinGuard skinGuard;
+    testsupport::LanguageGuard languageGuard;
+    i18n::languageOverride = 0;
+    skinPalette (1);
+    ASSERT_TRUE (handFontAvailable());
+    const auto hand = skinFont (14, false);
+    skinPalette (0);
+    const auto plain = skinFont (14, false);
+    for (const char* word : { "Трезвучия", "Септаккорды", "Каденции" })
+    {
+        const auto text = juce::String::fromUTF8 (word);
+        const float ratio = hand.getStringWidthFloat (text) / plain.getStringWidthFloat (text);
+        EXPECT_LT (ratio, 1.3f) << word;
+        EXPECT_GT (ratio, 0.6f) << word;
+    }
+    // Latin keeps the font's own spacing and kerning.
+    skinPalette (1);
+    EXPECT_NEAR (skinFont (14, false).getStringWidthFloat ("Triads") / plain.getStringWidthFloat ("Triads"), 1.0f, 0.35f);
+}
+
 TEST (SkinFont, TextWidthGrowsWithTheText)
 {
     const auto font = skinFont (14, false);
