@@ -331,9 +331,13 @@ TEST (Variants, SwitchWhilePlayingLandsOnTheBarLineSample)
             {
                 ++count;
                 if (requestedAt >= 0 && at < barSamples)
+                {
                     EXPECT_TRUE (inA (msg.getNoteNumber())) << "before the bar line A plays: note " << msg.getNoteNumber() << " at " << at;
+                }
                 if (at >= barSamples && at < 2 * barSamples)
+                {
                     EXPECT_TRUE (inB (msg.getNoteNumber())) << "from the bar line B plays: note " << msg.getNoteNumber() << " at " << at;
+                }
                 if (at >= barSamples && firstNoteFromBarLine < 0)
                 {
                     firstNoteFromBarLine = at;

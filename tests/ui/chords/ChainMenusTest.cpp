@@ -181,7 +181,9 @@ TEST_F (ChainMenus, SlotMenuOfARestOffersNoChordItems)
     EXPECT_TRUE (findMenuItem (menu, 407)->ticked); // "2 такта"
     for (int id = 1000; id < 1108; ++id)
         if (const auto* e = findMenuItem (menu, id))
+        {
             EXPECT_FALSE (e->text.contains (ru ("тоникой"))) << id;
+        }
 }
 
 TEST_F (ChainMenus, LengthSubMenuFollowsTheMetre)
@@ -491,7 +493,9 @@ TEST_P (GroupDuplicate, CopiesFollowTheLastSelectedSlot)
     for (int k = 0; k < c.copies; ++k)
         EXPECT_TRUE (chaintest::sameSlot (chain.slots[(size_t) 5 + k], before.slots[(size_t) sources[k]])) << k;
     if (c.copies > 0)
+    {
         EXPECT_TRUE (chaintest::sameSlot (chain.slots[(size_t) 5 + c.copies], before.slots[5]));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Counts, GroupDuplicate,
