@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdlib>
 #include <unistd.h>
 
@@ -83,11 +85,17 @@ protected:
         return view.localPointToGlobal (r.getCentre().toInt());
     }
 
-    void run (const juce::String& commands, int settleMs = 400)
+    // On a busy machine an event may take longer than the pause to arrive: with `arrived`, the
+    // test waits for its effect, up to three seconds more, before checking it.
+    void run (const juce::String& commands, int settleMs = 400, const std::function<bool()>& arrived = {})
     {
         xdotool (focusWindow() + commands);
         testsupport::runMessageLoop (settleMs);
+        for (int waited = 0; arrived && waited < 3000 && !arrived(); waited += 50)
+            testsupport::runMessageLoop (50);
     }
+
+    int chainLength() { return fixture.chainCopy().count; }
 
     static juce::String at (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); }
 
@@ -99,10 +107,12 @@ protected:
 
 TEST_F (ChainInAWindow, ClickTakesFocusAndDeleteKeyRemovesTheSlot)
 {
-    run ("mousemove " + at (slotCentre (1)) + " click 1");
+    run ("mousemove " + at (slotCentre (1)) + " click 1", 400, [this]
+         { return fixture->selectedSlot == 1 && window->view.hasKeyboardFocus (false); });
     EXPECT_TRUE (window->view.hasKeyboardFocus (false));
     EXPECT_EQ (fixture->selectedSlot, 1);
-    run ("key Delete");
+    run ("key Delete", 400, [this]
+         { return chainLength() == 3; });
     const auto chain = fixture.chainCopy();
     ASSERT_EQ (chain.count, 3);
     EXPECT_EQ (chain.slots[1].degree, 4);
@@ -118,7 +128,8 @@ TEST_F (ChainInAWindow, DraggingASlotToTheEndMovesIt)
         const auto p = from + (end - from) * step / 8;
         run ("mousemove " + at (p), 80);
     }
-    run ("mouseup 1", 500);
+    run ("mouseup 1", 500, [this]
+         { return fixture.chainCopy().slots[3].degree == 0; });
     const auto chain = fixture.chainCopy();
     ASSERT_EQ (chain.count, 4);
     EXPECT_EQ (chain.slots[3].degree, 0);
@@ -130,12 +141,14 @@ TEST_F (ChainInAWindow, DraggingASlotToTheEndMovesIt)
 TEST_F (ChainInAWindow, RightClickOpensTheSlotMenuAndItsLastItemDeletes)
 {
     const int before = juce::Desktop::getInstance().getNumComponents();
-    run ("mousemove " + at (slotCentre (2)) + " click 3", 600);
+    run ("mousemove " + at (slotCentre (2)) + " click 3", 600, [before]
+         { return juce::Desktop::getInstance().getNumComponents() > before; });
     EXPECT_GT (juce::Desktop::getInstance().getNumComponents(), before); // the menu window
     ASSERT_FALSE (window->view.lastShownMenu.empty());
     EXPECT_EQ (window->view.lastShownMenu.front().text, "G");
     run ("key Up", 200);
-    run ("key Return", 600);
+    run ("key Return", 600, [this, before]
+         { return chainLength() == 3 && juce::Desktop::getInstance().getNumComponents() == before; });
     const auto chain = fixture.chainCopy();
     ASSERT_EQ (chain.count, 3);
     EXPECT_EQ (chain.slots[2].degree, 5);

@@ -115,6 +115,8 @@ TEST_F (PaletteInAWindow, ACardDraggedOntoTheTargetArrivesAsAChordDescription)
     }
     xdotool ("mouseup 1");
     testsupport::runMessageLoop (400);
+    testsupport::runMessageLoopUntil ([this]
+                                      { return !harness->target.dropped.isEmpty(); });
 
     ASSERT_EQ (harness->target.dropped.size(), 1);
     EXPECT_EQ (harness->target.dropped[0], "chord:0,4,3,0,0,-1,0");
@@ -128,6 +130,8 @@ TEST_F (PaletteInAWindow, ADoubleClickAddsTheChordThroughOnChord)
     const auto card = harness->palette.cellBounds (5, 1).getCentre().translated (-20, 8); // Am
     xdotool (focus() + "mousemove " + screen (card) + " click --repeat 2 --delay 60 1");
     testsupport::runMessageLoop (400);
+    testsupport::runMessageLoopUntil ([this, chainBefore]
+                                      { return chords::copyOfChain (f.processor()).count > chainBefore; });
 
     const auto chain = chords::copyOfChain (f.processor());
     ASSERT_EQ (chain.count, chainBefore + 1);

@@ -60,4 +60,18 @@ inline void runMessageLoop (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
+
+// Runs the message loop until `arrived` holds, up to `timeoutMs`: on a busy machine a synthetic
+// click or key can take far longer to arrive than on an idle one. Returns whether it arrived.
+template <typename Condition>
+bool runMessageLoopUntil (Condition&& arrived, int timeoutMs = 3000)
+{
+    for (int waited = 0; !arrived(); waited += 50)
+    {
+        if (waited >= timeoutMs)
+            return false;
+        runMessageLoop (50);
+    }
+    return true;
+}
 } // namespace testsupport

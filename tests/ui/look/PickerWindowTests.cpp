@@ -133,6 +133,7 @@ TEST_F (PickerInAWindow, OpensOnAClickAndClosesByEscape)
     EXPECT_FALSE (window->sounds.isPopupActive());
     // It opens again after closing.
     clickAt (window->sounds, 40, 15);
+    settleAt (1);
     EXPECT_EQ (window->openCallouts(), 1);
     pressEscape();
 }
@@ -155,8 +156,10 @@ TEST_F (PickerInAWindow, ClosesOnAClickOutsideAndOnlyOneIsOpen)
     EXPECT_LE (window->openCallouts(), 1);
     if (window->openCallouts() == 1)
         pressEscape();
+    settleAt (0);
     EXPECT_EQ (window->openCallouts(), 0);
     clickAt (window->styles, 40, 15);
+    settleAt (1);
     EXPECT_EQ (window->openCallouts(), 1);
     EXPECT_TRUE (window->styles.isPopupActive());
     EXPECT_FALSE (window->sounds.isPopupActive());
@@ -166,11 +169,14 @@ TEST_F (PickerInAWindow, ClosesOnAClickOutsideAndOnlyOneIsOpen)
 TEST_F (PickerInAWindow, TypingFiltersAndReturnChooses)
 {
     clickAt (window->sounds, 40, 15);
+    settleAt (1);
     ASSERT_EQ (window->openCallouts(), 1);
     xdotool ("type --delay 20 cello");
     testsupport::runMessageLoop (300);
     xdotool ("key Return");
     testsupport::runMessageLoop (400);
+    testsupport::runMessageLoopUntil ([this]
+                                      { return window->sounds.getSelectedId() == 3 && window->openCallouts() == 0; });
     EXPECT_EQ (window->sounds.getSelectedId(), 3);
     EXPECT_EQ (window->openCallouts(), 0);
 }
@@ -179,8 +185,12 @@ TEST_F (PickerInAWindow, ArrowsStepWithoutOpening)
 {
     auto& combo = window->sounds;
     clickAt (combo, combo.getWidth() - 10, 15);
+    testsupport::runMessageLoopUntil ([&combo]
+                                      { return combo.getSelectedId() == 2; });
     EXPECT_EQ (combo.getSelectedId(), 2);
     clickAt (combo, combo.getWidth() - 30, 15);
+    testsupport::runMessageLoopUntil ([&combo]
+                                      { return combo.getSelectedId() == 1; });
     EXPECT_EQ (combo.getSelectedId(), 1);
     EXPECT_EQ (window->openCallouts(), 0);
 }
