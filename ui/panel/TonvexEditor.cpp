@@ -273,7 +273,9 @@ void TonvexEditor::resized()
                                                  safe->refitWindow(); });
     }
 
-    panel->setTransform (juce::AffineTransform::scale (scale).translated (left, top));
+    // An editor with no area yet (before its first size) has no scale to show the panel at.
+    if (scale > 0.0f)
+        panel->setTransform (juce::AffineTransform::scale (scale).translated (left, top));
 
     // A size made by hand is remembered, taken from the width alone.
     if (initialised && getWidth() > 0 && !fullScreen)
