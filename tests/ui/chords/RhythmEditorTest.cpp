@@ -337,8 +337,11 @@ TEST (RhythmEditor, ThePreviewSoundsTheComposedNoteOnTheStep)
 
 struct KeyCase
 {
+    // The key as its code and modifiers: a juce::KeyPress kept in the test registry until exit was
+    // reported as leaked by every test process.
     std::string name;
-    juce::KeyPress key;
+    int keyCode;
+    int modifiers;
     bool closes;
     bool flipsPlaying;
 };
@@ -359,7 +362,7 @@ TEST_P (RhythmEditorKeys, EscapeClosesAndSpacePlaysOnlyWithoutModifiers)
     editor.onClose = [&closed]
     { ++closed; };
     editor.open (false);
-    EXPECT_TRUE (editor.keyPressed (c.key));
+    EXPECT_TRUE (editor.keyPressed (juce::KeyPress (c.keyCode, juce::ModifierKeys (c.modifiers), 0)));
     runMessageLoop (60);
     EXPECT_EQ (closed, c.closes ? 1 : 0);
     EXPECT_EQ (editor.isVisible(), !c.closes);
@@ -369,11 +372,11 @@ TEST_P (RhythmEditorKeys, EscapeClosesAndSpacePlaysOnlyWithoutModifiers)
 
 INSTANTIATE_TEST_SUITE_P (
     RhythmEditor, RhythmEditorKeys,
-    ::testing::Values (KeyCase { "Escape", juce::KeyPress (juce::KeyPress::escapeKey), true, false },
-                       KeyCase { "ShiftEscape", juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0), false, false },
-                       KeyCase { "Space", juce::KeyPress (juce::KeyPress::spaceKey), false, true },
-                       KeyCase { "CommandSpace", juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::commandModifier, 0), false, false },
-                       KeyCase { "OtherKey", juce::KeyPress ('x'), false, false }),
+    ::testing::Values (KeyCase { "Escape", juce::KeyPress::escapeKey, 0, true, false },
+                       KeyCase { "ShiftEscape", juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, false, false },
+                       KeyCase { "Space", juce::KeyPress::spaceKey, 0, false, true },
+                       KeyCase { "CommandSpace", juce::KeyPress::spaceKey, juce::ModifierKeys::commandModifier, false, false },
+                       KeyCase { "OtherKey", 'x', 0, false, false }),
     [] (const auto& testCase)
     { return testCase.param.name; });
 
