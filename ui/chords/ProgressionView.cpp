@@ -25,7 +25,9 @@ constexpr float cardCorner = 6.0f;
 constexpr float edgeGrab = 6.0f; // a press this close to a slot's right edge stretches it
 constexpr int slotDragThreshold = 5;
 constexpr int minimumShownBars = 4;
-constexpr double maximumSlotBars = 16.0;
+// A stretched slot stops at 8 bars, the longest a saved chain keeps (and the longest the chain's
+// stretch accepts): a longer one would come back shortened after saving and loading.
+constexpr double maximumSlotBars = 8.0;
 
 // Buttons of the current card: the × button on cards wider than 50 px, the ⋯ button above 78 px.
 constexpr float buttonSize = 16.0f;

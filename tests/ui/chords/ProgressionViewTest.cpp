@@ -294,7 +294,7 @@ TEST_F (ChainView, EdgeDragStretchesInBeatsAndHoldsTheScale)
         double bars;
     };
     for (const auto& s : { Step { 8 + 137, false, 1.25 }, Step { 8 + 137, true, 1.375 }, Step { 8 + 1, false, 0.25 },
-                           Step { 8 + 3000, false, 16.0 }, Step { 8 + 212, false, 2.0 } })
+                           Step { 8 + 3000, false, 8.0 }, Step { 8 + 212, false, 2.0 } })
     {
         drag (view, edge, { s.x, 60 }, s.shift ? shiftLeft : leftButton);
         EXPECT_DOUBLE_EQ (chain().slots[0].bars, s.bars) << s.x;
