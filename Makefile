@@ -33,12 +33,13 @@ pack: $(RELEASE_DIR)/build.ninja
 run: build
 	bash scripts/run.sh $(RELEASE_DIR)
 
-# Tests run in a build with AddressSanitizer and UndefinedBehaviorSanitizer, under a virtual X display.
+# Tests run in a build with AddressSanitizer and UndefinedBehaviorSanitizer, under a virtual X display;
+# then the threaded ones again with ThreadSanitizer (build/tsan).
 test: setup $(TEST_DIR)/build.ninja
 	bash scripts/test.sh $(TEST_DIR) $(JOBS)
 
 # The tests whose code crosses threads (tests/support/threaded-tests.txt) under ThreadSanitizer, in
-# a build folder of their own.
+# a build folder of their own (also the last step of `make test`).
 test-tsan: setup
 	bash scripts/test-tsan.sh $(BUILD)/tsan $(JOBS)
 
@@ -57,4 +58,4 @@ bench: setup $(RELEASE_DIR)/build.ninja
 	$(RELEASE_DIR)/bench/quellory_bench
 
 clean:
-	rm -rf $(BUILD)/release $(BUILD)/test
+	rm -rf $(BUILD)/release $(BUILD)/test $(BUILD)/tsan

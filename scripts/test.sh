@@ -18,4 +18,9 @@ command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (Debian package xv
 status=0
 xvfb-run -a -s "-screen 0 1920x1200x24" ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=$?
 echo "test time: $(( $(date +%s) - built )) s"
+# Then the tests whose code crosses threads, again under ThreadSanitizer, in a build folder of their own
+# beside this one (QL_SKIP_TSAN=1 leaves them out of one run).
+if [ "${QL_SKIP_TSAN:-0}" != 1 ]; then
+    bash "$(dirname "$0")/test-tsan.sh" "$(dirname "$dir")/tsan" "$jobs" || status=$?
+fi
 exit $status
