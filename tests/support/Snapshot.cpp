@@ -90,6 +90,9 @@ juce::Image screenshotInWindow (juce::Component& component, int width, int heigh
         return {};
     peer->performAnyPendingRepaintsNow();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    // What the loop made visible (an overlay posted to it) is painted before the grab, however busy
+    // the machine.
+    peer->performAnyPendingRepaintsNow();
 
     auto image = grabWindow ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(), width, height);
     if (image.isValid())

@@ -64,6 +64,10 @@ TEST_P (PanelScreens, TheEditorInAWindowShowsTheSkinsCards)
     ASSERT_EQ (i18n::uiLanguage.load(), c.language);
     if (c.overlay == ScreenCase::Overlay::skinPicker)
         f.editor->getPanel()->openSkinPicker();
+    // The first-run tour is posted to the message loop: on a busy machine it can come after the
+    // screenshot's own short wait, so the picture waits for it.
+    for (int waited = 0; c.overlay == ScreenCase::Overlay::tour && !f.editor->getPanel()->guide.isVisible() && waited < 3000; waited += 50)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     const int height = f.editor->logicalHeightNow();
     const auto image = testsupport::screenshotInWindow (*f.editor, 1680, height, juce::String ("panel-") + c.name);
     ASSERT_TRUE (image.isValid());
