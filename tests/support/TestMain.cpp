@@ -1,4 +1,5 @@
 #include "tests/support/IsolatedHome.h"
+#include "tests/support/PrivateDisplay.h"
 #include "tests/support/ProcessThreads.h"
 #include "tests/support/XAtoms.h"
 
@@ -12,6 +13,8 @@ int main (int argc, char** argv)
 {
     testsupport::IsolatedHome home;
     ::testing::InitGoogleTest (&argc, argv);
+    // Before anything opens the display: the X connection is made once per process.
+    testsupport::PrivateDisplay display (::testing::GTEST_FLAG (filter));
     testsupport::createWindowManagerAtoms();
     int result = 0;
     {

@@ -100,7 +100,7 @@ TEST (CustomColourEditing, ABuiltInSkinSeedsTheCustomColoursAndSwitchesToTheCust
     EXPECT_EQ (look::currentSkin.index, look::customSkinIndex);
 }
 
-TEST (CustomColourEditing, TheCustomSkinIsReappliedAfterTheDragStops)
+TEST (CustomColourEditing, TheCustomSkinIsReappliedInAWindowAfterTheDragStops)
 {
     // A call-out box closes itself while its application is in the background: the editor gets a
     // focused window of its own.
