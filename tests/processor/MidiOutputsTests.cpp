@@ -3,6 +3,7 @@
 // handed them.
 #include "tests/processor/FakeMidiPorts.h"
 #include "tests/processor/PlaybackHarness.h"
+#include "tests/support/WaitFor.h"
 
 #include "processor/Preferences.h"
 
@@ -21,18 +22,6 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int partCount = 4;
 const char* const deviceIds[partCount] { "dev-chords", "dev-bass", "dev-melody", "dev-drums" };
-
-bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > until)
-            return false;
-        juce::Thread::sleep (2);
-    }
-    return true;
-}
 
 // The processor's own transport plays the default chain with drums.
 void playOwnTransport (Harness& h)
@@ -59,8 +48,8 @@ FakePorts& withDevices (Harness& h)
 void closeDevices (TonvexProcessor& p)
 {
     for (auto& sender : p.deviceSenders)
-        EXPECT_TRUE (waitFor ([&]
-                              { return sender.queue().size() == 0; }));
+        EXPECT_TRUE (testsupport::waitFor ([&]
+                                           { return sender.queue().size() == 0; }));
     for (int part = 0; part < partCount; ++part)
         p.openMidiDevice (part, {});
 }
@@ -158,8 +147,8 @@ TEST (MidiOutputs, DeviceMessagesKeepTheirSpacing)
     // Two played notes 2400 samples (50 ms) apart in one block: the second never leaves before its time.
     const double blockStart = juce::Time::getMillisecondCounterHiRes();
     h.block (4096, { { 0, 0x90, 60, 100, 3 }, { 2400, 0x90, 64, 100, 3 } });
-    ASSERT_TRUE (waitFor ([&]
-                          { return playtest::notesOnly (asEvents (ports.deviceLogs["dev"]->all())).size() >= 2; }));
+    ASSERT_TRUE (testsupport::waitFor ([&]
+                                       { return playtest::notesOnly (asEvents (ports.deviceLogs["dev"]->all())).size() >= 2; }));
     std::vector<double> times;
     for (const auto& m : ports.deviceLogs["dev"]->all())
         if (m.isNoteOn())
@@ -407,8 +396,8 @@ struct SourceRig
     // Blocks in real time until a probe has come back through the input.
     void loopBack()
     {
-        ASSERT_TRUE (waitFor ([&]
-                              { return probesBack().size() >= 2; }));
+        ASSERT_TRUE (testsupport::waitFor ([&]
+                                           { return probesBack().size() >= 2; }));
         h.block (512, probesBack());
         ASSERT_TRUE (h.processor().midiLoopDetected.load());
     }
@@ -464,8 +453,8 @@ TEST (VirtualSource, ProbesOnChannelSixteenAndNoNotesUntilOneComesBack)
 {
     SourceRig rig;
     rig.h.run ((juce::int64) (rate * 2.0)); // faster than real time: at least one probe
-    ASSERT_TRUE (waitFor ([&]
-                          { return rig.probesBack().size() >= 2; }));
+    ASSERT_TRUE (testsupport::waitFor ([&]
+                                       { return rig.probesBack().size() >= 2; }));
     for (const auto& m : rig.log()->all())
     {
         EXPECT_FALSE (m.isNoteOn() || m.isNoteOff()) << "a note reached the source before the loop was seen";
@@ -485,8 +474,8 @@ TEST (VirtualSource, ProbesOnChannelSixteenAndNoNotesUntilOneComesBack)
         juce::Thread::sleep (25);
     }
     const double elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-    ASSERT_TRUE (waitFor ([&]
-                          { return rig.h.processor().portSender.queue().size() == 0; }));
+    ASSERT_TRUE (testsupport::waitFor ([&]
+                                       { return rig.h.processor().portSender.queue().size() == 0; }));
     const auto probeCount = (double) rig.probesBack().size() / 2.0;
     EXPECT_GE (probeCount, 2.0);
     EXPECT_LE (probeCount, elapsed / 200.0 + 2.0); // one may have been on its way when the log was cleared
@@ -506,8 +495,8 @@ TEST (VirtualSource, RecordsThePartsOnTheirChannelsWhileTheLoopHolds)
         if (p.heldNotes[i].tag < 0)
             soundingNow.insert ({ p.heldNotes[i].channel == 2 ? 16 : 15, p.heldNotes[i].note });
     ASSERT_FALSE (soundingNow.empty());
-    ASSERT_TRUE (waitFor ([&]
-                          { return playtest::notesOnly (asEvents (rig.log()->all())).size() >= soundingNow.size(); }));
+    ASSERT_TRUE (testsupport::waitFor ([&]
+                                       { return playtest::notesOnly (asEvents (rig.log()->all())).size() >= soundingNow.size(); }));
     const auto atStart = playtest::notesOnly (asEvents (rig.log()->all()));
     std::set<std::pair<int, int>> sentAtOnce;
     for (size_t i = 0; i < soundingNow.size(); ++i)

@@ -1,5 +1,6 @@
 // The timed queue that feeds the MIDI sender threads, and the sender itself.
 #include "tests/processor/FakeMidiPorts.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -153,21 +154,6 @@ TEST (MidiQueue, DataBytesAreKeptToSevenBits)
 }
 
 //==============================================================================
-namespace
-{
-bool waitFor (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > until)
-            return false;
-        juce::Thread::sleep (2);
-    }
-    return true;
-}
-} // namespace
-
 TEST (MidiSender, SendsEachMessageWhenDueAndInQueueOrder)
 {
     auto log = std::make_shared<playtest::PortLog>();
@@ -181,9 +167,9 @@ TEST (MidiSender, SendsEachMessageWhenDueAndInQueueOrder)
     ASSERT_TRUE (sender.push (off (1, 60, now + 80.0)));
     ASSERT_TRUE (sender.push (on (2, 50, now))); // due at once, but waits for the ones before it
 
-    ASSERT_TRUE (waitFor ([&]
-                          { return log->all().size() == 3; },
-                          5000));
+    ASSERT_TRUE (testsupport::waitFor ([&]
+                                       { return log->all().size() == 3; },
+                                       5000));
     const auto sent = log->all();
     EXPECT_EQ (sent[0].status, 0x90);
     EXPECT_EQ (sent[1].status, 0x80);
@@ -217,8 +203,8 @@ TEST (MidiSender, StopsWhileMessagesWaitAndStartsAgainEmpty)
     EXPECT_EQ (sender.queue().size(), 0);
     EXPECT_EQ (sender.queue().soundingNotes(), 0);
     sender.push (on (3, 64, 0.0));
-    EXPECT_TRUE (waitFor ([&]
-                          { return log->all().size() == 1; },
-                          5000));
+    EXPECT_TRUE (testsupport::waitFor ([&]
+                                       { return log->all().size() == 1; },
+                                       5000));
     sender.stopSending();
 }

@@ -4,6 +4,7 @@
 #include "tests/processor/FakeMidiPorts.h"
 #include "tests/processor/PlaybackHarness.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -49,17 +50,6 @@ std::vector<std::vector<juce::uint8>> drain (TimedQueue& queue)
     return out;
 }
 
-bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > until)
-            return false;
-        juce::Thread::sleep (2);
-    }
-    return true;
-}
 } // namespace
 
 TEST (MidiQueueSysEx, KeepsItsBytesAndItsPlaceBetweenTheNotes)
@@ -165,8 +155,8 @@ TEST (MidiDevicesSysEx, ReachesTheMelodyDeviceWholeAndInOrderWithoutAllocating)
         EXPECT_EQ (counter.count(), 0) << "the audio thread allocated while queueing system exclusive";
     }
 
-    ASSERT_TRUE (waitFor ([&]
-                          { return p.deviceSenders[2].queue().size() == 0; }));
+    ASSERT_TRUE (testsupport::waitFor ([&]
+                                       { return p.deviceSenders[2].queue().size() == 0; }));
     p.openMidiDevice (2, {});
     const auto sent = ports.deviceLogs["melody"]->all();
     std::vector<std::vector<juce::uint8>> expected;
