@@ -221,8 +221,8 @@ INSTANTIATE_TEST_SUITE_P (
         TokenCase { "1(2", false, -1.0f, { N (0) } },
         TokenCase { "1(x)2", false, -1.0f, { N (0), N (1) } },
         TokenCase { "0s#(volume=1)", false, 1.0f, { N (0).up().hold().cond (1) } }),
-    [] (const auto& info)
-    { return testsupport::caseName (info.index, info.param.text); });
+    [] (const auto& testCase)
+    { return testsupport::caseName (testCase.index, testCase.param.text); });
 
 //==============================================================================
 TEST (PatternParser, SuspensionsOnWholeChords)
@@ -419,8 +419,8 @@ INSTANTIATE_TEST_SUITE_P (
         KindCase { "beat", "3/4", 1, 12, 1, 0.25 },
         KindCase { "beat", "6/8 ", 0, 0, 1, 1.0 },
         KindCase { "Beat", "4/4", 0, 0, 0, 0.5 }),
-    [] (const auto& info)
-    { return testsupport::caseName (info.index, std::string (info.param.kind) + " " + info.param.meter); });
+    [] (const auto& testCase)
+    { return testsupport::caseName (testCase.index, std::string (testCase.param.kind) + " " + testCase.param.meter); });
 
 TEST (PatternParser, FixedKindsIgnoreTheirText)
 {

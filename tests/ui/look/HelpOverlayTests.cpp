@@ -181,9 +181,9 @@ TEST_P (HelpOverlayPaint, DimsThePanelBelowAndMarksTheCurrentTopic)
 INSTANTIATE_TEST_SUITE_P (Skins, HelpOverlayPaint,
                           ::testing::Values (HelpPaintCase { 0, i18n::russian }, HelpPaintCase { 1, i18n::english },
                                              HelpPaintCase { 8, i18n::german }, HelpPaintCase { 2, i18n::japanese }),
-                          [] (const auto& info)
+                          [] (const auto& testCase)
                           {
-                              return testsupport::skinTestName (info.param.skin) + "_" + i18n::languageCode (info.param.language);
+                              return testsupport::skinTestName (testCase.param.skin) + "_" + i18n::languageCode (testCase.param.language);
                           });
 
 TEST_F (HelpOverlayTest, ShowsInARealWindow)

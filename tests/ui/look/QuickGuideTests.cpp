@@ -68,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P (
                        CardCase { "CentredWithoutHighlight", 1680, 860, std::nullopt, {}, { 605, 338 } },
                        // An empty area means no highlight, not a 12 × 12 cut-out in the corner.
                        CardCase { "EmptyAreaIsNoHighlight", 1680, 860, juce::Rectangle<int>(), {}, { 605, 338 } }),
-    [] (const auto& info)
-    { return std::string (info.param.name); });
+    [] (const auto& testCase)
+    { return std::string (testCase.param.name); });
 
 TEST (QuickGuide, ButtonsWalkTheStepsAndTheLastStartsPlaying)
 {

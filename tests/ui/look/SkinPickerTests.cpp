@@ -133,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P (
                        ClickCase { "PanelsLastPixelIsInside", { 1293, 714 }, true, {}, {}, {}, 2 },
                        ClickCase { "CloseBox", { 1240, 180 }, false, {}, {}, {}, 2 },
                        ClickCase { "EmptySpaceBetweenSections", { 800, 200 }, true, {}, {}, {}, 2 }),
-    [] (const auto& info)
-    { return std::string (info.param.name); });
+    [] (const auto& testCase)
+    { return std::string (testCase.param.name); });
 
 TEST_F (SkinPickerTest, CustomColourReportsItsRowInScreenCoordinates)
 {
@@ -228,9 +228,9 @@ INSTANTIATE_TEST_SUITE_P (Skins, SkinPickerPaint,
                           ::testing::Values (PaintCase { 0, i18n::russian }, PaintCase { 1, i18n::english },
                                              PaintCase { 8, i18n::russian }, PaintCase { 11, i18n::english },
                                              PaintCase { 12, i18n::german }),
-                          [] (const auto& info)
+                          [] (const auto& testCase)
                           {
-                              return testsupport::skinTestName (info.param.skin) + "_" + i18n::languageCode (info.param.language);
+                              return testsupport::skinTestName (testCase.param.skin) + "_" + i18n::languageCode (testCase.param.language);
                           });
 
 TEST_F (SkinPickerTest, ShowsInARealWindow)

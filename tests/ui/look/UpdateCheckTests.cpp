@@ -50,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P (
                        AnswerCase { "ArrayIsRefused", R"([1, 4])", "" },
                        AnswerCase { "ThirtyTwoCharactersPass", R"({"version": "1.2.3.4.5.6.7.8.9.10.11.12.13.14"})", "1.2.3.4.5.6.7.8.9.10.11.12.13.14" },
                        AnswerCase { "ThirtyThreeCharactersAreRefused", R"({"version": "1.2.3.4.5.6.7.8.9.10.11.12.13.145"})", "" }),
-    [] (const auto& info)
-    { return std::string (info.param.name); });
+    [] (const auto& testCase)
+    { return std::string (testCase.param.name); });
 
 TEST (UpdateSite, FirstAddressDropsTrailingSlashesAndTheRest)
 {
@@ -129,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P (
                        BadServerCase { "NotFoundPageWithAVersion", 404, R"({"version": "9.9"})" },
                        // Valid JSON, but longer than the 64 KB the check reads.
                        BadServerCase { "Oversized", 200, R"({"version": "1.7", "pad": ")" + std::string (70000, 'x') + "\"}" }),
-    [] (const auto& info)
-    { return std::string (info.param.name); });
+    [] (const auto& testCase)
+    { return std::string (testCase.param.name); });
 
 TEST (UpdateFetch, NoServerAndOtherSchemesGiveNothing)
 {
