@@ -3,6 +3,7 @@
 // records what comes out. jalv cannot set the plug-in's parameters from its command line, so the
 // settings come from a saved state it loads.
 #include "tests/processor/PlaybackHarness.h"
+#include "tests/support/WaitFor.h"
 
 #include "core/Theory.h"
 
@@ -293,14 +294,7 @@ void writeStateFolder (const juce::File& folder)
 
 bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > until)
-            return false;
-        juce::Thread::sleep (50);
-    }
-    return true;
+    return testsupport::waitFor (condition, timeoutMs, 50);
 }
 
 int pitchClassSet (std::initializer_list<int> pcs)
