@@ -1,6 +1,6 @@
-#include "ui/chords/ChordLabels.h"
-#include "ui/chords/ModulationRoutes.h"
-#include "ui/chords/ProgressionEdits.h"
+#include "ui/palettes/ChordLabels.h"
+#include "ui/chain/ModulationRoutes.h"
+#include "ui/chain/ProgressionEdits.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "processor/TonvexProcessor.h"
-#include "ui/chords/RhythmEditor.h"
-#include "ui/chords/StyleEditor.h"
+#include "ui/editors/RhythmEditor.h"
+#include "ui/editors/StyleEditor.h"
 
 #include <benchmark/benchmark.h>
 

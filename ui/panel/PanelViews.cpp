@@ -7,7 +7,7 @@
 #include "processor/MidiFileExport.h"
 #include "processor/Preferences.h"
 #include "processor/TonvexProcessor.h"
-#include "ui/chords/ProcessorKey.h"
+#include "ui/palettes/ProcessorKey.h"
 #include "ui/look/Skin.h"
 #include "ui/look/UpdateCheck.h"
 #include "ui/panel/UpdateNotice.h"

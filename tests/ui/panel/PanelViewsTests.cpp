@@ -1,4 +1,4 @@
-#include "tests/ui/chords/PaletteTestSupport.h"
+#include "tests/ui/palettes/PaletteTestSupport.h"
 #include "tests/ui/panel/PanelTestSupport.h"
 
 #include "i18n/Translate.h"

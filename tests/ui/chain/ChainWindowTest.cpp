@@ -1,0 +1,157 @@
+#include "tests/support/DisplayLock.h"
+#include "tests/support/ProcessorFixture.h"
+#include "tests/support/Snapshot.h"
+#include "tests/ui/look/LookTestSupport.h"
+#include "ui/chain/ProgressionView.h"
+#include "ui/look/Skin.h"
+#include "ui/look/TNLookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <cstdlib>
+#include <unistd.h>
+
+using testsupport::degreeSlot;
+
+namespace
+{
+// The chain view inside a drag container, as the main panel holds it.
+struct ChainWindow : juce::Component, juce::DragAndDropContainer
+{
+    explicit ChainWindow (TonvexProcessor& p) : view (p)
+    {
+        setLookAndFeel (&lookAndFeel);
+        addAndMakeVisible (view);
+        view.setBounds (10, 10, 616, 130);
+        setSize (640, 150);
+    }
+    ~ChainWindow() override { setLookAndFeel (nullptr); }
+    void paint (juce::Graphics& g) override { g.fillAll (look::SkinColours.background); }
+
+    look::TNLookAndFeel lookAndFeel;
+    chords::ProgressionView view;
+};
+
+bool xdotool (const juce::String& arguments)
+{
+    return std::system (("xdotool " + arguments + " >/dev/null 2>&1").toRawUTF8()) == 0;
+}
+
+class ChainInAWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!testsupport::hasDisplay())
+            GTEST_SKIP() << "needs a display";
+        if (!xdotool ("version"))
+            GTEST_SKIP() << "needs xdotool";
+        displayLock = std::make_unique<testsupport::DisplayLock>();
+        fixture.chain ({ degreeSlot (0), degreeSlot (3), degreeSlot (4), degreeSlot (5) });
+        window = std::make_unique<ChainWindow> (fixture.processor());
+        const int slot = (int) (getpid() % 6);
+        window->setTopLeftPosition (20 + (slot % 3) * 620, 20 + (slot / 3) * 600);
+        window->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        window->setVisible (true);
+        window->toFront (true);
+        testsupport::runMessageLoop (300);
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        if (window != nullptr)
+            window->removeFromDesktop();
+        window.reset();
+        testsupport::runMessageLoop (50);
+        displayLock.reset();
+    }
+
+    juce::String focusWindow() const
+    {
+        auto* peer = window->getPeer();
+        if (peer == nullptr)
+            return {};
+        return "windowfocus " + juce::String ((juce::int64) (juce::pointer_sized_uint) peer->getNativeHandle()) + " ";
+    }
+
+    // The centre of a slot, in screen pixels.
+    juce::Point<int> slotCentre (int slot)
+    {
+        auto& view = window->view;
+        const auto r = view.slotBounds (slot, fixture.chainCopy());
+        return view.localPointToGlobal (r.getCentre().toInt());
+    }
+
+    // On a busy machine an event may take longer than the pause to arrive: with `arrived`, the
+    // test waits for its effect, up to three seconds more, before checking it.
+    void run (const juce::String& commands, int settleMs = 400, const std::function<bool()>& arrived = {})
+    {
+        xdotool (focusWindow() + commands);
+        testsupport::runMessageLoop (settleMs);
+        for (int waited = 0; arrived && waited < 3000 && !arrived(); waited += 50)
+            testsupport::runMessageLoop (50);
+    }
+
+    int chainLength() { return fixture.chainCopy().count; }
+
+    static juce::String at (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); }
+
+    testsupport::ProcessorFixture fixture;
+    std::unique_ptr<ChainWindow> window;
+    std::unique_ptr<testsupport::DisplayLock> displayLock;
+};
+} // namespace
+
+TEST_F (ChainInAWindow, ClickTakesFocusAndDeleteKeyRemovesTheSlot)
+{
+    run ("mousemove " + at (slotCentre (1)) + " click 1", 400, [this]
+         { return fixture->selectedSlot == 1 && window->view.hasKeyboardFocus (false); });
+    EXPECT_TRUE (window->view.hasKeyboardFocus (false));
+    EXPECT_EQ (fixture->selectedSlot, 1);
+    run ("key Delete", 400, [this]
+         { return chainLength() == 3; });
+    const auto chain = fixture.chainCopy();
+    ASSERT_EQ (chain.count, 3);
+    EXPECT_EQ (chain.slots[1].degree, 4);
+}
+
+TEST_F (ChainInAWindow, DraggingASlotToTheEndMovesIt)
+{
+    const auto from = slotCentre (0);
+    const auto end = window->view.localPointToGlobal (juce::Point<int> (window->view.getWidth() - 12, 80));
+    run ("mousemove " + at (from) + " mousedown 1", 200);
+    for (int step = 1; step <= 8; ++step)
+    {
+        const auto p = from + (end - from) * step / 8;
+        run ("mousemove " + at (p), 80);
+    }
+    run ("mouseup 1", 500, [this]
+         { return fixture.chainCopy().slots[3].degree == 0; });
+    const auto chain = fixture.chainCopy();
+    ASSERT_EQ (chain.count, 4);
+    EXPECT_EQ (chain.slots[3].degree, 0);
+    EXPECT_EQ (chain.slots[0].degree, 3);
+    EXPECT_EQ (fixture->selectedSlot, 3);
+    EXPECT_FALSE (window->view.dragHovering);
+}
+
+TEST_F (ChainInAWindow, RightClickOpensTheSlotMenuAndItsLastItemDeletes)
+{
+    const int before = juce::Desktop::getInstance().getNumComponents();
+    run ("mousemove " + at (slotCentre (2)) + " click 3", 600, [before]
+         { return juce::Desktop::getInstance().getNumComponents() > before; });
+    EXPECT_GT (juce::Desktop::getInstance().getNumComponents(), before); // the menu window
+    ASSERT_FALSE (window->view.lastShownMenu.empty());
+    EXPECT_EQ (window->view.lastShownMenu.front().text, "G");
+    run ("key Up", 200);
+    run ("key Return", 600, [this, before]
+         { return chainLength() == 3 && juce::Desktop::getInstance().getNumComponents() == before; });
+    const auto chain = fixture.chainCopy();
+    ASSERT_EQ (chain.count, 3);
+    EXPECT_EQ (chain.slots[2].degree, 5);
+    EXPECT_EQ (fixture->selectedSlot, -1);
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), before);
+}

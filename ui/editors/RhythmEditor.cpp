@@ -1,0 +1,769 @@
+#include "ui/editors/RhythmEditor.h"
+
+#include "core/Melody.h"
+#include "core/UserStyleFiles.h"
+#include "i18n/Translate.h"
+#include "processor/PlaybackRules.h"
+#include "processor/TonvexProcessor.h"
+#include "ui/palettes/ChordLabels.h"
+#include "ui/palettes/ProcessorKey.h"
+#include "ui/editors/UserFiles.h"
+#include "ui/look/Drawing.h"
+#include "ui/look/Fonts.h"
+#include "ui/look/Skin.h"
+
+#include <cmath>
+
+namespace chords
+{
+using i18n::translate;
+
+//==============================================================================
+RhythmGrid::RhythmGrid() { userstyle::resizeMelodyRhythm (rhythm, 1, 16); }
+
+int RhythmGrid::totalSteps() const noexcept { return (int) rhythm.steps.size(); }
+
+float RhythmGrid::stepWidth() const noexcept
+{
+    const int total = totalSteps();
+    return ((float) getWidth() - labelWidth) / (float) (total < 2 ? 1 : total);
+}
+
+float RhythmGrid::rowHeight() const noexcept { return ((float) getHeight() - headerHeight) / (float) rowCount; }
+
+int RhythmGrid::stepOf (float x) const noexcept
+{
+    const float w = stepWidth();
+    const int s = w > 0.0f ? (int) ((x - labelWidth) / w) : 0;
+    return juce::jlimit (0, juce::jmax (0, totalSteps() - 1), s);
+}
+
+int RhythmGrid::rowOf (float y) const noexcept
+{
+    const float h = rowHeight();
+    const int r = h > 0.0f ? (int) ((y - headerHeight) / h) : 0;
+    return juce::jlimit (0, autoRow, r);
+}
+
+int RhythmGrid::rowOfDegree (int degree) noexcept
+{
+    return degree == userstyle::freeDegree ? autoRow : juce::jlimit (0, autoRow - 1, userstyle::highestDegree - degree);
+}
+
+int RhythmGrid::degreeOfRow (int row) noexcept
+{
+    return row >= autoRow ? userstyle::freeDegree : userstyle::highestDegree - juce::jmax (row, 0);
+}
+
+void RhythmGrid::clearNotes()
+{
+    std::fill (rhythm.steps.begin(), rhythm.steps.end(), 0);
+    std::fill (rhythm.accents.begin(), rhythm.accents.end(), false);
+    std::fill (rhythm.degrees.begin(), rhythm.degrees.end(), userstyle::freeDegree);
+}
+
+RhythmGrid::Spot RhythmGrid::noteAt (juce::Point<float> position) const noexcept
+{
+    if (position.x < labelWidth || position.y < headerHeight || totalSteps() == 0)
+        return {};
+    const int step = stepOf (position.x);
+    int start = -1;
+    for (int i = step; i >= 0; --i)
+        if (rhythm.steps[(size_t) i] > 0)
+        {
+            start = i;
+            break;
+        }
+    if (start < 0 || start + rhythm.steps[(size_t) start] <= step)
+        return { empty, -1 };
+
+    if (rowOf (position.y) != rowOfDegree (rhythm.degrees[(size_t) start]))
+        return { body, start };
+
+    const int n = rhythm.steps[(size_t) start];
+    const float sw = stepWidth();
+    const float left = labelWidth + (float) start * sw, right = left + (float) n * sw;
+    const float edge = juce::jlimit (3.0f, 8.0f, 0.3f * (float) n * sw);
+    if (position.x >= right - edge)
+        return { endEdge, start };
+    if (n >= 2 && position.x <= left + edge)
+        return { startEdge, start };
+    return { body, start };
+}
+
+bool RhythmGrid::overlapsOther (int start, int length, int self) const noexcept
+{
+    for (int i = 0; i < totalSteps(); ++i)
+    {
+        const int n = rhythm.steps[(size_t) i];
+        if (n > 0 && i != self && i < start + length && i + n > start)
+            return true;
+    }
+    return false;
+}
+
+void RhythmGrid::edited()
+{
+    repaint();
+    if (onChange)
+        onChange();
+}
+
+void RhythmGrid::mouseMove (const juce::MouseEvent& e)
+{
+    const auto spot = noteAt (e);
+    if (spot.kind == startEdge || spot.kind == endEdge)
+        setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+    else if (spot.kind == body)
+        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    else
+        setMouseCursor (juce::MouseCursor::NormalCursor);
+}
+
+void RhythmGrid::mouseDown (const juce::MouseEvent& e)
+{
+    createdNew = dragged = pitchChangedByClick = false;
+    const auto spot = noteAt (e);
+    dragMode = spot.kind;
+    if (spot.kind == outside)
+        return;
+
+    if (e.mods.isPopupMenu())
+    {
+        if (spot.note >= 0)
+        {
+            rhythm.accents[(size_t) spot.note] = !rhythm.accents[(size_t) spot.note];
+            edited();
+            if (onNote)
+                onNote (spot.note);
+        }
+        dragMode = 0;
+        return;
+    }
+
+    pressStep = stepOf (e.position.x);
+    pressRow = rowOf (e.position.y);
+    const int degree = degreeOfRow (pressRow);
+    const int total = totalSteps();
+
+    if (spot.kind == empty)
+    {
+        int next = total;
+        for (int i = pressStep + 1; i < total; ++i)
+            if (rhythm.steps[(size_t) i] > 0)
+            {
+                next = i;
+                break;
+            }
+        rhythm.steps[(size_t) pressStep] = juce::jmin (2, next - pressStep);
+        rhythm.degrees[(size_t) pressStep] = degree;
+        rhythm.accents[(size_t) pressStep] = false;
+        createdNew = true;
+        dragMode = endEdge;
+        noteStart = pressStep;
+    }
+    else
+    {
+        noteStart = spot.note;
+        if (spot.kind == body && pressRow != rowOfDegree (rhythm.degrees[(size_t) spot.note]))
+        {
+            rhythm.degrees[(size_t) spot.note] = degree;
+            pitchChangedByClick = true;
+        }
+    }
+
+    pressStart = noteStart;
+    pressLength = rhythm.steps[(size_t) noteStart];
+    pressDegree = rhythm.degrees[(size_t) noteStart];
+    pressAccent = rhythm.accents[(size_t) noteStart];
+    currentRow = rowOfDegree (pressDegree);
+
+    if (createdNew || pitchChangedByClick)
+    {
+        edited();
+        if (onNote)
+            onNote (noteStart);
+    }
+}
+
+void RhythmGrid::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragMode == 0 || noteStart < 0)
+        return;
+    if (!dragged && juce::roundToInt (e.position.getDistanceFrom (e.mouseDownPosition)) <= 2)
+        return;
+    dragged = true;
+
+    const int total = totalSteps();
+    const int s = stepOf (e.position.x);
+    int start = pressStart, length = pressLength, degree = rhythm.degrees[(size_t) noteStart];
+
+    if (dragMode == endEdge)
+    {
+        const int d = s - pressStart;
+        length = 1;
+        if (d > 0)
+            for (int n = d + 1; n >= 2; --n)
+                if (start + n <= total && !overlapsOther (start, n, noteStart))
+                {
+                    length = n;
+                    break;
+                }
+    }
+    else if (dragMode == startEdge)
+    {
+        const int end = pressStart + pressLength;
+        start = juce::jlimit (0, juce::jmax (0, end - 1), s);
+        while (overlapsOther (start, end - start, noteStart) && start < end - 1)
+            ++start;
+        length = end - start;
+    }
+    else
+    {
+        start = juce::jlimit (0, juce::jmax (0, total - pressLength), pressStart + (s - pressStep));
+        const int row = rowOfDegree (pressDegree) + (rowOf (e.position.y) - pressRow);
+        degree = degreeOfRow (row);
+    }
+
+    if (length < 1 || start < 0 || start + length > total || overlapsOther (start, length, noteStart))
+        return;
+    if (start == noteStart && length == rhythm.steps[(size_t) noteStart] && degree == rhythm.degrees[(size_t) noteStart])
+        return;
+
+    rhythm.steps[(size_t) noteStart] = 0;
+    rhythm.degrees[(size_t) noteStart] = userstyle::freeDegree;
+    rhythm.accents[(size_t) noteStart] = false;
+    rhythm.steps[(size_t) start] = length;
+    rhythm.degrees[(size_t) start] = degree;
+    rhythm.accents[(size_t) start] = pressAccent;
+    noteStart = start;
+    edited();
+
+    const int row = rowOfDegree (degree);
+    if (row != currentRow)
+    {
+        currentRow = row;
+        if (onNote)
+            onNote (noteStart);
+    }
+}
+
+void RhythmGrid::mouseUp (const juce::MouseEvent&)
+{
+    if (dragMode == body && !dragged && !pitchChangedByClick && noteStart >= 0)
+    {
+        rhythm.steps[(size_t) noteStart] = 0;
+        rhythm.degrees[(size_t) noteStart] = userstyle::freeDegree;
+        rhythm.accents[(size_t) noteStart] = false;
+        edited();
+    }
+    dragMode = 0;
+}
+
+void RhythmGrid::paint (juce::Graphics& g)
+{
+    const int total = totalSteps();
+    if (total == 0)
+        return;
+    const auto& colours = look::SkinColours;
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const float sw = stepWidth(), rh = rowHeight();
+    const int barSteps = juce::jmax (1, (int) rhythm.barSteps);
+
+    for (int r = 0; r < rowCount; ++r)
+    {
+        const float y = headerHeight + (float) r * rh;
+        const int degree = degreeOfRow (r);
+        const bool isAuto = r == autoRow;
+        const int inOctave = ((degree % 7) + 7) % 7;
+        const bool chordTone = !isAuto && (inOctave == 0 || inOctave == 2 || inOctave == 4);
+        auto band = colours.card;
+        if (chordTone)
+            band = band.brighter (0.1f);
+        else if (isAuto)
+            band = band.darker (0.15f);
+        g.setColour (band);
+        g.fillRect (juce::Rectangle<float> (labelWidth, y + 0.5f, w - labelWidth, juce::jmax (0.0f, rh - 1.0f)));
+
+        juce::String label = isAuto ? translate (userstyle::freeDegreeLabel) : juce::String (inOctave + 1);
+        if (!isAuto && degree >= 7)
+            label << juce::String::fromUTF8 (" ↑");
+        else if (!isAuto && degree < 0)
+            label << juce::String::fromUTF8 (" ↓");
+        g.setFont (look::skinFont (juce::jmin (0.8f * rh, 12.5f), chordTone || isAuto));
+        g.setColour (chordTone ? colours.text : colours.textDim);
+        g.drawText (label, juce::Rectangle<float> (0.0f, y, 46.0f, rh), juce::Justification::centredRight, true);
+    }
+
+    g.setColour (colours.text.withAlpha ((juce::uint8) 0x59));
+    g.fillRect (juce::Rectangle<float> (labelWidth, headerHeight + (float) autoRow * rh - 1.0f, w - labelWidth, 1.5f));
+
+    for (int s = 0; s <= total; ++s)
+    {
+        const float x = labelWidth + (float) s * sw;
+        const bool barStart = s % barSteps == 0;
+        const bool beatStart = s % juce::jmax (1, stepsPerBeat) == 0;
+        if (barStart)
+        {
+            g.setColour (colours.text.withAlpha ((juce::uint8) 0x8c));
+            g.fillRect (juce::Rectangle<float> (x - 1.0f, headerHeight, 2.0f, h - headerHeight));
+        }
+        else
+        {
+            g.setColour (beatStart ? colours.border : colours.border.withAlpha ((juce::uint8) 0x59));
+            g.fillRect (juce::Rectangle<float> (x - 0.5f, headerHeight, 1.0f, h - headerHeight));
+        }
+        if (s < total && (barStart || beatStart))
+        {
+            const int bar = s / barSteps + 1;
+            const auto text = barStart ? juce::String (bar) : juce::String (bar) + "." + juce::String ((s % barSteps) / juce::jmax (1, stepsPerBeat) + 1);
+            g.setFont (look::skinFont (11.0f, barStart));
+            g.setColour (barStart ? colours.text : colours.textDim);
+            g.drawText (text, juce::Rectangle<float> (x + 3.0f, 0.0f, 40.0f, 17.0f), juce::Justification::bottomLeft, false);
+        }
+    }
+
+    for (int s = 0; s < total; ++s)
+    {
+        const int n = rhythm.steps[(size_t) s];
+        if (n <= 0)
+            continue;
+        const int row = rowOfDegree (rhythm.degrees[(size_t) s]);
+        const bool accent = rhythm.accents[(size_t) s];
+        const juce::Rectangle<float> note (labelWidth + (float) s * sw + 1.5f, headerHeight + (float) row * rh + 1.5f,
+                                           juce::jmax (0.0f, (float) n * sw - 3.0f), juce::jmax (0.0f, rh - 3.0f));
+        g.setColour (juce::Colour (row == autoRow ? 0xff9fb8a3u : 0xff7fe08au).withAlpha ((juce::uint8) (accent ? 0xff : 0xd1)));
+        g.fillRoundedRectangle (note, 4.0f);
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xbf));
+        g.fillRect (note.withWidth (juce::jmin (3.0f, note.getWidth())));
+        if (accent && note.getHeight() >= 9.0f)
+        {
+            g.setColour (juce::Colour (0xff141518u));
+            g.setFont (look::skinFont (juce::jmin (note.getHeight(), 12.0f), true));
+            g.drawText (">", note.withTrimmedLeft (5.0f), juce::Justification::centredLeft, false);
+        }
+    }
+
+    if (playStep >= 0.0)
+    {
+        g.setColour (colours.accent);
+        g.fillRect (juce::Rectangle<float> (labelWidth + (float) playStep * sw - 1.0f, headerHeight, 2.0f, h - headerHeight));
+    }
+}
+
+//==============================================================================
+namespace
+{
+struct MomentHarmony
+{
+    std::array<bool, 12> scale {};
+    int rootPitch = 60;
+};
+
+// The scale and the chord's root (as a pitch nearest the middle of the melody range) at a beat.
+MomentHarmony harmonyAtBeat (const theory::Progression& chain, const theory::MelodySettings& settings, double beat)
+{
+    MomentHarmony h;
+    const int count = juce::jlimit (0, theory::maxSlots, (int) chain.count);
+    int slot = count - 1;
+    double end = 0.0;
+    for (int i = 0; i < count; ++i)
+    {
+        end += chain.slots[(size_t) i].bars * settings.barLength;
+        if (beat < end)
+        {
+            slot = i;
+            break;
+        }
+    }
+    int sounding = slot;
+    for (int steps = 0; steps < count && chain.slots[(size_t) sounding].rest; ++steps)
+        sounding = (sounding + count - 1) % count;
+
+    const auto key = keyInEffect (chain, slot, settings.key, settings.mode);
+    for (int interval : theory::modeTable[(size_t) limitedMode (key.mode)].intervals)
+        h.scale[(size_t) theory::pitchClass (key.key + interval)] = true;
+
+    const int root = theory::slotChord (chain, sounding, settings.key, settings.mode).root;
+    const int middle = (settings.melLo + settings.melHi) / 2;
+    int best = middle;
+    for (int p = middle - 6; p <= middle + 6; ++p)
+        if (theory::pitchClass (p) == theory::pitchClass (root) && std::abs (p - middle) < std::abs (best - middle))
+            best = p;
+    if (theory::pitchClass (best) != theory::pitchClass (root))
+        best = middle - theory::pitchClass (middle - root);
+    h.rootPitch = best;
+    return h;
+}
+
+// Scale tones passed from the root to the pitch: up counts the pitch, down counts the root.
+int degreeFromRoot (const MomentHarmony& h, int pitch) noexcept
+{
+    int degree = 0;
+    if (pitch > h.rootPitch)
+        for (int p = h.rootPitch + 1; p <= pitch; ++p)
+            degree += h.scale[(size_t) theory::pitchClass (p)] ? 1 : 0;
+    else
+        for (int p = pitch + 1; p <= h.rootPitch; ++p)
+            degree -= h.scale[(size_t) theory::pitchClass (p)] ? 1 : 0;
+    while (degree > userstyle::highestDegree)
+        degree -= 7;
+    while (degree < userstyle::lowestDegree)
+        degree += 7;
+    return degree;
+}
+} // namespace
+
+RhythmEditor::RhythmEditor (TonvexProcessor& p) : processor (p)
+{
+    auto setUp = [this] (juce::TextButton& b, const char* text, std::function<void()> action)
+    {
+        b.setButtonText (translate (text));
+        b.setClickingTogglesState (false);
+        b.onClick = std::move (action);
+        addAndMakeVisible (b);
+    };
+    setUp (playButton, "▶  Играть", [this]
+           { play(); });
+    setUp (newMelodyButton, "Новая мелодия", [this]
+           { newMelody(); });
+    newMelodyButton.setTooltip (translate ("Новая мелодия от авто-мелодии — сразу в сетке, её можно поправить"));
+    setUp (oneBarButton, "1 такт", [this]
+           { setBars (1); });
+    setUp (twoBarsButton, "2 такта", [this]
+           { setBars (2); });
+    setUp (fourBarsButton, "4 такта", [this]
+           { setBars (4); });
+    setUp (saveButton, "Сохранить", [this]
+           { askNameAndSave(); });
+    setUp (deleteButton, "Удалить", [this]
+           { deleteRhythm(); });
+    setUp (doneButton, "Готово", [this]
+           { done(); });
+    setUp (clearButton, "Очистить", [this]
+           { clear(); });
+
+    gridView.onChange = [this]
+    { commitChanges(); };
+    gridView.onNote = [this] (int step)
+    { previewStep (step); };
+    addAndMakeVisible (gridView);
+
+    setWantsKeyboardFocus (true);
+    setVisible (false);
+}
+
+RhythmEditor::~RhythmEditor() { stopTimer(); }
+
+int RhythmEditor::stepsPerBarFor (double barLength) noexcept
+{
+    const int steps = (int) std::lround (barLength * 4.0);
+    return juce::jlimit (userstyle::minRhythmBarSteps, userstyle::maxRhythmBarSteps, steps < 5 ? 4 : steps);
+}
+
+int RhythmEditor::stepsPerBeatFor (double beatLength) noexcept { return juce::jmax (1, (int) std::lround (beatLength * 4.0)); }
+
+userstyle::MelodyRhythm RhythmEditor::newRhythm (int stepsPerBar)
+{
+    userstyle::MelodyRhythm r;
+    userstyle::resizeMelodyRhythm (r, 1, stepsPerBar);
+    struct Note
+    {
+        int step, length, degree;
+        bool accent;
+    };
+    for (const auto& n : { Note { 0, 3, 0, true }, Note { 4, 2, 2, false }, Note { 6, 2, 4, false }, Note { 8, 4, 7, false },
+                           Note { 12, 2, 4, false }, Note { 14, 2, 2, false } })
+    {
+        if (n.step >= r.barSteps)
+            continue;
+        r.steps[(size_t) n.step] = juce::jmin (n.length, r.barSteps - n.step);
+        r.degrees[(size_t) n.step] = n.degree;
+        r.accents[(size_t) n.step] = n.accent;
+    }
+    return r;
+}
+
+void RhythmEditor::open (bool editCurrent)
+{
+    const auto metre = playback::metreFor ((int) processor.param.timeSig->load(), processor.hostTimeSigNumerator.load(),
+                                           processor.hostTimeSigDenominator.load());
+    const int barSteps = stepsPerBarFor (metre.barLen);
+
+    auto current = editCurrent ? processor.userStyles.melodyRhythm() : std::nullopt;
+    gridView.rhythm = current.has_value() ? *current : newRhythm (barSteps);
+    if (gridView.rhythm.steps.empty() || gridView.rhythm.barSteps != barSteps)
+        userstyle::resizeMelodyRhythm (gridView.rhythm, juce::jmax (1, (int) gridView.rhythm.bars), barSteps);
+    gridView.stepsPerBeat = stepsPerBeatFor (metre.beatLen);
+
+    if (processor.param.autoMelody->load() < 0.5f)
+        if (auto* autoMelody = processor.parameters.getParameter ("autoMelody"))
+            autoMelody->setValueNotifyingHost (1.0f);
+
+    commitChanges();
+    setVisible (true);
+    toFront (true);
+    if (isShowing())
+        grabKeyboardFocus();
+    startTimer (33);
+}
+
+void RhythmEditor::commitChanges()
+{
+    const int bars = gridView.rhythm.bars;
+    oneBarButton.setToggleState (bars == 1, juce::dontSendNotification);
+    twoBarsButton.setToggleState (bars == 2, juce::dontSendNotification);
+    fourBarsButton.setToggleState (bars == 4, juce::dontSendNotification);
+    deleteButton.setEnabled (userRhythmFile (gridView.rhythm.name).existsAsFile());
+    gridView.repaint();
+    processor.userStyles.setMelodyRhythm (gridView.rhythm);
+    processor.regenerateMelody();
+}
+
+void RhythmEditor::previewStep (int step)
+{
+    std::vector<theory::MelodyNote> notes;
+    {
+        const juce::SpinLock::ScopedLockType lock (processor.melodyLock);
+        notes = processor.melodyEvents;
+    }
+    const double beat = step * 0.25;
+    for (const auto& n : notes)
+        if (std::abs (n.start - beat) <= 1.0e-6)
+        {
+            processor.previewNote.store (n.pitch);
+            return;
+        }
+}
+
+void RhythmEditor::play()
+{
+    processor.ownPlaying.store (!processor.ownPlaying.load());
+    timerCallback();
+}
+
+void RhythmEditor::setBars (int bars)
+{
+    userstyle::resizeMelodyRhythm (gridView.rhythm, bars, gridView.rhythm.barSteps);
+    commitChanges();
+}
+
+void RhythmEditor::clear()
+{
+    gridView.clearNotes();
+    commitChanges();
+}
+
+void RhythmEditor::newMelody()
+{
+    processor.stepMelodySeed();
+
+    const auto asInt = [] (const std::atomic<float>* v)
+    { return (int) v->load(); };
+    const auto metre = playback::metreFor (asInt (processor.param.timeSig), processor.hostTimeSigNumerator.load(),
+                                           processor.hostTimeSigDenominator.load());
+    theory::MelodySettings settings;
+    settings.key = juce::jlimit (0, 11, asInt (processor.param.key));
+    settings.mode = limitedMode (asInt (processor.param.mode));
+    settings.barLength = metre.barLen;
+    settings.beatLength = metre.beatLen;
+    settings.melLo = asInt (processor.param.melLo);
+    settings.melHi = juce::jmax (asInt (processor.param.melHi), settings.melLo + 5);
+    settings.melIntensity = processor.param.melIntensity->load();
+    settings.melComplexity = processor.param.melComplexity->load();
+    settings.melSeed = asInt (processor.param.melSeed);
+    settings.melRhythm = asInt (processor.param.melRhythm);
+
+    const auto chain = copyOfChain (processor);
+    const auto notes = theory::composeMelody (chain, settings);
+
+    auto& r = gridView.rhythm;
+    gridView.clearNotes();
+    const int total = (int) r.steps.size();
+    const int barSteps = juce::jmax (1, (int) r.barSteps);
+    const bool otherBar = std::abs (metre.barLen * 4.0 - barSteps) > 0.5;
+    const int metreSteps = (int) (metre.barLen * 4.0);
+
+    auto covered = [&r] (int step)
+    {
+        for (int i = step; i >= 0; --i)
+            if (r.steps[(size_t) i] > 0)
+                return i + r.steps[(size_t) i] > step;
+        return false;
+    };
+
+    for (const auto& n : notes)
+    {
+        const int step = (int) std::round (n.start * 4.0);
+        if (step < 0 || step >= total)
+            continue;
+        if (otherBar && step % barSteps >= metreSteps)
+            continue;
+        if (covered (step))
+            continue;
+        int length = juce::jlimit (1, total - step, (int) std::round (n.length * 4.0));
+        for (int i = step + 1; i < step + length; ++i)
+            if (r.steps[(size_t) i] > 0)
+            {
+                length = i - step;
+                break;
+            }
+        r.steps[(size_t) step] = length;
+        r.degrees[(size_t) step] = chain.count > 0 ? degreeFromRoot (harmonyAtBeat (chain, settings, n.start + 1.0e-6), n.pitch) : 0;
+        r.accents[(size_t) step] = n.velocity >= 90;
+    }
+    commitChanges();
+}
+
+void RhythmEditor::askNameAndSave()
+{
+    // Deleted by the framework once dismissed, after its callback has read the name.
+    auto* dialog = new juce::AlertWindow (translate ("Сохранить мелодию"), translate ("Название мелодии"), juce::MessageBoxIconType::NoIcon, this);
+    dialog->addTextEditor ("name", gridView.rhythm.name.isNotEmpty() ? gridView.rhythm.name : translate ("Моя мелодия"));
+    if (auto* field = dialog->getTextEditor ("name"))
+        field->selectAll();
+    dialog->addButton (translate ("Сохранить"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton (translate ("Отмена"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    juce::Component::SafePointer<RhythmEditor> safe (this);
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe, dialog] (int result)
+                                                                        {
+                                                                            if (safe != nullptr && result == 1)
+                                                                                safe->saveAs (dialog->getTextEditorContents ("name")); }),
+                             true);
+}
+
+void RhythmEditor::saveAs (const juce::String& typedName)
+{
+    const auto trimmed = typedName.trim();
+    gridView.rhythm.name = trimmed.isNotEmpty() ? trimmed : translate ("Моя мелодия");
+    const auto file = userRhythmFile (gridView.rhythm.name);
+    if (!fileHoldsAnotherRhythm (file, gridView.rhythm.name))
+    {
+        writeAndConfirm (file);
+        return;
+    }
+    askToReplace (*this, file, [this, file]
+                  { writeAndConfirm (file); });
+}
+
+void RhythmEditor::writeAndConfirm (const juce::File& file)
+{
+    if (!writeUserFile (file, userstyle::writeMelodyRhythm (gridView.rhythm)))
+    {
+        // The name still reaches the processor; only the file is missing.
+        commitChanges();
+        look::showMessage (translate ("Не получилось сохранить файл.") + "\n" + file.getFullPathName());
+        return;
+    }
+    commitChanges();
+    saveButton.setButtonText (translate ("Сохранено ✓"));
+    savedLabelReset.callAfter (1500, [this]
+                               { saveButton.setButtonText (translate ("Сохранить")); });
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+void RhythmEditor::deleteRhythm()
+{
+    const auto file = userRhythmFile (gridView.rhythm.name);
+    if (!file.existsAsFile())
+        return;
+    askToTrash (*this, translate ("Удалить мелодию?"), gridView.rhythm.name, file, [this]
+                {
+                    processor.userStyles.clearMelodyRhythm();
+                    processor.regenerateMelody();
+                    done(); });
+}
+
+void RhythmEditor::done()
+{
+    setVisible (false);
+    stopTimer();
+    if (onClose)
+        onClose();
+}
+
+void RhythmEditor::timerCallback()
+{
+    if (!isVisible())
+    {
+        stopTimer();
+        return;
+    }
+    const bool playing = processor.ownPlaying.load();
+    playButton.setButtonText (translate (playing ? "■  Стоп" : "▶  Играть"));
+    playButton.setToggleState (playing, juce::dontSendNotification);
+
+    const double position = processor.loopBarPosition.load();
+    const int bars = gridView.rhythm.bars;
+    const double step = position >= 0.0 && bars >= 1 ? gridView.rhythm.barSteps * std::fmod (position, (double) bars) : -1.0;
+    if (std::abs (step - gridView.playStep) > 0.001)
+    {
+        gridView.playStep = step;
+        gridView.repaint();
+    }
+}
+
+bool RhythmEditor::keyPressed (const juce::KeyPress& key)
+{
+    const bool plain = !key.getModifiers().isAnyModifierKeyDown();
+    if (plain && key.getKeyCode() == juce::KeyPress::escapeKey)
+        doneButton.triggerClick();
+    else if (plain && key.getKeyCode() == juce::KeyPress::spaceKey)
+        play();
+    return true;
+}
+
+void RhythmEditor::resized()
+{
+    const int W = getWidth(), H = getHeight();
+    const int cw = juce::jmin (W, 1160) - 40, ch = juce::jmin (H, 600) - 40;
+    const int x = (W - cw) / 2, y = (H - ch) / 2;
+    panelBounds = { x, y, cw, ch };
+    playButton.setBounds (x + 250, y + 14, 104, 30);
+    newMelodyButton.setBounds (x + 360, y + 14, 140, 30);
+    oneBarButton.setBounds (x + 512, y + 14, 70, 30);
+    twoBarsButton.setBounds (x + 586, y + 14, 74, 30);
+    fourBarsButton.setBounds (x + 664, y + 14, 74, 30);
+    const int r = x + cw;
+    doneButton.setBounds (r - 110, y + 54, 90, 28);
+    saveButton.setBounds (r - 236, y + 54, 120, 28);
+    deleteButton.setBounds (r - 332, y + 54, 90, 28);
+    clearButton.setBounds (r - 438, y + 54, 100, 28);
+    gridView.setBounds (x + 20, y + 82, cw - 40, ch - 152);
+}
+
+void RhythmEditor::paint (juce::Graphics& g)
+{
+    const auto& colours = look::SkinColours;
+    g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 0x8c));
+    const auto card = panelBounds.toFloat();
+    g.setColour (colours.panel);
+    g.fillRoundedRectangle (card, 14.0f);
+    g.setColour (colours.border);
+    g.drawRoundedRectangle (card.reduced (0.5f), 14.0f, 1.0f);
+
+    const int x = panelBounds.getX(), y = panelBounds.getY();
+    g.setColour (colours.accent);
+    g.setFont (look::skinFont (20.0f, true));
+    g.drawText (translate ("Своя мелодия"), juce::Rectangle<int> (x + 20, y + 14, 220, 28), juce::Justification::centredLeft, true);
+
+    if (gridView.rhythm.name.isNotEmpty())
+    {
+        g.setColour (colours.text);
+        g.setFont (look::skinFont (15.0f, true));
+        g.drawFittedText (gridView.rhythm.name, juce::Rectangle<int> (x + 20, y + 44, 220, 24), juce::Justification::centredLeft, 1, 0.8f);
+    }
+
+    g.setColour (colours.textDim);
+    g.setFont (look::skinFont (13.0f, false));
+    g.drawFittedText (translate ("Клик — нота (звучит сразу); тяни ноту вверх-вниз и вбок, а за край — длиннее или короче; клик по ноте — "
+                                 "убрать; правый клик — акцент; пробел — играть / стоп. Строки — ступени лада от тоники аккорда: 1, 3, "
+                                 "5 — ноты аккорда; на каждом аккорде мелодия сама переносится, нот мимо лада не бывает. Строка «авто» "
+                                 "— высоту подбирает авто-мелодия. «Новая мелодия» рисует новую мелодию прямо здесь. «Сохранить» — "
+                                 "мелодия появится в списке «Ритм мелодии»."),
+                      juce::Rectangle<int> (x + 20, y + panelBounds.getHeight() - 60, panelBounds.getWidth() - 40, 48),
+                      juce::Justification::centredLeft, 3, 0.85f);
+}
+
+} // namespace chords
