@@ -13,6 +13,7 @@
 #include "ui/editors/StyleEditor.h"
 #include "ui/look/AboutOverlay.h"
 #include "ui/look/HelpOverlay.h"
+#include "ui/look/MenuTooltips.h"
 #include "ui/look/MidiDragButton.h"
 #include "ui/look/QuickGuide.h"
 #include "ui/look/SkinPicker.h"
@@ -102,7 +103,7 @@ public:
     chords::RhythmEditor rhythmEditor;
     look::QuickGuide guide;
 
-    juce::TooltipWindow tooltipWindow;
+    look::MenuAwareTooltipWindow tooltipWindow;
 
     static constexpr int pageCount = 7;
     std::array<juce::TextButton, pageCount> pageButtons;
@@ -150,6 +151,10 @@ public:
     // Whether rebuilding this panel now would lose nothing: no dialog, editor or overlay holds work
     // that only this panel knows, no analysis is running and no stopped take waits for its save.
     bool isIdle() const;
+
+    // The language menu: English first, each language by its own name, the current one ticked; the
+    // item ids are the languages + 1.
+    static juce::PopupMenu languageMenu (int currentLanguage);
 
     // The typeface the interface language needs as the default sans face ("" = the framework's own).
     static juce::String defaultTypefaceFor (int language);
