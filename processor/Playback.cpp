@@ -19,6 +19,11 @@ bool moveFlag (std::atomic<int>& flag, int from, int to) noexcept
 }
 } // namespace
 
+double TonvexProcessor::Block::nearBarLine() const noexcept
+{
+    return std::max (0.125, lengthQuarters);
+}
+
 int TonvexProcessor::Block::sampleAt (double t) const noexcept
 {
     const double s = (t - position) / quartersPerSample + playback::sampleRounding;
@@ -305,17 +310,47 @@ void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::
 //==============================================================================
 void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
 {
-    // Tempo and metre.
+    setTempoAndMetre (b, host);
+    chooseTransport (b, host);
+
+    b.playing = b.followsHost || b.ownPlays;
+    b.stopped = wasPlaying && !b.playing;
+    if (!b.playing)
+    {
+        b.position = 0.0;
+        b.windowStart = 0.0;
+        b.windowEnd = b.lengthQuarters;
+        moveFlag (barBoundaryFlag, 2, 0);
+        transportPlaying.store (false);
+        return;
+    }
+
+    const double blockEnd = placeWindow (b);
+    holdForVariantBarLine (b);
+
+    // The own transport moves on by the whole block unless the window stopped at a bar line.
+    if (b.ownPlays)
+        ownPosition = b.windowEnd < blockEnd ? b.windowEnd : b.position + b.lengthQuarters;
+    lastWindowEnd = b.windowEnd;
+
+    transportPlaying.store (true);
+}
+
+void TonvexProcessor::setTempoAndMetre (Block& b, const HostPosition& host)
+{
     b.bpm = playback::limitedTempo (host.hasTempo ? host.bpm : (double) param.tempo->load());
     currentBpm.store (b.bpm);
     b.quartersPerSample = b.bpm / (sampleRate * 60.0);
     b.lengthQuarters = b.quartersPerSample * b.numSamples;
     b.metre = playback::metreFor (b.timeSig, hostTimeSigNumerator.load(), hostTimeSigDenominator.load());
-    const double barLen = b.metre.barLen;
-    const double nearBarLine = std::max (0.125, b.lengthQuarters);
 
     b.hostPlaying = host.hasPosition && host.playing;
     b.hostRecording = host.hasPosition && host.recording;
+}
+
+void TonvexProcessor::chooseTransport (Block& b, const HostPosition& host)
+{
+    const double barLen = b.metre.barLen;
     b.followsHost = b.sync && b.hostPlaying && host.hasPpq;
 
     if (b.followsHost)
@@ -333,7 +368,7 @@ void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
         // The progression starts at the bar where host playback started (a start just before a bar
         // line counts from that line); the offset is taken at the start, with bars on or off.
         if (!hostWasFollowed)
-            barOffset = std::floor (b.barOriginIndex + (b.position - b.barOriginPpq) / barLen + nearBarLine / barLen);
+            barOffset = std::floor (b.barOriginIndex + (b.position - b.barOriginPpq) / barLen + b.nearBarLine() / barLen);
         if (!b.dawBars)
             b.barOriginIndex -= barOffset;
         hostWasFollowed = true;
@@ -352,20 +387,10 @@ void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
         ownWasPlaying = false;
         hostWasFollowed = false;
     }
+}
 
-    b.playing = b.followsHost || b.ownPlays;
-    b.stopped = wasPlaying && !b.playing;
-
-    if (!b.playing)
-    {
-        b.position = 0.0;
-        b.windowStart = 0.0;
-        b.windowEnd = b.lengthQuarters;
-        moveFlag (barBoundaryFlag, 2, 0);
-        transportPlaying.store (false);
-        return;
-    }
-
+double TonvexProcessor::placeWindow (Block& b)
+{
     b.jump = !wasPlaying || std::abs (b.position - expectedPpq) > 0.02;
     if (b.jump)
         moveFlag (barBoundaryFlag, 2, 0);
@@ -381,16 +406,21 @@ void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
     // A start or jump close to a bar line plays from the line.
     if (b.jump && b.followsHost)
     {
+        const double barLen = b.metre.barLen;
         const double nearest = std::round (b.barOriginIndex + (b.position - b.barOriginPpq) / barLen);
         const double line = (nearest - b.barOriginIndex) * barLen + b.barOriginPpq;
         const double d = std::abs (b.position - line);
-        if (d > 1e-9 && d <= nearBarLine)
+        if (d > 1e-9 && d <= b.nearBarLine())
         {
             b.windowStart = line;
             b.windowEnd = std::max (line, blockEnd);
         }
     }
+    return blockEnd;
+}
 
+void TonvexProcessor::holdForVariantBarLine (Block& b)
+{
     // A variant switch waits for the next bar line: nothing new starts until it has been applied,
     // then the events from the line on play.
     const int flag = barBoundaryFlag.load();
@@ -409,6 +439,7 @@ void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
         // The first bar line at or after the window's start. Counted from the window, not from the
         // block's position: a block that begins exactly on a bar line (its window starting a hair
         // before it) must stop at that line, not a bar later.
+        const double barLen = b.metre.barLen;
         const double next = std::ceil (b.barOriginIndex + (b.windowStart - b.barOriginPpq) / barLen - 1e-9);
         const double line = (next - b.barOriginIndex) * barLen + b.barOriginPpq;
         // A line on the block's very end stops the clock too, so that the switch is applied before
@@ -420,13 +451,6 @@ void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
             barBoundaryFlag.store (1);
         }
     }
-
-    // The own transport moves on by the whole block unless the window stopped at a bar line.
-    if (b.ownPlays)
-        ownPosition = b.windowEnd < blockEnd ? b.windowEnd : b.position + b.lengthQuarters;
-    lastWindowEnd = b.windowEnd;
-
-    transportPlaying.store (true);
 }
 
 void TonvexProcessor::findPlayingSlot (Block& b)

@@ -391,7 +391,12 @@ private:
     HostPosition readHostPosition();
     void playSection (juce::AudioBuffer<float>& audio, const juce::MidiBuffer& incoming, const HostPosition& host,
                       int offset, int numSamples, bool lastSection);
+    // The clock stage: tempo and metre, which transport plays, and the span of musical time the block plays.
     void placeBlock (Block& block, const HostPosition& host);
+    void setTempoAndMetre (Block& block, const HostPosition& host);
+    void chooseTransport (Block& block, const HostPosition& host);
+    double placeWindow (Block& block); // returns where the block's own span ends
+    void holdForVariantBarLine (Block& block);
     void findPlayingSlot (Block& block);
     void releaseStoppedParts (const Block& block);
     void copyMelody();
