@@ -123,6 +123,11 @@ TonvexProcessor::HostPosition TonvexProcessor::readHostPosition()
         host.hasBarCount = true;
         host.barCount = playback::limitedPosition ((double) *bars);
     }
+    if (const auto samples = position->getTimeInSamples(); samples.hasValue())
+    {
+        host.hasTimeInSamples = true;
+        host.timeInSamples = (double) *samples;
+    }
     if (const auto sig = position->getTimeSignature(); sig.hasValue())
     {
         hostTimeSigNumerator.store (sig->numerator);
@@ -131,7 +136,13 @@ TonvexProcessor::HostPosition TonvexProcessor::readHostPosition()
 
     host.playing = position->getIsPlaying();
     host.recording = position->getIsRecording();
-    return hostReport.carry (host, sampleClock, sampleRate, (double) param.tempo->load(), 0.0);
+
+    // An LV2 host's report reaches us without its beat position: it is made here from the sample
+    // time and the bar, so that such a host is followed like any other.
+    const double fallbackBpm = (double) param.tempo->load();
+    const double hostBarLength = playback::metreFor (0, hostTimeSigNumerator.load(), hostTimeSigDenominator.load()).barLen;
+    host = playback::withSongPosition (host, sampleRate, fallbackBpm, hostBarLength);
+    return hostReport.carry (host, sampleClock, sampleRate, fallbackBpm, 0.0);
 }
 
 void TonvexProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -375,8 +386,8 @@ void TonvexProcessor::chooseTransport (Block& b, const HostPosition& host)
     }
     else if (ownPlaying.load() || (b.sync && b.hostPlaying && !host.hasPpq))
     {
-        // A host that plays without telling where (jalv on JACK gives tempo and bar, no beat
-        // position) is followed on the own clock from its start, at its tempo.
+        // A host that plays without telling where (a tempo and nothing else) is followed on the own
+        // clock from its start, at its tempo.
         b.ownPlays = true;
         b.position = ownWasPlaying ? ownPosition : 0.0;
         ownWasPlaying = true;
