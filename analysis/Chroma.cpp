@@ -56,6 +56,8 @@ double estimateTuning (const float* samples, size_t count, double sampleRate)
             const float here = mag[(size_t) k];
             if (here < threshold || here < mag[(size_t) k - 1] || here < mag[(size_t) k + 1])
                 continue;
+            if (here == 0.0f)
+                continue; // a peak of silence weighs nothing in either sum
             const double a = std::log ((double) mag[(size_t) k - 1] + (double) floorLevel);
             const double b = std::log ((double) here + (double) floorLevel);
             const double c = std::log ((double) mag[(size_t) k + 1] + (double) floorLevel);

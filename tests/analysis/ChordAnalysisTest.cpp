@@ -12,6 +12,9 @@
 #include <functional>
 #include <limits>
 #include <ostream>
+#include <string>
+
+#include <stdlib.h>
 
 using namespace audiochords;
 
@@ -213,6 +216,26 @@ TEST (ChordAnalysis, ShortInputIsPaddedToOneChromaFrame)
     EXPECT_EQ (data.onsetEnvelope.size(), onsetFrameCount (3418));
     ASSERT_EQ (data.chromaTimes.size(), 1u);
     EXPECT_DOUBLE_EQ (data.beatTimes.back(), 4097.0 / 11025.0);
+}
+
+TEST (ChordAnalysis, PrintsTheStageTimesOnlyWhenAsked)
+{
+    const auto samples = songInC (120.0, 6.0);
+    ::testing::internal::CaptureStderr();
+    analyseSamples (samples, signals::rate, {});
+    EXPECT_EQ (::testing::internal::GetCapturedStderr(), "");
+
+    ::setenv ("QL_AC_TIMES", "", 1);
+    StageData data;
+    ::testing::internal::CaptureStderr();
+    analyseSamples (samples, signals::rate, {}, data);
+    const auto printed = ::testing::internal::GetCapturedStderr();
+    ::unsetenv ("QL_AC_TIMES");
+
+    ASSERT_FALSE (data.times.empty());
+    for (const auto& stage : data.times)
+        EXPECT_NE (printed.find (std::string ("analysis ") + stage.stage), std::string::npos) << stage.stage;
+    EXPECT_NE (printed.find ("analysis total"), std::string::npos) << printed;
 }
 
 namespace
