@@ -308,6 +308,9 @@ public:
 
     double sampleRate = 44100.0;
     juce::int64 sampleClock = 0;
+    // What a block reads its time from: the high-resolution millisecond counter, on which the MIDI
+    // senders schedule. A test may put a clock of its own here before the first block.
+    double (*millisecondClock)() = &juce::Time::getMillisecondCounterHiRes;
     juce::Random drumRandom, probeRandom;
 
     // Real-time playback state: the transport of the previous block and the pattern players.
@@ -404,7 +407,8 @@ private:
     void playMelody (const Block& block);
     void publishMasks();
     void routeToHost (const Block& block, int offset);
-    void portStage (const Block& block);
+    void portStage (const Block& block, int offset);
+    void feedVirtualSource (const Block& block, int offset, bool live, bool wasLive, const std::array<bool, 4>& recorded);
     void sendDeviceMidi();
     void prepareMidiOutputs (int maximumBlockSize);
     void openSavedMidiDevices();
