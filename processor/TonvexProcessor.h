@@ -13,6 +13,7 @@
 #include "processor/HostReport.h"
 #include "processor/PartSynthesiser.h"
 #include "processor/StepVolumes.h"
+#include "processor/RelaxedAtomic.h"
 #include "processor/Ring.h"
 #include "processor/Takes.h"
 #include "processor/UserStyleSlot.h"
@@ -87,8 +88,9 @@ public:
 
     // Interface state saved with the song.
     bool moodSetsMode = true;
-    int selectedSlot = -1;
-    juce::uint32 selectedSlotsMask = 0;
+    // The selection: written by the interface, read by the audio thread for the key in force.
+    RelaxedAtomic<int> selectedSlot { -1 };
+    RelaxedAtomic<juce::uint32> selectedSlotsMask { 0 };
     int page = 0;
     float uiScale = 0.8f;
     struct ExploreState
