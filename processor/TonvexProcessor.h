@@ -402,7 +402,13 @@ private:
     void copyMelody();
     void playAuditions (const Block& block);
     void auditionChord (const AuditionRequest& request, const Block& block);
+    struct InputEvent;
     void handleIncomingMidi (const Block& block);
+    bool takeLoopProbe (const Block& block, const InputEvent& event);
+    bool endWhiteKeyChord (const InputEvent& event);
+    void endPlayedNote (const InputEvent& event);
+    void startPlayedNote (const Block& block, const InputEvent& event, const theory::Chord& shown);
+    void endEverything (const InputEvent& event);
     void playWhiteKeyChord (const Block& block, int channel, int key, int velocity, int sample);
     void playChordsAndBass (const Block& block);
     void playDrums (const Block& block);
