@@ -681,7 +681,7 @@ TEST (VirtualSource, ClosingWhileBlocksPlayNeverFeedsASenderThatStops)
                            } });
 
     int cycles = 0;
-    for (; cycles < 300; ++cycles)
+    for (; cycles < 1000; ++cycles)
     {
         h.set ("recordChords", 1.0f);
         p.updateMidiOutPort();
