@@ -242,7 +242,7 @@ void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::
     b.humanizeVel = p.humanizeVel->load (std::memory_order_relaxed);
     b.drumComplexity = p.drumComplexity->load (std::memory_order_relaxed);
     b.style = &currentStyle();
-    b.nowMs = juce::Time::getMillisecondCounterHiRes();
+    b.nowMs = millisecondClock();
 
     // 4. The chain. The interface holds the lock only to copy; when it does, last block's copy plays on.
     if (progressionLock.tryEnter())
@@ -289,7 +289,7 @@ void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::
     }
 
     // 19. Flags the interface shows, loop probes and the virtual source.
-    portStage (b);
+    portStage (b, offset);
 
     publishMasks(); // 20
 

@@ -8,6 +8,7 @@
 #include "processor/Preferences.h"
 #include "processor/TonvexProcessor.h"
 #include "ui/palettes/ProcessorKey.h"
+#include "ui/look/Drawing.h"
 #include "ui/look/Skin.h"
 #include "ui/look/UpdateCheck.h"
 #include "ui/panel/UpdateNotice.h"
@@ -179,7 +180,14 @@ void MainPanel::wireMidiDrag()
         midiDrag.setTooltip (look::MidiDragButton::pluginTooltip());
     }
     midiDrag.fileProvider = [this]
-    { return offline::exportProgressionMidi (processor, false, midiDragPart); };
+    {
+        // A file that could not be written is not dragged; the user learns why instead.
+        juce::String error;
+        auto file = offline::exportProgressionMidi (processor, false, midiDragPart, &error);
+        if (file == juce::File())
+            look::showMessage (i18n::translate ("Не получилось сохранить MIDI-файл.") + "\n" + error);
+        return file;
+    };
     midiDrag.onMenu = [this]
     { showMidiDragMenu(); };
 }
