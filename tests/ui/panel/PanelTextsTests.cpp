@@ -250,6 +250,60 @@ TEST_P (PanelInEveryLanguage, EveryTextFitsItsBoxAndNoneIsMisdecoded)
     EXPECT_TRUE (problems.empty()) << languageName (language) << ":" << report;
 }
 
+// A window the user made smaller and of another shape shows the panel at a smaller scale: the
+// texts keep to their boxes there as they do at the default scale (the boxes are logical, the
+// glyphs are not), and the pictures show the page row and the planner at that scale.
+class ResizedPanel : public ::testing::TestWithParam<int>
+{
+protected:
+    testsupport::SkinGuard skins;
+    testsupport::LanguageGuard languages;
+};
+
+TEST_P (ResizedPanel, TextsFitAtTheScaleOfAWindowOfAnotherShape)
+{
+    const int language = GetParam();
+    std::set<std::string> problems;
+    for (int skin : { darkSkin, notebookSkin, capitalsSkin })
+    {
+        look::saveSkinIndex (skin);
+        prefs::setAndSave ("language", language);
+        prefs::setAndSave ("guideSeen", true);
+        EditorFixture f;
+        fillChain (f.fixture);
+        f.editor->setResizeLimits (1, 1, 10000, 10000);
+        f.editor->getConstrainer()->setFixedAspectRatio (0.0);
+        constexpr int width = 1092, height = 760; // narrower than the panel's shape: the width sets the scale
+        f.editor->setSize (width, height);
+        auto& panel = *f.editor->getPanel();
+        const float shown = panel.getTransform().mat00;
+        ASSERT_NEAR (shown, (float) width / (float) logicalWidth, 1e-5f);
+        for (const auto& scene : { Scene { "page0", [] (MainPanel& p)
+                                           { p.setPage (0); } },
+                                   Scene { "planner", [] (MainPanel& p)
+                                           { p.modulateView.open (1, -1, -1); } } })
+        {
+            hideOverlays (panel);
+            scene.show (panel);
+            look::TextWatch watch;
+            const auto image = f.editor->createComponentSnapshot (f.editor->getLocalBounds());
+            testsupport::savePng (image, "texts-resized-" + languageName (language) + "-" + testsupport::skinTestName (skin) + "-" + scene.name);
+            EXPECT_FALSE (watch.texts.empty()) << scene.name;
+            for (const auto& drawn : watch.texts)
+                if (!drawn.fits)
+                    problems.insert (testsupport::skinTestName (skin) + " " + scene.name + ": \"" + drawn.text.toStdString() + "\" does not fit " + drawn.box.toString().toStdString());
+        }
+    }
+    std::string report;
+    for (const auto& line : problems)
+        report += "\n  " + line;
+    EXPECT_TRUE (problems.empty()) << languageName (language) << ":" << report;
+}
+
+INSTANTIATE_TEST_SUITE_P (Languages, ResizedPanel, ::testing::Values (i18n::english, i18n::german, i18n::japanese),
+                          [] (const auto& row)
+                          { return languageName (row.param); });
+
 INSTANTIATE_TEST_SUITE_P (Languages, PanelInEveryLanguage,
                           ::testing::Values (i18n::russian, i18n::english, i18n::spanish, i18n::german, i18n::french, i18n::italian,
                                              i18n::japanese, i18n::chinese),
