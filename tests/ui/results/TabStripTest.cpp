@@ -1,5 +1,7 @@
 #include "tests/support/Snapshot.h"
 #include "tests/ui/results/FrettedTestSupport.h"
+#include "i18n/Translate.h"
+#include "ui/look/Skin.h"
 #include "ui/results/TabStrip.h"
 
 #include <gtest/gtest.h>
@@ -45,13 +47,13 @@ bool near (juce::Colour a, juce::Colour b, int tolerance = 40)
     return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) <= tolerance;
 }
 
-int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 40)
+int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 40, bool unlike = false)
 {
     int count = 0;
     area = area.getIntersection (image.getBounds());
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            count += near (image.getPixelAt (x, y), colour, tolerance) ? 1 : 0;
+            count += near (image.getPixelAt (x, y), colour, tolerance) != unlike ? 1 : 0;
     return count;
 }
 
@@ -200,5 +202,36 @@ INSTANTIATE_TEST_SUITE_P (Transport, FretboardStrip,
                                              StripCase { "AHighSlotWidensTheNeck", 200, 2 }),
                           [] (const ::testing::TestParamInfo<StripCase>& row)
                           { return std::string (row.param.name); });
+
+
+// The score keeps its own paper and ink whatever the skin; only the fret numbers under the neck take
+// the skin's font (the hand-drawn notebook, a Japanese interface).
+TEST (FretboardStrip, LooksTheSameInEverySkinAndLanguage)
+{
+    constexpr float width = 900.0f, height = 200.0f;
+    std::vector<score::GuitarSlot> slots (1);
+    slots[0] = { 0, 96, false, frettedtest::chordOf (0, ""), {} };
+    const std::vector<TabNote> notes { placedNote (0, 96, 1, 3), placedNote (0, 96, 3, 0) };
+    const auto geo = score::fretboardGeometry (width, height, 12);
+    for (int skin : { 0, 1, 7 })
+        for (int language : { (int) i18n::english, (int) i18n::japanese, (int) i18n::russian })
+        {
+            look::skinPalette (skin);
+            i18n::ScopedLanguageOverride scoped (language);
+            const auto image = paintWith ((int) width, (int) height, [&] (juce::Graphics& g)
+                                          { score::drawFretboardStrip (g, width, height, notes, slots, -1, std::nullopt); });
+            const auto name = "fretboard-skin" + juce::String (skin) + "-language" + juce::String (language);
+            testsupport::savePng (image, name);
+            EXPECT_TRUE (near (image.getPixelAt ((int) (geo.nutX + 1.5f * geo.fretWidth), (int) geo.y0 + 30), colours::wood, 6)) << name;
+            for (int fret : { 1, 12 })
+                EXPECT_GT (countNear (image,
+                                      juce::Rectangle<float> (geo.nutX + ((float) fret - 0.5f) * geo.fretWidth - 10.0f, geo.y0 + 47.0f, 20.0f, 11.0f)
+                                          .toNearestInt(),
+                                      colours::paper, 45, true),
+                           2)
+                    << name << ": fret number " << fret;
+        }
+    look::skinPalette (0);
+}
 
 } // namespace
