@@ -46,6 +46,16 @@ void drawTabLetters (juce::Graphics& g, float clefX, float tabTop, float sp);
 void drawTabFrets (juce::Graphics& g, const std::vector<guitartab::TabNote>& tabNotes, const ScoreSystem& system,
                    int32_t firstTick, int32_t endTick, float tabTop, float sp, std::optional<int32_t> cursorTick);
 
+/** The same for the notes that start in the system's bars. */
+inline void drawTabFrets (juce::Graphics& g, const std::vector<guitartab::TabNote>& tabNotes, const ScoreSystem& system,
+                          int32_t ticksPerBar, float tabTop, float sp, std::optional<int32_t> cursorTick)
+{
+    drawTabFrets (g, tabNotes, system, system.firstBar * ticksPerBar, system.endBar * ticksPerBar, tabTop, sp, cursorTick);
+}
+
+/** The tablature's top line under a guitar staff whose bottom line is at staffBottomY. */
+inline float tabTopOf (const ScoreSystem& system, float staffBottomY) noexcept { return staffBottomY + system.tabGap; }
+
 /** The mask width over a fret number: wider for two digits. */
 inline float tabMaskWidth (float sp, int fret) noexcept { return (fret >= 10 ? 1.45f : 0.85f) * tabLineSpacing (sp); }
 

@@ -68,7 +68,8 @@ Painted paintGuitarSystem (int mode, std::optional<int32_t> cursor)
     auto& c = p.layout.context;
     c.system = &p.layout.system;
     c.geometry = nullptr;
-    p.tabTop = c.trebleBottomY + 5.0f * stafftest::sp;
+    p.layout.system.tabGap = 5.0f * stafftest::sp;
+    p.tabTop = score::tabTopOf (p.layout.system, c.trebleBottomY);
 
     const float sp = stafftest::sp;
     p.image = juce::Image (juce::Image::RGB, p.layout.width, (int) (p.tabTop + 8.0f * sp), true);
@@ -83,7 +84,7 @@ Painted paintGuitarSystem (int mode, std::optional<int32_t> cursor)
     score::drawTabLetters (g, p.layout.system.startX - 4.5f * sp, p.tabTop, sp);
     for (const auto& v : voices)
         score::drawStaffSystem (c, g, v.events, v.treble, v.stemDirection, v.restOffset);
-    score::drawTabFrets (g, p.tab, p.layout.system, 0, twoBars.totalTicks, p.tabTop, sp, cursor);
+    score::drawTabFrets (g, p.tab, p.layout.system, twoBars.ticksPerBar, p.tabTop, sp, cursor);
     return p;
 }
 
