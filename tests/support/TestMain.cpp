@@ -1,6 +1,7 @@
 #include "tests/support/IsolatedHome.h"
 #include "tests/support/PrivateDisplay.h"
 #include "tests/support/ProcessThreads.h"
+#include "tests/support/TestIsolation.h"
 #include "tests/support/XAtoms.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,10 @@ int main (int argc, char** argv)
     // Before anything opens the display: the X connection is made once per process.
     testsupport::PrivateDisplay display (::testing::GTEST_FLAG (filter));
     testsupport::createWindowManagerAtoms();
+    // Each test starts from a fresh HOME and the program's process-wide state at its start, whether it
+    // runs alone or after others of its suite in this process.
+    ::testing::UnitTest::GetInstance()->listeners().Append (new testsupport::TestIsolation (home));
+    testsupport::TestIsolation::nameTheTestWhenTheProcessDies();
     int result = 0;
     {
         // A message manager is in place for every test (timers, async calls, components), created here
