@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +15,9 @@ namespace testsupport
 {
 // Points HOME, the XDG folders and TMPDIR at a fresh private folder, so a test run never reads or writes
 // a real user's settings, presets or logs, and parallel runs cannot see each other's files (tests that
-// pick "a name not yet taken" in a shared /tmp could pick the same one at the same moment).
+// pick "a name not yet taken" in a shared /tmp could pick the same one at the same moment). Going,
+// it removes the folder and puts the variables back as they were, so homes can nest (a test may make
+// one of its own).
 //
 // Layout: <root>/home is HOME (the configuration, data, state and cache folders inside it), <root>/run
 // the runtime folder, <root>/tmp TMPDIR. Tests that share a process call startAfresh() before each
@@ -22,6 +27,12 @@ class IsolatedHome
 public:
     IsolatedHome()
     {
+        for (const char* name : variables)
+        {
+            const char* value = std::getenv (name);
+            previous.emplace_back (name, value != nullptr ? std::optional<std::string> (value) : std::nullopt);
+        }
+
         const char* tmp = std::getenv ("TMPDIR");
         std::string pattern = std::string (tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/quellory-test-XXXXXX";
         if (mkdtemp (pattern.data()) == nullptr)
@@ -34,6 +45,14 @@ public:
 
     ~IsolatedHome()
     {
+        for (const auto& [name, value] : previous)
+        {
+            if (value.has_value())
+                setenv (name, value->c_str(), 1);
+            else
+                unsetenv (name);
+        }
+
         if (!root.empty() && std::getenv ("QL_KEEP_TEST_HOME") == nullptr)
         {
             std::error_code ignored;
@@ -89,6 +108,9 @@ private:
 
     static void point (const char* variable, const std::string& folder) { setenv (variable, folder.c_str(), 1); }
 
+    static constexpr const char* variables[] { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                                               "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR" };
+    std::vector<std::pair<const char*, std::optional<std::string>>> previous;
     std::string root;
 };
 } // namespace testsupport
