@@ -7,7 +7,6 @@ export CCACHE_DIR ?= $(HOME)/.cache/quellory-ccache
 export CCACHE_BASEDIR ?= $(CURDIR)
 
 RELEASE_DIR := $(BUILD)/release
-TEST_DIR := $(BUILD)/test
 
 .PHONY: all setup build run test test-tsan bench pack clean format check
 
@@ -18,9 +17,6 @@ setup:
 
 $(RELEASE_DIR)/build.ninja: | setup
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQL_UNITY=ON
-
-$(TEST_DIR)/build.ninja: | setup
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQL_SANITIZE=ON -DQL_UNITY=ON
 
 build: setup $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
@@ -33,10 +29,11 @@ pack: $(RELEASE_DIR)/build.ninja
 run: build
 	bash scripts/run.sh $(RELEASE_DIR)
 
-# Tests run in a build with AddressSanitizer and UndefinedBehaviorSanitizer, under a virtual X display;
-# then the threaded ones again with ThreadSanitizer (build/tsan).
-test: setup $(TEST_DIR)/build.ninja
-	bash scripts/test.sh $(TEST_DIR) $(JOBS)
+# Tests run in a build with AddressSanitizer and UndefinedBehaviorSanitizer (build/test), under a
+# virtual X display; then the threaded ones again with ThreadSanitizer (build/tsan). The script sets
+# the machine up first and prints the time of each phase.
+test:
+	bash scripts/test.sh $(BUILD) $(JOBS)
 
 # The tests whose code crosses threads (tests/support/threaded-tests.txt) under ThreadSanitizer, in
 # a build folder of their own (also the last step of `make test`).

@@ -1,26 +1,47 @@
 #!/usr/bin/env bash
-# Builds everything in the sanitizer build and runs every test, window tests under a virtual display.
+# `make test`: sets the machine up, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
+# in <build root>/test and runs every test there, window tests under a virtual display; then the
+# threaded tests again under ThreadSanitizer (test-tsan.sh, <build root>/tsan). Prints the time of each
+# phase as it ends, and all of them at the end.
+# Usage: test.sh <build root> [jobs]
 set -euo pipefail
-dir="$1"; jobs="${2:-$(nproc)}"
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+build="$1"; jobs="${2:-$(nproc)}"
+dir="$build/test"
+mkdir -p "$build"
+export QL_PHASE_LOG="$(cd "$build" && pwd)/phase-times.txt"
+: > "$QL_PHASE_LOG"
+timed() { bash "$here/timed.sh" "$@"; }
+begin=$(date +%s)
+
+status=0
+summary() {
+    echo "time of each phase (wall clock; processor time of all it ran):"
+    sed 's/^/  /' "$QL_PHASE_LOG"
+    echo "  total $(( $(date +%s) - begin )) s"
+}
+trap 'code=$?; summary; [ $code != 0 ] || code=$status; exit $code' EXIT
+
+timed "set-up" bash "$here/setup.sh" "$build"
 # The fast source checks first: wrong includes across layers, unformatted code.
-bash "$(dirname "$0")/check-layers.sh"
-bash "$(dirname "$0")/format.sh" --check
-start=$(date +%s)
-cmake --build "$dir" -j "$jobs"
-echo "build time: $(( $(date +%s) - start )) s"
+timed "source checks" bash -c 'bash "$1/check-layers.sh" && bash "$1/format.sh" --check' checks "$here"
+[ -f "$dir/build.ninja" ] || timed "configure (sanitizer build)" \
+    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQL_SANITIZE=ON -DQL_UNITY=ON >/dev/null
+timed "build (sanitizer build)" cmake --build "$dir" -j "$jobs"
 # The samples pack is built once per build folder; the pack-content tests read it there.
-bash "$(dirname "$0")/build-pack.sh" "$dir"
-built=$(date +%s)
+timed "samples pack" bash "$here/build-pack.sh" "$dir"
+
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_odr_violation=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QL_TEST_OUTPUT="$(cd "$dir" && pwd)/test-output"
 command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (Debian package xvfb)"; exit 1; }
-status=0
-xvfb-run -a -s "-screen 0 1920x1200x24" ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=$?
-echo "test time: $(( $(date +%s) - built )) s"
+timed "tests (sanitizer build)" xvfb-run -a -s "-screen 0 1920x1200x24" \
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=$?
+
 # Then the tests whose code crosses threads, again under ThreadSanitizer, in a build folder of their own
 # beside this one (QL_SKIP_TSAN=1 leaves them out of one run).
 if [ "${QL_SKIP_TSAN:-0}" != 1 ]; then
-    bash "$(dirname "$0")/test-tsan.sh" "$(dirname "$dir")/tsan" "$jobs" || status=$?
+    bash "$here/test-tsan.sh" "$build/tsan" "$jobs" || status=$?
 fi
 exit $status

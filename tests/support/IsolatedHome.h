@@ -16,8 +16,12 @@ namespace testsupport
 // Points HOME, the XDG folders and TMPDIR at a fresh private folder, so a test run never reads or writes
 // a real user's settings, presets or logs, and parallel runs cannot see each other's files (tests that
 // pick "a name not yet taken" in a shared /tmp could pick the same one at the same moment). Going,
-// it removes the folder and puts the variables back as they were, so homes can nest: the test main
-// makes one per process and one more around every test.
+// it removes the folder and puts the variables back as they were, so homes can nest (a test may make
+// one of its own).
+//
+// Layout: <root>/home is HOME (the configuration, data, state and cache folders inside it), <root>/run
+// the runtime folder, <root>/tmp TMPDIR. Tests that share a process call startAfresh() before each
+// test (see TestIsolation.h).
 class IsolatedHome
 {
 public:
@@ -34,15 +38,9 @@ public:
         if (mkdtemp (pattern.data()) == nullptr)
             throw std::runtime_error ("cannot create a temporary home folder");
         root = pattern;
-        setenv ("HOME", root.c_str(), 1);
-        setenv ("XDG_CONFIG_HOME", (root + "/.config").c_str(), 1);
-        setenv ("XDG_DATA_HOME", (root + "/.local/share").c_str(), 1);
-        setenv ("XDG_STATE_HOME", (root + "/.local/state").c_str(), 1);
-        setenv ("XDG_CACHE_HOME", (root + "/.cache").c_str(), 1);
-        setenv ("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
-        setenv ("TMPDIR", (root + "/tmp").c_str(), 1);
-        for (const char* sub : { "/.config", "/.local", "/.local/share", "/.local/state", "/.cache", "/run", "/tmp" })
-            mkdir ((root + sub).c_str(), 0700);
+        makeHome();
+        point ("XDG_RUNTIME_DIR", made ("/run"));
+        point ("TMPDIR", made ("/tmp"));
     }
 
     ~IsolatedHome()
@@ -65,10 +63,51 @@ public:
     IsolatedHome (const IsolatedHome&) = delete;
     IsolatedHome& operator= (const IsolatedHome&) = delete;
 
-    const std::string& path() const { return root; }
+    // An empty HOME again, at the same path: the program keeps some files open by name for the whole
+    // process (the preferences), and those names must lead into the new folder. The runtime folder and
+    // TMPDIR become new folders beside the old ones, which stay until the process ends: fonts the
+    // program registered once per process, and files a test suite prepared for all its tests, live there.
+    void startAfresh (int test)
+    {
+        std::error_code ignored;
+        const auto home = root + "/home";
+        const auto old = root + "/old-home-" + std::to_string (test);
+        // Moved aside first, so that even a folder the test made read-only cannot stay in the way.
+        if (std::filesystem::exists (home, ignored))
+        {
+            std::filesystem::rename (home, old, ignored);
+            std::filesystem::remove_all (old, ignored);
+        }
+        makeHome();
+        const auto n = std::to_string (test);
+        point ("XDG_RUNTIME_DIR", made ("/run-" + n));
+        point ("TMPDIR", made ("/tmp-" + n));
+    }
+
+    // HOME.
+    std::string path() const { return root + "/home"; }
 
 private:
-    static void mkdir (const char* p, int mode) { ::mkdir (p, (mode_t) mode); }
+    void makeHome()
+    {
+        const auto home = made ("/home");
+        point ("HOME", home);
+        point ("XDG_CONFIG_HOME", made ("/home/.config"));
+        made ("/home/.local");
+        point ("XDG_DATA_HOME", made ("/home/.local/share"));
+        point ("XDG_STATE_HOME", made ("/home/.local/state"));
+        point ("XDG_CACHE_HOME", made ("/home/.cache"));
+    }
+
+    std::string made (const std::string& sub) const
+    {
+        const auto folder = root + sub;
+        ::mkdir (folder.c_str(), 0700);
+        return folder;
+    }
+
+    static void point (const char* variable, const std::string& folder) { setenv (variable, folder.c_str(), 1); }
+
     static constexpr const char* variables[] { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
                                                "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR" };
     std::vector<std::pair<const char*, std::optional<std::string>>> previous;

@@ -1,6 +1,7 @@
 #include "tests/support/IsolatedHome.h"
 #include "tests/support/PrivateDisplay.h"
 #include "tests/support/ProcessThreads.h"
+#include "tests/support/TestIsolation.h"
 #include "tests/support/XAtoms.h"
 
 #include <gtest/gtest.h>
@@ -8,31 +9,18 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iostream>
-#include <memory>
-
-namespace
-{
-// Every test gets folders of its own, inside the process's: files one test leaves behind (take
-// audio, settings, styles, exports) never reach a test that runs after it in the same process.
-class HomePerTest final : public ::testing::EmptyTestEventListener
-{
-public:
-    void OnTestStart (const ::testing::TestInfo&) override { home = std::make_unique<testsupport::IsolatedHome>(); }
-    void OnTestEnd (const ::testing::TestInfo&) override { home.reset(); }
-
-private:
-    std::unique_ptr<testsupport::IsolatedHome> home;
-};
-} // namespace
 
 int main (int argc, char** argv)
 {
     testsupport::IsolatedHome home;
     ::testing::InitGoogleTest (&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append (new HomePerTest());
     // Before anything opens the display: the X connection is made once per process.
     testsupport::PrivateDisplay display (::testing::GTEST_FLAG (filter));
     testsupport::createWindowManagerAtoms();
+    // Each test starts from a fresh HOME and the program's process-wide state at its start, whether it
+    // runs alone or after others of its suite in this process.
+    ::testing::UnitTest::GetInstance()->listeners().Append (new testsupport::TestIsolation (home));
+    testsupport::TestIsolation::nameTheTestWhenTheProcessDies();
     int result = 0;
     {
         // A message manager is in place for every test (timers, async calls, components), created here

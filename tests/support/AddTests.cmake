@@ -1,0 +1,141 @@
+# Read by CTest when it starts (the build folder's tests include file sets the variables below): turns
+# the test binary's list of tests into CTest tests.
+#
+# The tests of one suite run together in one process, as one CTest test named "Suite.*"; the test
+# main gives each of them a fresh HOME and the program's process-wide state at its start
+# (tests/support/TestIsolation.h). A test keeps a process of its own, under its own name, when its name
+# contains "InAWindow" (it gets an X server of its own) or matches a pattern of own-process-tests.txt.
+# With QL_TESTS_ONE_PER_PROCESS=1 in the environment every test runs in a process of its own.
+#
+# Set by the includer:
+#   QL_TEST_EXECUTABLE   the test binary
+#   QL_TEST_NAMES        the file ListTests.cmake wrote after the link
+#   QL_OWN_PROCESS_LIST  the own-process patterns
+#   QL_THREADED_LIST     the threaded tests' patterns (threaded-tests.txt)
+#   QL_ONLY_THREADED     true in the ThreadSanitizer build: only the tests the threaded patterns match
+#   QL_TEST_ENVIRONMENT  the ENVIRONMENT property of every test
+
+# Each test may run this long (seconds): the test main's watchdog ends a process whose test runs
+# longer, naming the test. CTest's own limit for the process, a little more than all its tests may
+# take, only catches a process that hangs outside of its tests.
+set(_ql_timeout 300)
+set(_ql_process_margin 60)
+# The most tests one process runs.
+set(_ql_tests_per_process 10)
+
+function(_ql_read_patterns file out)
+    set(patterns "")
+    if(EXISTS "${file}")
+        file(STRINGS "${file}" lines)
+        foreach(line IN LISTS lines)
+            string(STRIP "${line}" line)
+            if(NOT line STREQUAL "" AND NOT line MATCHES "^#")
+                list(APPEND patterns "${line}")
+            endif()
+        endforeach()
+    endif()
+    set(${out} "${patterns}" PARENT_SCOPE)
+endfunction()
+
+function(_ql_fail_test name message)
+    add_test("${name}" /bin/sh -c "echo \"$1\"; exit 1" sh "${message}")
+endfunction()
+
+if(NOT EXISTS "${QL_TEST_NAMES}")
+    _ql_fail_test(quellory_tests_NOT_BUILT "The test binary has not been built yet: ${QL_TEST_EXECUTABLE}")
+    return()
+endif()
+
+set(_ql_environment "${QL_TEST_ENVIRONMENT};QL_TEST_TIMEOUT=${_ql_timeout}")
+_ql_read_patterns("${QL_OWN_PROCESS_LIST}" _ql_own)
+_ql_read_patterns("${QL_THREADED_LIST}" _ql_threaded)
+set(_ql_each "$ENV{QL_TESTS_ONE_PER_PROCESS}")
+
+file(STRINGS "${QL_TEST_NAMES}" _ql_names)
+set(_ql_suites "")
+set(_ql_matched "")
+foreach(_ql_name IN LISTS _ql_names)
+    string(FIND "${_ql_name}" "." _ql_dot)
+    string(SUBSTRING "${_ql_name}" 0 ${_ql_dot} _ql_suite)
+    if(NOT DEFINED "_ql_all_${_ql_suite}")
+        set("_ql_all_${_ql_suite}" 0)
+        set("_ql_group_${_ql_suite}" "")
+        list(APPEND _ql_suites "${_ql_suite}")
+    endif()
+    math(EXPR "_ql_all_${_ql_suite}" "${_ql_all_${_ql_suite}} + 1")
+
+    # Every threaded pattern must still name a test, or a renamed test would silently leave the
+    # ThreadSanitizer run.
+    set(_ql_is_threaded FALSE)
+    foreach(_ql_pattern IN LISTS _ql_threaded)
+        if(_ql_name MATCHES "${_ql_pattern}")
+            set(_ql_is_threaded TRUE)
+            list(APPEND _ql_matched "${_ql_pattern}")
+        endif()
+    endforeach()
+    if(QL_ONLY_THREADED AND NOT _ql_is_threaded)
+        continue()
+    endif()
+
+    set(_ql_alone "${_ql_each}")
+    if(_ql_name MATCHES "InAWindow")
+        set(_ql_alone TRUE)
+    endif()
+    foreach(_ql_pattern IN LISTS _ql_own)
+        if(NOT _ql_alone AND _ql_name MATCHES "${_ql_pattern}")
+            set(_ql_alone TRUE)
+        endif()
+    endforeach()
+
+    if(_ql_alone)
+        add_test("${_ql_name}" "${QL_TEST_EXECUTABLE}" "--gtest_filter=${_ql_name}")
+        math(EXPR _ql_limit "${_ql_timeout} + ${_ql_process_margin}")
+        set_tests_properties("${_ql_name}" PROPERTIES TIMEOUT ${_ql_limit} ENVIRONMENT "${_ql_environment}")
+    else()
+        list(APPEND "_ql_group_${_ql_suite}" "${_ql_name}")
+    endif()
+endforeach()
+
+foreach(_ql_suite IN LISTS _ql_suites)
+    set(_ql_group "${_ql_group_${_ql_suite}}")
+    list(LENGTH _ql_group _ql_count)
+    if(_ql_count EQUAL 0)
+        continue()
+    endif()
+    # A large suite is cut into parts of about equal size, processes of their own, so that its slow
+    # tests still run beside each other.
+    math(EXPR _ql_parts "(${_ql_count} + ${_ql_tests_per_process} - 1) / ${_ql_tests_per_process}")
+    set(_ql_first 0)
+    foreach(_ql_part RANGE 1 ${_ql_parts})
+        math(EXPR _ql_size "(${_ql_count} * ${_ql_part}) / ${_ql_parts} - ${_ql_first}")
+        list(SUBLIST _ql_group ${_ql_first} ${_ql_size} _ql_tests)
+        math(EXPR _ql_first "${_ql_first} + ${_ql_size}")
+        if(_ql_parts EQUAL 1)
+            set(_ql_test_name "${_ql_suite}.*")
+        else()
+            set(_ql_test_name "${_ql_suite}.* (${_ql_part} of ${_ql_parts})")
+        endif()
+        # The whole suite by its pattern; part of it by the names.
+        if(_ql_size EQUAL _ql_all_${_ql_suite})
+            set(_ql_filter "${_ql_suite}.*")
+        else()
+            string(REPLACE ";" ":" _ql_filter "${_ql_tests}")
+        endif()
+        math(EXPR _ql_limit "${_ql_timeout} * ${_ql_size} + ${_ql_process_margin}")
+        add_test("${_ql_test_name}" "${QL_TEST_EXECUTABLE}" "--gtest_filter=${_ql_filter}")
+        # The larger groups start first, so that no long one is left running alone at the end.
+        set_tests_properties("${_ql_test_name}" PROPERTIES TIMEOUT ${_ql_limit} COST ${_ql_size} ENVIRONMENT "${_ql_environment}")
+    endforeach()
+endforeach()
+
+set(_ql_unmatched "")
+foreach(_ql_pattern IN LISTS _ql_threaded)
+    list(FIND _ql_matched "${_ql_pattern}" _ql_found)
+    if(_ql_found EQUAL -1)
+        string(APPEND _ql_unmatched " '${_ql_pattern}'")
+    endif()
+endforeach()
+if(NOT _ql_unmatched STREQUAL "")
+    _ql_fail_test(ThreadedTests.EveryPatternNamesATest
+                  "tests/support/threaded-tests.txt: no test of ${QL_TEST_EXECUTABLE} matches${_ql_unmatched}")
+endif()
