@@ -6,6 +6,8 @@
 #include "ui/look/Skin.h"
 
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace look
 {
@@ -37,28 +39,33 @@ juce::File findCollection (const juce::String& baseName)
 
 // JUCE 7 scans only .ttf and .otf files, but the Chinese sans comes as a font collection (.ttc).
 // Presented under an .otf name it is scanned like any font, every face of the collection included.
+// JUCE keeps the scanned paths for the life of the process, so links that vanish (a cleaner of the
+// temporary folder, or a test that renews its folders) are put back at the same place before any
+// typeface is opened: a face whose file is gone would be opened as nothing.
 void registerFontCollections()
 {
-    static const bool registered = []
+    static juce::CriticalSection lock;
+    static const juce::File folder = folders::privateTemp().getChildFile ("fonts");
+    static const std::vector<std::pair<juce::File, juce::File>> links = []
     {
-        auto folder = folders::privateTemp().getChildFile ("fonts");
-        folder.createDirectory();
-        bool any = false;
+        std::vector<std::pair<juce::File, juce::File>> found;
         for (auto* name : cjkCollectionNames)
-        {
-            const auto collection = findCollection (name);
-            if (!collection.existsAsFile())
-                continue;
-            const auto link = folder.getChildFile (juce::String (name) + ".otf");
-            if (link.getLinkedTarget() != collection)
-                collection.createSymbolicLink (link, true);
-            any = true;
-        }
-        if (any)
-            juce::Typeface::scanFolderForFonts (folder);
-        return any;
+            if (const auto collection = findCollection (name); collection.existsAsFile())
+                found.emplace_back (collection, folder.getChildFile (juce::String (name) + ".otf"));
+        return found;
     }();
-    juce::ignoreUnused (registered);
+    static bool scanned = false;
+
+    const juce::ScopedLock sl (lock);
+    for (const auto& [collection, link] : links)
+        if (link.getLinkedTarget() != collection)
+        {
+            folder.createDirectory();
+            collection.createSymbolicLink (link, true);
+        }
+    if (!scanned && !links.empty())
+        juce::Typeface::scanFolderForFonts (folder);
+    scanned = true;
 }
 
 // The typefaces made so far. Freed with JUCE's other shutdown objects, before JUCE counts what leaked.
@@ -76,6 +83,7 @@ JUCE_IMPLEMENT_SINGLETON (FontCache)
 
 juce::Typeface::Ptr systemTypeface (const juce::String& family, const juce::String& style)
 {
+    registerFontCollections();
     auto typeface = juce::Typeface::createSystemTypefaceFor (juce::Font (family, style, 10.0f));
     // A family that is not installed gives a typeface without a name and without glyphs.
     return typeface != nullptr && typeface->getName().isNotEmpty() ? typeface : nullptr;
@@ -83,6 +91,7 @@ juce::Typeface::Ptr systemTypeface (const juce::String& family, const juce::Stri
 
 juce::Typeface::Ptr defaultSans (bool bold)
 {
+    registerFontCollections();
     return juce::Font (juce::Font::getDefaultSansSerifFontName(), 10.0f, bold ? juce::Font::bold : juce::Font::plain).getTypefacePtr();
 }
 
