@@ -66,6 +66,19 @@ Bank::~Bank()
     }
 }
 
+const synth::SamplePack* Bank::samplePack()
+{
+    if (packChosen.load (std::memory_order_acquire))
+        return chosenPack.load (std::memory_order_acquire);
+    const std::lock_guard<std::mutex> guard (packChoiceLock);
+    if (!packChosen.load (std::memory_order_relaxed))
+    {
+        chosenPack.store (packSource ? packSource() : nullptr, std::memory_order_release);
+        packChosen.store (true, std::memory_order_release);
+    }
+    return chosenPack.load (std::memory_order_acquire);
+}
+
 void Bank::addProvider (const void* owner, std::function<int()> fn)
 {
     {
@@ -131,8 +144,11 @@ void loadKit (Bank& bank, int kitIndex)
     if (kitIndex < 0 || kitIndex >= kitSlotCount || bank.slots[(size_t) kitIndex].load (std::memory_order_acquire) != nullptr)
         return;
 
-    auto built = buildKit (kitIndex, bank.packSource, [&bank]
-                           { return bank.threadShouldExit(); });
+    auto built = buildKit (
+        kitIndex, [&bank]
+        { return bank.samplePack(); },
+        [&bank]
+        { return bank.threadShouldExit(); });
 
     if (built == nullptr)
         return; // stopping, or no such kit

@@ -162,7 +162,7 @@ LoopPoints makeSeamlessLoop (float* const* channels, int channelCount, int lengt
 
 //==============================================================================
 SampleBank::SampleBank (const SamplePack* pack)
-    : juce::Thread ("Quellory samples"), packOverride (pack)
+    : juce::Thread ("Quellory samples"), chosenPack (pack)
 {
     for (auto& slot : slots)
         slot.store (nullptr, std::memory_order_relaxed);
@@ -183,6 +183,15 @@ SampleBank::~SampleBank()
         DBG ("Quellory samples: loader still decoding after " << stopWaitMs << " ms, waiting on");
         waitForThreadToExit (-1);
     }
+}
+
+const SamplePack& SampleBank::samplePack()
+{
+    if (const auto* pack = chosenPack.load (std::memory_order_acquire))
+        return *pack;
+    const SamplePack* none = nullptr;
+    chosenPack.compare_exchange_strong (none, &loadSamplePack(), std::memory_order_acq_rel);
+    return *chosenPack.load (std::memory_order_acquire);
 }
 
 void SampleBank::addClient (const void* owner, std::vector<Provider> providers)
@@ -250,8 +259,7 @@ void SampleBank::loadRow (int index)
     if (slots[(size_t) index].load (std::memory_order_acquire) != nullptr)
         return;
 
-    const SamplePack& pack = packOverride != nullptr ? *packOverride : loadSamplePack();
-    auto set = buildSet (row, pack, [this]
+    auto set = buildSet (row, samplePack(), [this]
                          { return threadShouldExit(); });
 
     if (set == nullptr)
