@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # What the application costs while it waits: the built application runs with its window open and
 # nothing playing, on a private JACK server with the dummy backend (48 kHz, 512-sample periods) under
-# a virtual X display, with the samples pack where a user's installation keeps it. After it has
-# settled, its threads' CPU time over a span (30 s by default) is read from /proc and printed as a
-# share of one core (goal: under 1 %), thread by thread, with how often each thread woke up.
+# a virtual X display, with the samples pack where a user's installation keeps it. Once it has
+# settled (its loaders done), its threads' CPU time over a span (30 s by default) is read from /proc
+# and printed as a share of one core (goal: under 1 %), thread by thread, with how often each thread
+# woke up. Threads the system names after the program appear as "Quellory": the busiest of them at
+# about 94 wake-ups a second (48000 / 512) is JACK's audio thread, which runs processBlock.
 #
 #   bash bench/idle-application.sh [build folder, default build/release] [seconds, default 30]
 set -euo pipefail
@@ -63,19 +65,28 @@ app_pid=$!
 sleep "$settle"
 kill -0 "$app_pid" 2> /dev/null || { cat "$home/app.log"; echo "the application did not keep running"; exit 1; }
 
-# Per thread: name, nanoseconds on a CPU (schedstat), voluntary and involuntary context switches.
+# Per thread: id, name, nanoseconds on a CPU (schedstat), voluntary and involuntary context
+# switches. One reader for all threads, so that both readings take equally long.
 snapshot()
 {
-    for task in /proc/"$app_pid"/task/*; do
-        [ -r "$task/schedstat" ] || continue
-        local name ns vol invol
-        name=$(tr ' ' '_' < "$task/comm")
-        ns=$(cut -d ' ' -f 1 "$task/schedstat")
-        vol=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status")
-        invol=$(awk '/^nonvoluntary_ctxt_switches/ { print $2 }' "$task/status")
-        echo "${task##*/} $name $ns $vol $invol"
-    done
+    awk -v main="$app_pid" '
+        { split (FILENAME, part, "/"); tid = part[5] }
+        FILENAME ~ /comm$/ { name[tid] = (tid == main ? "message_thread" : $0); gsub (/ /, "_", name[tid]); next }
+        FILENAME ~ /schedstat$/ { ns[tid] = $1; next }
+        /^voluntary_ctxt_switches/ { vol[tid] = $2 }
+        /^nonvoluntary_ctxt_switches/ { invol[tid] = $2 }
+        END { for (t in ns) print t, name[t], ns[t], vol[t] + 0, invol[t] + 0 }' \
+        /proc/"$app_pid"/task/*/comm /proc/"$app_pid"/task/*/schedstat /proc/"$app_pid"/task/*/status 2> /dev/null
 }
+
+# Settled: the loaders have decoded the default sounds (under a tenth of a core over two seconds),
+# or a minute has passed.
+process_ns() { snapshot | awk '{ total += $3 } END { printf "%.0f", total }'; }
+for _ in $(seq 30); do
+    first=$(process_ns)
+    sleep 2
+    [ $(( $(process_ns) - first )) -lt 200000000 ] && break
+done
 
 snapshot > "$home/before"
 start=$(date +%s.%N)

@@ -51,9 +51,7 @@ Bank::~Bank()
 {
     // Never killed (see stopThread in the header): loads check for the stop request between sounds,
     // so waiting for the thread to finish by itself is short.
-    signalThreadShouldExit();
-    notify();
-    waitForThreadToExit (-1);
+    end.stop (*this, 4000);
 
     for (auto& slot : slots)
         slot.store (nullptr, std::memory_order_release);
@@ -111,6 +109,7 @@ std::vector<int> Bank::loadedKits() const
 
 void Bank::run()
 {
+    const synth::LoaderEnd::Finished finished (end);
     std::vector<int> wanted;
 
     while (!threadShouldExit())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "instruments/DrumKits.h"
+#include "instruments/ProcessShared.h"
 
 #include <juce_core/juce_core.h>
 
@@ -92,6 +93,7 @@ private:
     std::atomic<const synth::SamplePack*> chosenPack { nullptr };
     std::atomic<bool> packChosen { false };
     std::mutex packChoiceLock;
+    synth::LoaderEnd end;
 };
 
 // Bank thread only: builds kit `kitIndex` and publishes it in its slot, unless the slot is already

@@ -175,14 +175,7 @@ SampleBank::~SampleBank()
     // JUCE's stopThread kills a thread that outlasts its timeout, which could leave loadLock or
     // clientLock held and a set half built. The loader looks at the exit request between zones,
     // so waiting on is always short.
-    signalThreadShouldExit();
-    notify();
-
-    if (!waitForThreadToExit (stopWaitMs))
-    {
-        DBG ("Quellory samples: loader still decoding after " << stopWaitMs << " ms, waiting on");
-        waitForThreadToExit (-1);
-    }
+    end.stop (*this, stopWaitMs);
 }
 
 const SamplePack& SampleBank::samplePack()
@@ -211,6 +204,7 @@ void SampleBank::removeClient (const void* owner)
 
 void SampleBank::run()
 {
+    const LoaderEnd::Finished finished (end);
     std::vector<int> wanted;
 
     while (!threadShouldExit())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "instruments/InstrumentTable.h"
+#include "instruments/ProcessShared.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -119,6 +120,7 @@ private:
     juce::CriticalSection loadLock;
 
     std::atomic<const SamplePack*> chosenPack;
+    LoaderEnd end;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleBank)
 };
