@@ -1,6 +1,7 @@
 #include "core/Melody.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace theory
@@ -260,16 +261,27 @@ SlotHarmony harmonyOfSlot (const Progression& progression, const MelodySettings&
     return h;
 }
 
-/** The slot under an onset: the first whose end lies beyond it, else the last. */
-int containingSlot (const std::vector<double>& slotEnds, double t, double barLength) noexcept
+/** The slot under an onset: the first whose end lies beyond it, else the last. Onsets come in
+    time order, so the search goes on from the slot of the onset before. */
+class SlotFinder
 {
-    const double tb = (t + timeTolerance) / barLength;
-    const int count = (int) slotEnds.size();
-    for (int i = 0; i < count; ++i)
-        if (slotEnds[(size_t) i] - barTolerance > tb)
-            return i;
-    return count - 1;
-}
+public:
+    SlotFinder (const std::vector<double>& ends, double barLength) noexcept : slotEnds (ends), bar (barLength) {}
+
+    int slotAt (double t) noexcept
+    {
+        const double tb = (t + timeTolerance) / bar;
+        const int count = (int) slotEnds.size();
+        while (from < count && !(slotEnds[(size_t) from] - barTolerance > tb))
+            ++from;
+        return from < count ? from : count - 1;
+    }
+
+private:
+    const std::vector<double>& slotEnds;
+    const double bar;
+    int from = 0; // no slot before it holds a later onset
+};
 
 /** The pitch that lies `degree` allowed tones above (or below) the reference pitch. */
 int fixedDegreePitch (const PitchClassFlags& allowed, int reference, int32_t degree) noexcept
@@ -290,36 +302,51 @@ int fixedDegreePitch (const PitchClassFlags& allowed, int reference, int32_t deg
 }
 
 /** How much a move from the previous pitch costs the line: steps are free, repeats and leaps
-    cost more the calmer and simpler the melody. */
-float motionCost (int pitch, int previous, bool hasPrevious, int lastInterval, bool leapsEased,
-                  float intensity, float complexity) noexcept
+    cost more the calmer and simpler the melody. The cost of each interval size is worked out once
+    per melody, for leaps eased and not. */
+class MotionCosts
 {
-    if (!hasPrevious)
-        return 0.0f;
+public:
+    MotionCosts (float intensity, float complexity) noexcept
+    {
+        for (int eased = 0; eased < 2; ++eased)
+            for (int size = 0; size < 128; ++size)
+            {
+                float cost;
+                if (size == 0)
+                    cost = 1.4f - 0.6f * intensity;
+                else if (size <= 2)
+                    cost = 0.0f;
+                else if (size <= 4)
+                    cost = 0.8f - 0.7f * complexity;
+                else if (size <= 9)
+                    cost = 1.8f - 1.5f * complexity - (eased != 0 ? 1.6f : 0.0f);
+                else if (size <= 12)
+                    cost = 3.2f - 1.8f * complexity;
+                else
+                    cost = 9.0f;
+                bySize[(size_t) eased][(size_t) size] = cost;
+            }
+    }
 
-    const int interval = pitch - previous;
-    const int size = std::abs (interval);
+    float of (int pitch, int previous, bool hasPrevious, int lastInterval, bool leapsEased) const noexcept
+    {
+        if (!hasPrevious)
+            return 0.0f;
 
-    float cost;
-    if (size == 0)
-        cost = 1.4f - 0.6f * intensity;
-    else if (size <= 2)
-        cost = 0.0f;
-    else if (size <= 4)
-        cost = 0.8f - 0.7f * complexity;
-    else if (size <= 9)
-        cost = 1.8f - 1.5f * complexity - (leapsEased ? 1.6f : 0.0f);
-    else if (size <= 12)
-        cost = 3.2f - 1.8f * complexity;
-    else
-        cost = 9.0f;
+        const int interval = pitch - previous;
+        float cost = bySize[leapsEased ? 1 : 0][(size_t) std::min (std::abs (interval), 127)];
 
-    // Going on in the direction of the last leap sounds aimless: the line should turn.
-    if (std::abs (lastInterval) >= 5 && interval != 0 && ((interval > 0) == (lastInterval > 0)))
-        cost += 4.0f;
+        // Going on in the direction of the last leap sounds aimless: the line should turn.
+        if (std::abs (lastInterval) >= 5 && interval != 0 && ((interval > 0) == (lastInterval > 0)))
+            cost += 4.0f;
 
-    return cost;
-}
+        return cost;
+    }
+
+private:
+    std::array<std::array<float, 128>, 2> bySize {};
+};
 
 /** The line so far, which the next pitch is chosen against. */
 struct Line
@@ -346,41 +373,96 @@ struct OnsetPlace
     bool phraseEnd = false; // a long note that ends a phrase or the melody
 };
 
-/** The pitch of a free onset: the cheapest allowed pitch of the range near the phrase's arch.
-    One draw per allowed pitch. Returns -1 when the range has none. */
-int chooseFreePitch (const SlotHarmony& here, const OnsetPlace& place, const Line& line, int low, int high,
-                     float target, bool leapsEased, const Frame& f, MelodyRandom& random)
+/** One pitch of the range that a slot allows, with what the scoring asks of it. */
+struct Candidate
 {
-    const float complexity = f.complexity;
-    const float nonChord = (here.chromatic ? 0.8f : 0.0f) + (place.onBeat ? 3.2f * std::pow (1.0f - complexity, 1.5f) + 0.25f : 0.45f - 0.35f * complexity);
-    const float randomWeight = 1.1f * complexity + 0.7f;
+    int pitch = 0;
+    bool chordTone = false;
+    bool rootOrThird = false;
+    bool tonic = false;
+};
+
+/** The allowed pitches of the range under each slot, in ascending order. */
+class SlotCandidates
+{
+public:
+    SlotCandidates (const std::vector<SlotHarmony>& harmony, int low, int high)
+    {
+        first.reserve (harmony.size() + 1);
+        for (const auto& h : harmony)
+        {
+            first.push_back (all.size());
+            for (int pitch = low; pitch <= high; ++pitch)
+            {
+                const int pc = pitchClass (pitch);
+                if (h.allowed[(size_t) pc])
+                    all.push_back ({ pitch, h.chordTone[(size_t) pc], pc == h.root || pc == h.third, pc == h.tonic });
+            }
+        }
+        first.push_back (all.size());
+    }
+
+    const Candidate* begin (int slot) const noexcept { return all.data() + first[(size_t) slot]; }
+    int count (int slot) const noexcept { return (int) (first[(size_t) slot + 1] - first[(size_t) slot]); }
+
+    // The most a slot can offer: every pitch of the MIDI range.
+    static constexpr int most = 128;
+
+private:
+    std::vector<Candidate> all;
+    std::vector<size_t> first;
+};
+
+/** What the pitch choice of a free onset keeps from one onset to the next. */
+struct FreePitchRules
+{
+    MotionCosts motion;
+    float onBeatNonChord = 0.0f; // the cost of a non-chord tone on a beat, and between beats
+    float offBeatNonChord = 0.0f;
+    float randomWeight = 0.0f;
+
+    explicit FreePitchRules (const Frame& f) noexcept
+        : motion (f.intensity, f.complexity),
+          onBeatNonChord (3.2f * std::pow (1.0f - f.complexity, 1.5f) + 0.25f),
+          offBeatNonChord (0.45f - 0.35f * f.complexity),
+          randomWeight (1.1f * f.complexity + 0.7f)
+    {
+    }
+};
+
+/** The pitch of a free onset: the cheapest allowed pitch of the range near the phrase's arch.
+    One draw per allowed pitch, in ascending order of pitch. Returns -1 when the range has none. */
+int chooseFreePitch (const SlotHarmony& here, const Candidate* candidates, int count, const OnsetPlace& place,
+                     const Line& line, float target, bool leapsEased, const FreePitchRules& rules, MelodyRandom& random)
+{
+    std::array<float, SlotCandidates::most> draws;
+    random.uniforms (draws.data(), count);
+
+    const float nonChord = (here.chromatic ? 0.8f : 0.0f) + (place.onBeat ? rules.onBeatNonChord : rules.offBeatNonChord);
 
     int pitch = -1;
     float best = 1.0e9f;
-    for (int candidate = low; candidate <= high; ++candidate)
+    for (int i = 0; i < count; ++i)
     {
-        const int pc = pitchClass (candidate);
-        if (!here.allowed[(size_t) pc])
-            continue;
-
-        const float motion = motionCost (candidate, line.previous, line.hasPrevious, line.lastInterval, leapsEased, f.intensity, complexity);
-        float cost = here.chordTone[(size_t) pc] ? motion : motion + nonChord;
+        const auto& c = candidates[i];
+        const float motion = rules.motion.of (c.pitch, line.previous, line.hasPrevious, line.lastInterval, leapsEased);
+        float cost = c.chordTone ? motion : motion + nonChord;
         if (place.phraseEnd)
         {
             // A phrase ends on a chord tone, best its root or third, the melody on the tonic.
-            if (!here.chordTone[(size_t) pc])
+            if (!c.chordTone)
                 cost += 4.0f;
-            if (pc == here.root || pc == here.third)
+            if (c.rootOrThird)
                 cost -= 0.6f;
-            if (place.finalOnset && pc == here.tonic)
+            if (place.finalOnset && c.tonic)
                 cost -= 1.0f;
         }
 
-        const float score = std::abs ((float) candidate - target) * 0.14f + cost + random.uniform() * randomWeight;
+        const float score = std::abs ((float) c.pitch - target) * 0.14f + cost + draws[(size_t) i] * rules.randomWeight;
         if (score < best)
         {
             best = score;
-            pitch = candidate;
+            pitch = c.pitch;
         }
     }
     return pitch;
@@ -428,17 +510,58 @@ MelodyRandom::MelodyRandom (int32_t seed) noexcept
 {
 }
 
+namespace
+{
+constexpr uint64_t lcgMultiplier = 25214903917ull;
+constexpr uint64_t lcgIncrement = 11u;
+
+// Going j steps at once: state_j = multiplier_j × state + increment_j (mod 2^64).
+struct Jump
+{
+    uint64_t multiplier = 1, increment = 0;
+};
+constexpr int longestJump = 64;
+
+constexpr std::array<Jump, longestJump + 1> makeJumps() noexcept
+{
+    std::array<Jump, longestJump + 1> jumps {};
+    for (size_t j = 1; j < jumps.size(); ++j)
+        jumps[j] = { jumps[j - 1].multiplier * lcgMultiplier, jumps[j - 1].increment * lcgMultiplier + lcgIncrement };
+    return jumps;
+}
+constexpr auto jumps = makeJumps();
+
+float uniformOf (uint32_t bits) noexcept
+{
+    constexpr float scale = 1.0f / 4294967296.0f; // 2^-32
+    constexpr float largest = 1.0f - 1.0f / 8388608.0f; // 1 - 2^-23
+    return std::min ((float) bits * scale, largest);
+}
+} // namespace
+
 uint32_t MelodyRandom::next() noexcept
 {
-    value = value * 25214903917ull + 11u;
+    value = value * lcgMultiplier + lcgIncrement;
     return (uint32_t) (value >> 16);
 }
 
 float MelodyRandom::uniform() noexcept
 {
-    constexpr float scale = 1.0f / 4294967296.0f; // 2^-32
-    constexpr float largest = 1.0f - 1.0f / 8388608.0f; // 1 - 2^-23
-    return std::min ((float) next() * scale, largest);
+    return uniformOf (next());
+}
+
+void MelodyRandom::uniforms (float* out, int count) noexcept
+{
+    // Each draw is its own multiply-add from the same state, so they do not wait for each other.
+    while (count > 0)
+    {
+        const int n = std::min (count, longestJump);
+        for (int j = 0; j < n; ++j)
+            out[j] = uniformOf ((uint32_t) ((jumps[(size_t) j + 1].multiplier * value + jumps[(size_t) j + 1].increment) >> 16));
+        value = jumps[(size_t) n].multiplier * value + jumps[(size_t) n].increment;
+        out += n;
+        count -= n;
+    }
 }
 
 int MelodyRandom::pick5() noexcept
@@ -466,8 +589,20 @@ struct Grid
     int barCount = 0;
 };
 
+/** The chance of an onset at each grid step of a bar (step 0 has its own rules). It depends only on
+    the step's place in the bar, so it is worked out once per melody rather than once per draw. */
+std::vector<float> stepChances (MelodyRhythmKind kind, const Grid& grid, const Frame& f)
+{
+    std::vector<float> chances ((size_t) grid.stepsPerBar, 0.0f);
+    if (grid.rawStepsPerBar >= 2)
+        for (int k = 1; k < grid.stepsPerBar; ++k)
+            chances[(size_t) k] = onsetChance (kind, k * grid.step, f);
+    return chances;
+}
+
 /** Two bar rhythms that alternate, A B A B ... */
-std::vector<BarRhythm> drawBarTemplates (MelodyRhythmKind kind, const Grid& grid, const Frame& f, MelodyRandom& random)
+std::vector<BarRhythm> drawBarTemplates (MelodyRhythmKind kind, const Grid& grid, const std::vector<float>& chances,
+                                         MelodyRandom& random)
 {
     const int templateCount = std::min (grid.barCount, 2);
     std::vector<BarRhythm> templates ((size_t) templateCount, BarRhythm ((size_t) grid.stepsPerBar, false));
@@ -476,7 +611,7 @@ std::vector<BarRhythm> drawBarTemplates (MelodyRhythmKind kind, const Grid& grid
         flags[0] = random.chance (firstStepChance (kind));
         if (grid.rawStepsPerBar >= 2)
             for (int k = 1; k < grid.stepsPerBar; ++k)
-                flags[(size_t) k] = random.chance (onsetChance (kind, k * grid.step, f));
+                flags[(size_t) k] = random.chance (chances[(size_t) k]);
         if (!flags[0])
             flags[0] = random.chance (firstStepRetryChance);
     }
@@ -486,7 +621,7 @@ std::vector<BarRhythm> drawBarTemplates (MelodyRhythmKind kind, const Grid& grid
 /** Every bar's onsets: its template, varied, the last bar of a phrase breathing; a bar with no
     onset keeps one on its downbeat. */
 void addBarOnsets (const std::vector<BarRhythm>& templates, MelodyRhythmKind kind, const Grid& grid, int phraseBars,
-                   const Frame& f, MelodyRandom& random, std::vector<double>& times)
+                   const std::vector<float>& chances, const Frame& f, MelodyRandom& random, std::vector<double>& times)
 {
     const int raw = grid.rawStepsPerBar;
     const int stepsPerBar = grid.stepsPerBar;
@@ -502,7 +637,7 @@ void addBarOnsets (const std::vector<BarRhythm>& templates, MelodyRhythmKind kin
         if (varies)
             for (int k = 1; k < raw; ++k)
                 if (random.chance (variationChance))
-                    flags[(size_t) k] = random.chance (onsetChance (kind, k * grid.step, f));
+                    flags[(size_t) k] = random.chance (chances[(size_t) k]);
 
         if (bar % phraseBars == phraseBars - 1 || bar == grid.barCount - 1)
         {
@@ -547,9 +682,11 @@ void addChordChangeOnsets (const Progression& progression, double step, const Fr
     }
 }
 
-void sortAndMergeTimes (std::vector<double>& times)
+/** The bar onsets and the chord-change onsets each come in time order (`firstRun` of them, then
+    the rest): merged, with onsets closer than the tolerance kept once. */
+void mergeTimes (std::vector<double>& times, size_t firstRun)
 {
-    std::sort (times.begin(), times.end());
+    std::inplace_merge (times.begin(), times.begin() + (std::ptrdiff_t) firstRun, times.end());
     size_t kept = 0;
     for (size_t i = 0; i < times.size(); ++i)
         if (kept == 0 || times[i] - times[kept - 1] >= timeTolerance)
@@ -598,7 +735,8 @@ MelodyOnsets melodyOnsets (const Progression& progression, const MelodySettings&
 
     // The bar rhythms are drawn also under a user rhythm, whose onsets ignore them, so that the
     // note phase's draws depend on the settings the same way.
-    const auto templates = drawBarTemplates (kind, grid, f, random);
+    const auto chances = stepChances (kind, grid, f);
+    const auto templates = drawBarTemplates (kind, grid, chances, random);
 
     if (userRhythm)
         return result;
@@ -606,9 +744,10 @@ MelodyOnsets melodyOnsets (const Progression& progression, const MelodySettings&
     auto& times = result.times;
     times.reserve ((size_t) grid.barCount * (size_t) grid.stepsPerBar + (size_t) chainCount (progression));
 
-    addBarOnsets (templates, kind, grid, phraseBars, f, random, times);
+    addBarOnsets (templates, kind, grid, phraseBars, chances, f, random, times);
+    const size_t barOnsets = times.size();
     addChordChangeOnsets (progression, grid.step, f, random, times);
-    sortAndMergeTimes (times);
+    mergeTimes (times, barOnsets);
     return result;
 }
 
@@ -658,6 +797,10 @@ std::vector<MelodyNote> melodyNotes (const Progression& progression, const Melod
     const float shortenChance = 0.35f + 0.3f * f.intensity;
     const double longGap = 1.5 * f.beatLength;
 
+    const SlotCandidates candidates (harmony, low, high);
+    const FreePitchRules rules (f);
+    SlotFinder slots (slotEnds, f.barLength);
+
     Line line;
     notes.reserve (times.size());
 
@@ -668,7 +811,8 @@ std::vector<MelodyNote> melodyNotes (const Progression& progression, const Melod
         const double next = i + 1 < times.size() ? times[i + 1] : totalBeats;
         place.gap = next - place.time;
 
-        const SlotHarmony& here = harmony[(size_t) containingSlot (slotEnds, place.time, f.barLength)];
+        const int slot = slots.slotAt (place.time);
+        const SlotHarmony& here = harmony[(size_t) slot];
 
         const double intoBeat = std::fmod (place.time, f.beatLength);
         place.onBeat = intoBeat < timeTolerance || f.beatLength - intoBeat < timeTolerance;
@@ -696,7 +840,7 @@ std::vector<MelodyNote> melodyNotes (const Progression& progression, const Melod
             if (low > high)
                 continue;
 
-            pitch = chooseFreePitch (here, place, line, low, high, target, leapsEased, f, random);
+            pitch = chooseFreePitch (here, candidates.begin (slot), candidates.count (slot), place, line, target, leapsEased, rules, random);
             if (pitch < 0)
                 continue;
         }

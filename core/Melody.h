@@ -83,6 +83,10 @@ public:
     /** Uniform in [0, 1 - 2^-23], single precision. */
     float uniform() noexcept;
 
+    /** `count` uniform draws at once: exactly what as many calls of uniform() give, worked out
+        side by side instead of one after the other. */
+    void uniforms (float* out, int count) noexcept;
+
     /** A whole number 0..4. */
     int pick5() noexcept;
 

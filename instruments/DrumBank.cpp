@@ -51,9 +51,7 @@ Bank::~Bank()
 {
     // Never killed (see stopThread in the header): loads check for the stop request between sounds,
     // so waiting for the thread to finish by itself is short.
-    signalThreadShouldExit();
-    notify();
-    waitForThreadToExit (-1);
+    end.stop (*this, 4000);
 
     for (auto& slot : slots)
         slot.store (nullptr, std::memory_order_release);
@@ -64,6 +62,19 @@ Bank::~Bank()
         while (!kits.empty()) // last loaded first
             kits.pop_back();
     }
+}
+
+const synth::SamplePack* Bank::samplePack()
+{
+    if (packChosen.load (std::memory_order_acquire))
+        return chosenPack.load (std::memory_order_acquire);
+    const std::lock_guard<std::mutex> guard (packChoiceLock);
+    if (!packChosen.load (std::memory_order_relaxed))
+    {
+        chosenPack.store (packSource ? packSource() : nullptr, std::memory_order_release);
+        packChosen.store (true, std::memory_order_release);
+    }
+    return chosenPack.load (std::memory_order_acquire);
 }
 
 void Bank::addProvider (const void* owner, std::function<int()> fn)
@@ -98,6 +109,7 @@ std::vector<int> Bank::loadedKits() const
 
 void Bank::run()
 {
+    const synth::LoaderEnd::Finished finished (end);
     std::vector<int> wanted;
 
     while (!threadShouldExit())
@@ -131,8 +143,11 @@ void loadKit (Bank& bank, int kitIndex)
     if (kitIndex < 0 || kitIndex >= kitSlotCount || bank.slots[(size_t) kitIndex].load (std::memory_order_acquire) != nullptr)
         return;
 
-    auto built = buildKit (kitIndex, bank.packSource, [&bank]
-                           { return bank.threadShouldExit(); });
+    auto built = buildKit (
+        kitIndex, [&bank]
+        { return bank.samplePack(); },
+        [&bank]
+        { return bank.threadShouldExit(); });
 
     if (built == nullptr)
         return; // stopping, or no such kit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "instruments/DrumKits.h"
+#include "instruments/ProcessShared.h"
 
 #include <juce_core/juce_core.h>
 
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace drums
@@ -66,6 +68,10 @@ public:
         return k >= 0 && k < kitSlotCount ? slots[(size_t) k].load (std::memory_order_acquire) : nullptr;
     }
 
+    // The pack this bank's sampled kits read: what its source gave when first asked, kept for the
+    // bank's life so that all its kits come from one pack. Null for none.
+    const synth::SamplePack* samplePack();
+
     // Kit indexes in the order they were loaded (the contents of `kits`).
     std::vector<int> loadedKits() const;
 
@@ -84,6 +90,10 @@ private:
 
     friend void loadKit (Bank& bank, int kitIndex);
     const PackSource packSource;
+    std::atomic<const synth::SamplePack*> chosenPack { nullptr };
+    std::atomic<bool> packChosen { false };
+    std::mutex packChoiceLock;
+    synth::LoaderEnd end;
 };
 
 // Bank thread only: builds kit `kitIndex` and publishes it in its slot, unless the slot is already

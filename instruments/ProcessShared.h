@@ -26,4 +26,43 @@ struct ProcessShared
         return created;
     }
 };
+
+// The end of a loader thread (a bank's), told to whoever waits for it. JUCE's own wait for a thread
+// looks every 2 ms, so ending a bank that way cost a few milliseconds even when its thread stopped
+// at once. The thread's run() holds a `Finished` and signals through it on every way out.
+class LoaderEnd
+{
+public:
+    struct Finished
+    {
+        explicit Finished (LoaderEnd& e) noexcept : end (e) {}
+        ~Finished() { end.done.signal(); }
+        LoaderEnd& end;
+    };
+
+    // Asks the thread to stop, wakes it and waits until it has returned from run() and JUCE has let
+    // it go; `patienceMs` first, then as long as it takes (a loader is never killed: it could hold a
+    // lock or leave a half-built set).
+    void stop (juce::Thread& thread, int patienceMs)
+    {
+        thread.signalThreadShouldExit();
+        thread.notify();
+        if (!thread.isThreadRunning())
+            return;
+        if (done.wait (patienceMs))
+        {
+            // run() has returned; what is left is JUCE closing the thread's handle, a few instructions.
+            for (int spins = 0; spins < 10000 && thread.isThreadRunning(); ++spins)
+                juce::Thread::yield();
+        }
+        if (!thread.waitForThreadToExit (patienceMs))
+        {
+            DBG (thread.getThreadName() << ": still busy after " << patienceMs << " ms, waiting on");
+            thread.waitForThreadToExit (-1);
+        }
+    }
+
+private:
+    juce::WaitableEvent done { true };
+};
 } // namespace synth

@@ -162,7 +162,7 @@ LoopPoints makeSeamlessLoop (float* const* channels, int channelCount, int lengt
 
 //==============================================================================
 SampleBank::SampleBank (const SamplePack* pack)
-    : juce::Thread ("Quellory samples"), packOverride (pack)
+    : juce::Thread ("Quellory samples"), chosenPack (pack)
 {
     for (auto& slot : slots)
         slot.store (nullptr, std::memory_order_relaxed);
@@ -175,14 +175,16 @@ SampleBank::~SampleBank()
     // JUCE's stopThread kills a thread that outlasts its timeout, which could leave loadLock or
     // clientLock held and a set half built. The loader looks at the exit request between zones,
     // so waiting on is always short.
-    signalThreadShouldExit();
-    notify();
+    end.stop (*this, stopWaitMs);
+}
 
-    if (!waitForThreadToExit (stopWaitMs))
-    {
-        DBG ("Quellory samples: loader still decoding after " << stopWaitMs << " ms, waiting on");
-        waitForThreadToExit (-1);
-    }
+const SamplePack& SampleBank::samplePack()
+{
+    if (const auto* pack = chosenPack.load (std::memory_order_acquire))
+        return *pack;
+    const SamplePack* none = nullptr;
+    chosenPack.compare_exchange_strong (none, &loadSamplePack(), std::memory_order_acq_rel);
+    return *chosenPack.load (std::memory_order_acquire);
 }
 
 void SampleBank::addClient (const void* owner, std::vector<Provider> providers)
@@ -202,6 +204,7 @@ void SampleBank::removeClient (const void* owner)
 
 void SampleBank::run()
 {
+    const LoaderEnd::Finished finished (end);
     std::vector<int> wanted;
 
     while (!threadShouldExit())
@@ -250,8 +253,7 @@ void SampleBank::loadRow (int index)
     if (slots[(size_t) index].load (std::memory_order_acquire) != nullptr)
         return;
 
-    const SamplePack& pack = packOverride != nullptr ? *packOverride : loadSamplePack();
-    auto set = buildSet (row, pack, [this]
+    auto set = buildSet (row, samplePack(), [this]
                          { return threadShouldExit(); });
 
     if (set == nullptr)

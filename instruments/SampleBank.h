@@ -1,6 +1,7 @@
 #pragma once
 
 #include "instruments/InstrumentTable.h"
+#include "instruments/ProcessShared.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -70,6 +71,11 @@ public:
     // tools); it must outlive the bank. With null the process-wide pack is loaded on first need.
     explicit SampleBank (const SamplePack* pack = nullptr);
 
+    // The pack this bank decodes its sounds from: the one given, or the process-wide pack as it
+    // was when the bank first needed one. It never changes after that, so every set of one bank
+    // comes from the same pack. May find and map the pack (first call of the process).
+    const SamplePack& samplePack();
+
     // Stops the thread without ever killing it (it checks for the request between zones), then
     // frees every set.
     ~SampleBank() override;
@@ -113,7 +119,8 @@ private:
     std::vector<std::unique_ptr<SampleSet>> ownedSets;
     juce::CriticalSection loadLock;
 
-    const SamplePack* const packOverride;
+    std::atomic<const SamplePack*> chosenPack;
+    LoaderEnd end;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleBank)
 };

@@ -1,7 +1,9 @@
 #include "instruments/SamplesPack.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace synth
 {
@@ -60,16 +62,38 @@ bool indexPack (const uint8_t* bytes, uint64_t fileSize, std::unordered_map<std:
     return true;
 }
 
-std::mutex& fileOverrideLock()
+// The packs of the process: the current one and every one it replaced. Replaced packs stay mapped
+// until the process ends, because a loader may still be reading sounds from one.
+struct PackChoice
 {
-    static std::mutex lock;
-    return lock;
-}
+    std::mutex lock;
+    juce::File explicitFile;
+    std::vector<std::unique_ptr<SamplePack>> kept;
+    std::atomic<const SamplePack*> current { nullptr };
 
-juce::File& fileOverride()
+    // Caller holds the lock.
+    const SamplePack& choose (std::unique_ptr<SamplePack> pack)
+    {
+        kept.push_back (std::move (pack));
+        current.store (kept.back().get(), std::memory_order_release);
+        return *kept.back();
+    }
+
+    std::unique_ptr<SamplePack> search() const
+    {
+        auto pack = std::make_unique<SamplePack>();
+        auto candidates = samplePackCandidates();
+        if (explicitFile != juce::File())
+            candidates.insert (0, explicitFile);
+        pack->openFirst (candidates);
+        return pack;
+    }
+};
+
+PackChoice& packChoice()
 {
-    static juce::File file;
-    return file;
+    static PackChoice choice;
+    return choice;
 }
 } // namespace
 
@@ -171,35 +195,38 @@ juce::Array<juce::File> samplePackCandidates (const juce::File& executableFolder
 
 juce::Array<juce::File> samplePackCandidates()
 {
-    auto candidates = samplePackCandidates (
+    return samplePackCandidates (
         juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory(),
         juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}),
         juce::File::getSpecialLocation (juce::File::userHomeDirectory));
-
-    std::lock_guard<std::mutex> guard (fileOverrideLock());
-
-    if (fileOverride() != juce::File())
-        candidates.insert (0, fileOverride());
-
-    return candidates;
 }
 
-void setSamplePackFile (const juce::File& file)
+bool setSamplePackFile (const juce::File& file)
 {
-    std::lock_guard<std::mutex> guard (fileOverrideLock());
-    fileOverride() = file;
+    auto& choice = packChoice();
+    const std::lock_guard<std::mutex> guard (choice.lock);
+    choice.explicitFile = file;
+    return choice.choose (choice.search()).isMapped();
+}
+
+void useNoSamplePack()
+{
+    auto& choice = packChoice();
+    const std::lock_guard<std::mutex> guard (choice.lock);
+    choice.explicitFile = juce::File();
+    choice.choose (std::make_unique<SamplePack>());
 }
 
 const SamplePack& loadSamplePack()
 {
-    static const SamplePack pack = []
-    {
-        SamplePack found;
-        found.openFirst (samplePackCandidates());
-        return found;
-    }();
+    auto& choice = packChoice();
+    if (const auto* pack = choice.current.load (std::memory_order_acquire))
+        return *pack;
 
-    return pack;
+    const std::lock_guard<std::mutex> guard (choice.lock);
+    if (const auto* pack = choice.current.load (std::memory_order_relaxed))
+        return *pack;
+    return choice.choose (choice.search());
 }
 
 std::optional<PackEntry> findPackEntry (const std::string& key)

@@ -72,16 +72,23 @@ juce::Array<juce::File> samplePackCandidates (const juce::File& executableFolder
                                               const juce::String& xdgDataHome,
                                               const juce::File& homeFolder);
 
-// The candidates for this process (running executable, environment, home folder), with the
-// explicit file of setSamplePackFile() in front when one was given.
+// The candidates for this process (running executable, environment, home folder). The explicit
+// file of setSamplePackFile() is tried before them.
 juce::Array<juce::File> samplePackCandidates();
 
-// Puts an explicit pack file in front of the search folders (tests, tools). Only has an
-// effect when called before the first loadSamplePack() of the process.
-void setSamplePackFile (const juce::File& file);
+// Puts an explicit pack file in front of the search folders and searches again at once, so that
+// a test, benchmark or tool states which sound it plays whatever ran before it in the process.
+// Returns whether the process now has a pack. A bank already living keeps the pack it read first
+// (see SampleBank::samplePack); banks created afterwards read the new one. Packs are never
+// unmapped while the process runs, so a reference from loadSamplePack() stays valid.
+bool setSamplePackFile (const juce::File& file);
 
-// Finds, maps and indexes the process-wide pack once; later calls return at once, concurrent
-// first callers wait for the first one. Never retried within the process.
+// From now on the process has no pack (synthesis only), whatever lies in the search folders.
+void useNoSamplePack();
+
+// The process-wide pack: the first call finds, maps and indexes it (concurrent first callers wait
+// for it); later calls return at once. The folders are searched only once per process: a pack
+// installed while the program runs is seen at the next start (or after setSamplePackFile).
 const SamplePack& loadSamplePack();
 
 // Lookup in the process-wide pack (loads it first when needed); none when absent or no pack.

@@ -362,13 +362,7 @@ void TonvexProcessor::mixBuses (juce::AudioBuffer<float>& out, int numSamples)
 void TonvexProcessor::applyReverb (juce::AudioBuffer<float>& out, int numSamples)
 {
     reverbUnit.setParameters (reverbSettings (param.reverb->load (std::memory_order_relaxed)));
-
-    if (numSamples <= 0)
-        return;
-    if (out.getNumChannels() == 1)
-        reverbUnit.processMono (out.getWritePointer (0), numSamples);
-    else if (out.getNumChannels() >= 2)
-        reverbUnit.processStereo (out.getWritePointer (0), out.getWritePointer (1), numSamples);
+    reverbUnit.process (out, numSamples);
 }
 
 void TonvexProcessor::renderDrums (juce::AudioBuffer<float>& out, int busLength, int numSamples)

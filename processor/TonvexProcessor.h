@@ -12,6 +12,7 @@
 #include "processor/HostedSlot.h"
 #include "processor/HostReport.h"
 #include "processor/PartSynthesiser.h"
+#include "processor/QuietReverb.h"
 #include "processor/StepVolumes.h"
 #include "processor/RelaxedAtomic.h"
 #include "processor/Ring.h"
@@ -115,7 +116,7 @@ public:
     std::shared_ptr<synth::SampleBank> sampleBank;
     mixing::PartSynthesiser chordSynth, melodySynth, bassSynth, bassAsChordsSynth;
     bool bassUsesChordSound = true;
-    juce::Reverb reverbUnit;
+    mixing::QuietReverb reverbUnit;
 
     // The chain: readers and writers copy it whole while holding the lock, and hold it for nothing else.
     juce::SpinLock progressionLock;

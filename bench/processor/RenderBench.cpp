@@ -1,10 +1,15 @@
-// What the application's own sound costs: one minute of a dense arrangement (chords, bass, melody,
-// drums, reverb) at 48 kHz in 512-sample blocks, then the quiet reverb tail after it.
+// What the application's own sound costs, with the samples pack that set-up built: one minute of a
+// dense arrangement (chords, bass, melody, drums, reverb) at 48 kHz in 512-sample blocks and the
+// ten seconds of quiet reverb tail after its last note; once through the part synthesis over a
+// fixed list of notes (with the share of each stage), once through the application's whole
+// processBlock playing a dense chain with its sequencer.
 
+#include "bench/processor/BlockTimes.h"
+#include "bench/processor/DenseChain.h"
 #include "instruments/DrumBank.h"
 #include "instruments/SampleBank.h"
 #include "instruments/SamplesPack.h"
-#include "processor/TonvexProcessor.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,21 +21,17 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+using benchchain::rate;
 constexpr int blockSize = 512;
 constexpr double bpm = 120.0;
+constexpr double loudSeconds = 60.0;
+constexpr double tailSeconds = 10.0;
 
 struct Event
 {
     juce::int64 sample;
     juce::MidiMessage message;
 };
-
-void setParameter (TonvexProcessor& p, const juce::String& id, float value)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
 
 // A busy minute at 120 bpm: four-note chords on every eighth, bass on eighths, melody on
 // sixteenths, kick, snare and sixteenth hi-hats with an open hi-hat per bar.
@@ -68,15 +69,6 @@ std::vector<Event> denseMinute (double seconds)
     return events;
 }
 
-struct Figures
-{
-    double seconds = 0.0; // time spent rendering
-    double worstBlock = 0.0;
-    mixing::StageTimes stages;
-};
-
-// The machine running the benchmarks is shared, so time is counted as this thread's CPU time:
-// what the rendering costs, not how long it waited for a core.
 juce::int64 threadNanoseconds() noexcept
 {
     timespec t {};
@@ -84,14 +76,76 @@ juce::int64 threadNanoseconds() noexcept
     return (juce::int64) t.tv_sec * 1000000000 + t.tv_nsec;
 }
 
-Figures renderSpan (TonvexProcessor& p, const std::vector<Event>& events, size_t& next, juce::int64& position, double audioSeconds)
+// The pack beside the benchmark's build, chosen for this process before any processor exists:
+// whatever ran earlier in the process, the banks made from now on read it.
+bool chooseBuiltPack()
 {
-    Figures f;
+    const auto pack = juce::File (QL_BINARY_DIR).getChildFile (synth::samplePackFileName);
+    return pack.existsAsFile() && synth::setSamplePackFile (pack);
+}
+
+// What the processor's banks really read, which is what the figures are about.
+juce::String soundSource (TonvexProcessor& p)
+{
+    const auto& pack = p.sampleBank->samplePack();
+    return pack.isMapped() ? "samples pack " + pack.file().getFileName() : juce::String ("synthesis only: no samples pack found");
+}
+
+// The grand piano, the double bass, the flute and the first kit, loaded.
+bool loadSounds (TonvexProcessor& p)
+{
+    benchchain::setParameter (p, "chordSound", 0.0f);
+    benchchain::setParameter (p, "bassSound", 17.0f);
+    benchchain::setParameter (p, "melodySound", 10.0f);
+    benchchain::setParameter (p, "drumKit", 0.0f);
+    benchchain::setParameter (p, "drumsOn", 1.0f);
+    benchchain::setParameter (p, "reverb", 0.5f);
+
+    const bool sampled = p.sampleBank->samplePack().isMapped();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (120);
+    auto loaded = [&]
+    {
+        return p.drumBank->kit (0) != nullptr && (!sampled || (p.sampleBank->loadedSet (0) != nullptr && p.sampleBank->loadedSet (16) != nullptr && p.sampleBank->loadedSet (10) != nullptr));
+    };
+    while (!loaded() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    return loaded();
+}
+
+struct Span
+{
+    double seconds = 0.0; // thread CPU time spent rendering
+    double worstBlock = 0.0;
+    mixing::StageTimes stages;
+    int64_t allocations = 0;
+
+    double total() const
+    {
+        juce::int64 t = 0;
+        for (auto x : stages.ticks)
+            t += x;
+        return (double) std::max<juce::int64> (1, t);
+    }
+
+    double share (mixing::StageTimes::Stage s) const { return 100.0 * (double) stages.ticks[(size_t) s] / total(); }
+
+    void printStages (const char* what) const
+    {
+        std::printf ("  %s stages: voices %.1f %%, drums %.1f %%, levels/envelopes/mix %.1f %%, reverb %.1f %%, clip and meter %.1f %%\n",
+                     what, share (mixing::StageTimes::voices), share (mixing::StageTimes::drums), share (mixing::StageTimes::mix),
+                     share (mixing::StageTimes::reverb), share (mixing::StageTimes::clipAndMeter));
+    }
+};
+
+Span renderSpan (TonvexProcessor& p, const std::vector<Event>& events, size_t& next, juce::int64& position, double audioSeconds)
+{
+    Span f;
     f.stages.clock = threadNanoseconds;
     p.renderStageTimes = &f.stages;
     juce::AudioBuffer<float> block (2, blockSize);
     const auto end = position + (juce::int64) (audioSeconds * rate);
 
+    testsupport::AllocationCounter counter;
     for (; position < end; position += blockSize)
     {
         // As the sequencer does at the start of every block.
@@ -110,88 +164,103 @@ Figures renderSpan (TonvexProcessor& p, const std::vector<Event>& events, size_t
         f.seconds += spent;
         f.worstBlock = std::max (f.worstBlock, spent);
     }
+    f.allocations = counter.count();
     p.renderStageTimes = nullptr;
     return f;
 }
 
-std::unique_ptr<TonvexProcessor> makeApplicationProcessor()
-{
-    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    auto p = std::make_unique<TonvexProcessor>();
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    return p;
-}
-
+// The part synthesis alone over a fixed list of notes, stage by stage.
 void BM_RenderDenseMinute (benchmark::State& state)
 {
-    const auto pack = juce::File (QL_BINARY_DIR).getChildFile (synth::samplePackFileName);
-    if (pack.existsAsFile())
-        synth::setSamplePackFile (pack);
-    const bool sampled = synth::loadSamplePack().isMapped();
+    chooseBuiltPack();
+    auto p = benchchain::makeProcessor (benchchain::Build::application);
+    if (!loadSounds (*p))
+        state.SkipWithError ("the banks did not load the sounds in two minutes");
 
-    auto p = makeApplicationProcessor();
-    setParameter (*p, "chordSound", 0.0f); // grand piano
-    setParameter (*p, "bassSound", 17.0f); // double bass pizzicato
-    setParameter (*p, "melodySound", 10.0f); // flute
-    setParameter (*p, "drumKit", 0.0f);
-    setParameter (*p, "drumsOn", 1.0f);
-    setParameter (*p, "reverb", 0.5f);
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (120);
-    auto loaded = [&]
-    {
-        return p->drumBank->kit (0) != nullptr && (!sampled || (p->sampleBank->loadedSet (0) != nullptr && p->sampleBank->loadedSet (16) != nullptr && p->sampleBank->loadedSet (10) != nullptr));
-    };
-    while (!loaded() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
-
-    const double minute = 60.0, tail = 20.0;
-    const auto events = denseMinute (minute);
-    Figures loud, quiet;
+    const auto events = denseMinute (loudSeconds);
+    Span loud, quiet;
 
     for (auto _ : state)
     {
         p->prepareToPlay (rate, blockSize);
         size_t next = 0;
         juce::int64 position = 0;
-        loud = renderSpan (*p, events, next, position, minute);
-        quiet = renderSpan (*p, events, next, position, tail);
+        loud = renderSpan (*p, events, next, position, loudSeconds);
+        quiet = renderSpan (*p, events, next, position, tailSeconds);
     }
 
-    auto activeVoices = [] (juce::Synthesiser& synth)
-    {
-        int n = 0;
-        for (int i = 0; i < synth.getNumVoices(); ++i)
-            n += synth.getVoice (i)->isVoiceActive() ? 1 : 0;
-        return n;
-    };
-    std::printf ("\nvoices still active after the tail: chords %d, bass %d, melody %d\n", activeVoices (p->chordSynth),
-                 activeVoices (p->bassSynth), activeVoices (p->melodySynth));
     const double blockSeconds = blockSize / rate;
-    const double total = (double) std::max<juce::int64> (1, [&]
-                                                         { juce::int64 t = 0; for (auto x : loud.stages.ticks) t += x; return t; }());
-    auto share = [&] (mixing::StageTimes::Stage s)
-    { return 100.0 * (double) loud.stages.ticks[(size_t) s] / total; };
-
-    state.counters["cpu_percent"] = 100.0 * loud.seconds / minute;
+    state.counters["cpu_percent"] = 100.0 * loud.seconds / loudSeconds;
     state.counters["worst_block_percent"] = 100.0 * loud.worstBlock / blockSeconds;
-    state.counters["tail_cpu_percent"] = 100.0 * quiet.seconds / tail;
-    const double tailTotal = (double) std::max<juce::int64> (1, [&]
-                                                             { juce::int64 t = 0; for (auto x : quiet.stages.ticks) t += x; return t; }());
-    auto tailShare = [&] (mixing::StageTimes::Stage s)
-    { return 100.0 * (double) quiet.stages.ticks[(size_t) s] / tailTotal; };
-    std::printf ("\nRendering one dense minute at 48 kHz, 512-sample blocks (%s):\n"
-                 "  (thread CPU time)\n  real-time factor %.2f %% of one core (goal < 3 %%), worst block %.1f %% of its duration (goal < 25 %%)\n"
-                 "  stages: voices %.1f %%, drums %.1f %%, levels/envelopes/mix %.1f %%, reverb %.1f %%, clip and meter %.1f %%\n"
-                 "  quiet reverb tail afterwards: %.2f %% of one core (%.2f x the dense minute per second)\n",
-                 sampled ? "samples pack" : "synthesis only", 100.0 * loud.seconds / minute, 100.0 * loud.worstBlock / blockSeconds,
-                 share (mixing::StageTimes::voices), share (mixing::StageTimes::drums), share (mixing::StageTimes::mix),
-                 share (mixing::StageTimes::reverb), share (mixing::StageTimes::clipAndMeter),
-                 100.0 * quiet.seconds / tail, (quiet.seconds / tail) / (loud.seconds / minute));
-    std::printf ("  tail stages: voices %.1f %%, drums %.1f %%, levels/envelopes/mix %.1f %%, reverb %.1f %%, clip and meter %.1f %%\n",
-                 tailShare (mixing::StageTimes::voices), tailShare (mixing::StageTimes::drums), tailShare (mixing::StageTimes::mix),
-                 tailShare (mixing::StageTimes::reverb), tailShare (mixing::StageTimes::clipAndMeter));
+    state.counters["tail_cpu_percent"] = 100.0 * quiet.seconds / tailSeconds;
+    std::printf ("\nRendering one dense minute at 48 kHz, 512-sample blocks, part synthesis over a list of notes (%s):\n"
+                 "  (thread CPU time)\n  loud playing: %.2f %% of one core (goal < 3 %%), worst block %.1f %% of its duration (goal < 25 %%)\n"
+                 "  the 10 s of quiet reverb tail after the last note: %.2f %% of one core, %.2f x loud playing (goal: at most 1 x), worst block %.1f %%\n"
+                 "  allocations: %lld while loud, %lld in the tail\n",
+                 soundSource (*p).toRawUTF8(), 100.0 * loud.seconds / loudSeconds, 100.0 * loud.worstBlock / blockSeconds,
+                 100.0 * quiet.seconds / tailSeconds, (quiet.seconds / tailSeconds) / (loud.seconds / loudSeconds),
+                 100.0 * quiet.worstBlock / blockSeconds, (long long) loud.allocations, (long long) quiet.allocations);
+    loud.printStages ("loud");
+    quiet.printStages ("tail");
 }
 BENCHMARK (BM_RenderDenseMinute)->Unit (benchmark::kMillisecond)->Iterations (1);
+
+// The application's whole processBlock: the sequencer playing a dense chain in the busiest style
+// with the composed melody and drums, rendered with the pack and reverb; then the transport stops
+// and the last notes ring out for ten seconds.
+void BM_ApplicationPlaysDenseChain (benchmark::State& state)
+{
+    chooseBuiltPack();
+    const int style = benchchain::busiestStyle();
+    auto p = benchchain::densePlayer (benchchain::Build::application, style);
+    if (!loadSounds (*p))
+        state.SkipWithError ("the banks did not load the sounds in two minutes");
+
+    const double blockSeconds = blockSize / rate;
+    const auto loudBlocks = (size_t) (loudSeconds / blockSeconds), tailBlocks = (size_t) (tailSeconds / blockSeconds);
+    benchblocks::BlockTimes loud (loudBlocks, blockSeconds), tail (tailBlocks, blockSeconds);
+    int64_t allocations = 0;
+    float loudPeak = 0.0f, tailPeak = 0.0f;
+
+    for (auto _ : state)
+    {
+        p->prepareToPlay (rate, blockSize);
+        p->ownPlaying.store (true);
+        juce::AudioBuffer<float> audio (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (1 << 16);
+
+        testsupport::AllocationCounter counter;
+        for (size_t i = 0; i < loudBlocks; ++i)
+        {
+            midi.clear();
+            loud.time ([&]
+                       { p->processBlock (audio, midi); });
+            loudPeak = std::max (loudPeak, audio.getMagnitude (0, blockSize));
+        }
+        p->ownPlaying.store (false);
+        for (size_t i = 0; i < tailBlocks; ++i)
+        {
+            midi.clear();
+            tail.time ([&]
+                       { p->processBlock (audio, midi); });
+            if (i + 1 == tailBlocks)
+                tailPeak = audio.getMagnitude (0, blockSize);
+        }
+        allocations = counter.count();
+    }
+
+    state.counters["avg_cpu_%"] = loud.averageCpu();
+    state.counters["worst_cpu_%"] = loud.worstCpu();
+    state.counters["tail_avg_cpu_%"] = tail.averageCpu();
+    state.counters["allocations"] = (double) allocations;
+    state.SetLabel (benchchain::styleName (style));
+    std::printf ("\nThe application's processBlock playing a dense 32-slot chain in %s (%s), 512-sample blocks at 48 kHz:\n"
+                 "  one minute of playing:  %s\n"
+                 "  the 10 s after it stops: %s\n"
+                 "  tail average %.2f x playing; peak while playing %.2f, in the last tail block %.3g; allocations by the blocks: %lld\n",
+                 benchchain::styleName (style), soundSource (*p).toRawUTF8(), loud.summary().c_str(), tail.summary().c_str(),
+                 tail.averageCpu() / std::max (1.0e-9, loud.averageCpu()), (double) loudPeak, (double) tailPeak, (long long) allocations);
+}
+BENCHMARK (BM_ApplicationPlaysDenseChain)->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace

@@ -386,6 +386,42 @@ TEST_P (Rendering, TheChordPatternsStepVolumesShapeTheChordBus)
     EXPECT_NEAR (stepLevel (plain, 5) / stepLevel (plain, 6), 1.0, 0.1) << "a style without step volumes is not shaped";
 }
 
+// After the last note the output comes back to digital silence instead of the reverb's floor far
+// below hearing, in the application's own sound and in MIDI-only mode alike; from then on the
+// reverb processes nothing and the output stays marked clear (the clipper skips it too).
+TEST_P (Rendering, AfterTheLastNoteTheOutputReturnsToDigitalSilence)
+{
+    for (const float mode : { 0.0f, 2.0f })
+    {
+        SCOPED_TRACE (mode == 0.0f ? "own sound" : "MIDI only");
+        setParameter (*p, "midiOut", 0.0f);
+        setParameter (*p, "reverb", 0.7f);
+        restart();
+        RenderHarness h (*p);
+        playEveryPart (h, 0.01, 0.3);
+        h.render (h.toSamples (0.2), 512);
+        setParameter (*p, "midiOut", mode);
+
+        double silentFrom = -1.0, seconds = 0.2;
+        bool stayedClear = true;
+        h.render (h.toSamples (14.0), 512, [&] (const juce::AudioBuffer<float>& block)
+                  {
+                      seconds += 512.0 / rate;
+                      const bool silent = block.getMagnitude (0, block.getNumSamples()) == 0.0f;
+                      if (silent && silentFrom < 0.0)
+                          silentFrom = seconds;
+                      if (!silent)
+                          silentFrom = -1.0;
+                      if (silentFrom > 0.0 && seconds > silentFrom + 0.1)
+                          stayedClear = stayedClear && block.hasBeenCleared(); });
+        EXPECT_GT (silentFrom, 0.0) << "never silent";
+        EXPECT_LT (silentFrom, 12.0);
+        EXPECT_TRUE (p->reverbUnit.isResting());
+        EXPECT_TRUE (stayedClear);
+        EXPECT_EQ (h.allocationsWhileRendering, 0);
+    }
+}
+
 //==============================================================================
 TEST (RenderingPlugin, ThePluginRendersNothing)
 {

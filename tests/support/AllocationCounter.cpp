@@ -29,7 +29,7 @@ thread_local bool tracing = false;
 
 // With QL_TRACE_COUNTED_ALLOCATIONS set (and the sanitizer's runtime), every counted allocation
 // prints where it was made: the quickest way to find what allocates on the audio thread.
-bool traceWanted() noexcept
+[[maybe_unused]] bool traceWanted() noexcept
 {
     static const bool wanted = std::getenv ("QL_TRACE_COUNTED_ALLOCATIONS") != nullptr;
     return wanted;

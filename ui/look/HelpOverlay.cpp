@@ -37,13 +37,25 @@ HelpOverlay::HelpOverlay()
     closeButton.onClick = [this]
     { setVisible (false); };
     addAndMakeVisible (closeButton);
+}
 
-    showTopic (0);
+juce::TextEditor& HelpOverlay::textEditor()
+{
+    if (textPending)
+        showTopic (currentTopic);
+    return textView;
+}
+
+void HelpOverlay::visibilityChanged()
+{
+    if (isVisible() && textPending)
+        showTopic (currentTopic);
 }
 
 void HelpOverlay::showTopic (int index)
 {
     currentTopic = juce::jlimit (0, titles.size() - 1, index);
+    textPending = false;
 
     // clear() also empties the undo history (a read-only editor has no undo manager to ask).
     textView.clear();

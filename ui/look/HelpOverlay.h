@@ -20,7 +20,7 @@ public:
     int hoveredTopicIndex() const noexcept { return hoveredTopic; }
     const juce::StringArray& topicTitles() const noexcept { return titles; }
     const juce::StringArray& topicTexts() const noexcept { return texts; }
-    juce::TextEditor& textEditor() noexcept { return textView; }
+    juce::TextEditor& textEditor();
     juce::TextButton& closeButtonComponent() noexcept { return closeButton; }
 
     // Geometry, in the overlay's coordinates.
@@ -32,6 +32,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -43,5 +44,8 @@ private:
     juce::StringArray texts;
     int currentTopic = 0;
     int hoveredTopic = -1;
+    // The first topic's text is laid out when the overlay is first shown, not with every new
+    // window: most windows never open the manual.
+    bool textPending = true;
 };
 } // namespace look

@@ -117,26 +117,40 @@ bool MergedTypeface::typefaceHasGlyph (juce::Typeface& typeface, juce::juce_wcha
     return !path.isEmpty() && !(path == outlineOf (typeface, unmappedCodePoint));
 }
 
+const juce::Path& MergedTypeface::missingGlyph (size_t i)
+{
+    if (missingGlyphs.size() < typefaces.size())
+        missingGlyphs.resize (typefaces.size());
+    if (missingGlyphs[i] == nullptr)
+        missingGlyphs[i] = std::make_unique<juce::Path> (outlineOf (*typefaces[i], unmappedCodePoint));
+    return *missingGlyphs[i];
+}
+
 const MergedTypeface::Glyph& MergedTypeface::glyphFor (juce::juce_wchar character)
 {
     const juce::ScopedLock sl (lock);
     if (auto found = glyphs.find (character); found != glyphs.end())
         return found->second;
 
+    // As typefaceHasGlyph decides, with each typeface's outline of a missing glyph made only once.
     Glyph glyph;
-    bool placed = false;
-    for (size_t i = 0; i < typefaces.size() && !placed; ++i)
-        if (typefaceHasGlyph (*typefaces[i], character))
+    const bool blank = juce::CharacterFunctions::isWhitespace (character);
+    for (size_t i = 0; i < typefaces.size(); ++i)
+    {
+        float advance = 0.0f;
+        auto path = outlineOf (*typefaces[i], character, &advance);
+        if (blank || (!path.isEmpty() && !(path == missingGlyph (i))))
         {
-            glyph.path = outlineOf (*typefaces[i], character, &glyph.advance);
-            glyph.fontAdvance = glyph.advance;
+            glyph.path = std::move (path);
+            glyph.advance = glyph.fontAdvance = advance;
             narrowFullWidthLetter (character, glyph.path, glyph.advance);
             glyph.real = true;
             glyph.source = (int) i;
-            placed = true;
+            break;
         }
+    }
     // No typeface has it: the first one's missing-glyph box, as any font would draw.
-    if (!placed && !typefaces.empty())
+    if (!glyph.real && !typefaces.empty())
     {
         glyph.path = outlineOf (*typefaces.front(), character, &glyph.advance);
         glyph.fontAdvance = glyph.advance;

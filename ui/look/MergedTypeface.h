@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace look
@@ -51,8 +52,11 @@ private:
 
     const Glyph& glyphFor (juce::juce_wchar character);
     float kerning (juce::juce_wchar first, juce::juce_wchar second);
+    // The outline typeface i draws for a code point it lacks, worked out once. Caller holds the lock.
+    const juce::Path& missingGlyph (size_t i);
 
     std::vector<juce::Typeface::Ptr> typefaces;
+    std::vector<std::unique_ptr<juce::Path>> missingGlyphs;
     std::map<juce::juce_wchar, Glyph> glyphs;
     std::map<std::pair<juce::juce_wchar, juce::juce_wchar>, float> kerningPairs;
     juce::CriticalSection lock;

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# What the application costs while it waits: the built application runs with its window open and
+# nothing playing, on a private JACK server with the dummy backend (48 kHz, 512-sample periods) under
+# a virtual X display, with the samples pack where a user's installation keeps it. Once it has
+# settled (its loaders done), its threads' CPU time over a span (30 s by default) is read from /proc
+# and printed as a share of one core (goal: under 1 %), thread by thread, with how often each thread
+# woke up. Threads the system names after the program appear as "Quellory": the busiest of them at
+# about 94 wake-ups a second (48000 / 512) is JACK's audio thread, which runs processBlock.
+#
+#   bash bench/idle-application.sh [build folder, default build/release] [seconds, default 30]
+set -euo pipefail
+
+dir="${1:-build/release}"
+seconds="${2:-30}"
+settle=8
+
+app=$(find "$dir" -type f -name Quellory -perm -u+x -path '*Standalone*' | head -n 1)
+[ -n "$app" ] || { echo "the application was not built in $dir"; exit 1; }
+for tool in jackd Xvfb; do
+    command -v "$tool" > /dev/null || { echo "$tool is not installed (scripts/packages.txt)"; exit 1; }
+done
+
+home=$(mktemp -d)
+jack_pid="" xvfb_pid="" app_pid=""
+finish()
+{
+    for pid in $app_pid $xvfb_pid $jack_pid; do
+        kill "$pid" 2> /dev/null || true
+    done
+    wait 2> /dev/null || true
+    rm -rf "$home"
+}
+trap finish EXIT
+
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_STATE_HOME="$home/.local/state" \
+    XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_DATA_HOME/Quellory" "$XDG_CACHE_HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+if [ -f "$dir/Quellory.samples" ]; then
+    ln -s "$(cd "$dir" && pwd)/Quellory.samples" "$XDG_DATA_HOME/Quellory/Quellory.samples"
+else
+    echo "no samples pack in $dir (make pack): measuring without it"
+fi
+
+# A JACK server of our own, so nothing else on the machine plays into it or is disturbed.
+export JACK_DEFAULT_SERVER="quellory-idle-$$"
+jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 512 > "$home/jackd.log" 2>&1 &
+jack_pid=$!
+
+# A display of our own: Xvfb picks a free number and writes it to us.
+exec 3> "$home/display"
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp > "$home/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 50); do
+    [ -s "$home/display" ] && break
+    sleep 0.1
+done
+[ -s "$home/display" ] || { cat "$home/xvfb.log"; echo "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n 1 "$home/display")"
+sleep 1
+
+QL_QUIT_AFTER=$((settle + seconds + 20)) "$app" > "$home/app.log" 2>&1 &
+app_pid=$!
+sleep "$settle"
+kill -0 "$app_pid" 2> /dev/null || { cat "$home/app.log"; echo "the application did not keep running"; exit 1; }
+
+# Per thread: id, name, nanoseconds on a CPU (schedstat), voluntary and involuntary context
+# switches. One reader for all threads, so that both readings take equally long.
+snapshot()
+{
+    awk -v main="$app_pid" '
+        { split (FILENAME, part, "/"); tid = part[5] }
+        FILENAME ~ /comm$/ { name[tid] = (tid == main ? "message_thread" : $0); gsub (/ /, "_", name[tid]); next }
+        FILENAME ~ /schedstat$/ { ns[tid] = $1; next }
+        /^voluntary_ctxt_switches/ { vol[tid] = $2 }
+        /^nonvoluntary_ctxt_switches/ { invol[tid] = $2 }
+        END { for (t in ns) print t, name[t], ns[t], vol[t] + 0, invol[t] + 0 }' \
+        /proc/"$app_pid"/task/*/comm /proc/"$app_pid"/task/*/schedstat /proc/"$app_pid"/task/*/status 2> /dev/null
+}
+
+# Settled: the loaders have decoded the default sounds (under a tenth of a core over two seconds),
+# or a minute has passed.
+process_ns() { snapshot | awk '{ total += $3 } END { printf "%.0f", total }'; }
+for _ in $(seq 30); do
+    first=$(process_ns)
+    sleep 2
+    [ $(( $(process_ns) - first )) -lt 200000000 ] && break
+done
+
+snapshot > "$home/before"
+start=$(date +%s.%N)
+sleep "$seconds"
+snapshot > "$home/after"
+end=$(date +%s.%N)
+kill -0 "$app_pid" 2> /dev/null || { cat "$home/app.log"; echo "the application ended during the measurement"; exit 1; }
+jack_ports=$(jack_lsp 2> /dev/null | grep -ci quellory || true)
+
+span=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
+# Per thread: its share of one core and its wake-ups a second, busiest first.
+awk -v span="$span" '
+    FNR == NR { ns[$1] = $3; switches[$1] = $4 + $5; next }
+    {
+        printf "%s %.4f %.1f\n", $2, 100 * ($3 - ($1 in ns ? ns[$1] : 0)) / (span * 1e9), ($4 + $5 - ($1 in switches ? switches[$1] : 0)) / span
+    }' "$home/before" "$home/after" | sort -k 2 -g -r > "$home/threads"
+
+printf "The idle application over %.1f s (window open, nothing playing, JACK dummy server, %s JACK ports of Quellory):\n" "$span" "$jack_ports"
+awk '{ cpu += $2; wakes += $3 } END { printf "  %.2f %% of one core (goal: under 1 %%), %.0f wake-ups a second\n", cpu, wakes }' "$home/threads"
+awk '$2 > 0 || $3 > 0 { printf "  %-16s %7.3f %% of a core, %7.1f wake-ups a second\n", $1, $2, $3 }' "$home/threads"
