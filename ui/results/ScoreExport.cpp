@@ -95,8 +95,7 @@ juce::Image renderScoreImage (TonvexProcessor& processor)
 
     const auto& modeRow = theory::modeTable[(size_t) chords::limitedMode (mode)];
     const juce::String modeName = mode >= 0 && mode < theory::numModes ? i18n::translate (modeRow.name) : juce::String();
-    const auto subtitle = exportKeyName (key, mode) + " " + modeName + juce::String::fromUTF8 ("  ·  ") + styleName (processor)
-                          + juce::String::fromUTF8 ("  ·  Quellory");
+    const auto subtitle = exportKeyName (key, mode) + " " + modeName + juce::String::fromUTF8 ("  ·  ") + styleName (processor) + juce::String::fromUTF8 ("  ·  Quellory");
     g.setColour (juce::Colour (0xff6d6f78));
     g.setFont (look::skinFont (12.0f, false));
     g.drawText (subtitle, titleBox, juce::Justification::centredRight, true);
@@ -109,7 +108,8 @@ juce::Image renderScoreImage (TonvexProcessor& processor)
 void writePdfObject (std::vector<juce::int64>& offsets, juce::MemoryOutputStream& out, const juce::String& body)
 {
     offsets.push_back ((juce::int64) out.getDataSize());
-    out << juce::String ((int) offsets.size()) << " 0 obj\n" << body << "\nendobj\n";
+    out << juce::String ((int) offsets.size()) << " 0 obj\n"
+        << body << "\nendobj\n";
 }
 
 juce::MemoryBlock buildScorePdf (const juce::MemoryBlock& jpeg, int width, int height)
@@ -167,8 +167,7 @@ bool writeScoreFile (TonvexProcessor& processor, int itemId, const juce::File& t
             }
             juce::JPEGImageFormat jpeg;
             jpeg.setQuality (jpegQuality);
-            // JPEG has no transparency: the picture is opaque paper already.
-            if (!writeImage (jpeg, image.convertedToFormat (juce::Image::RGB), encoded))
+            if (!writeImage (jpeg, image, encoded))
             {
                 error = "the picture could not be encoded";
                 return false;

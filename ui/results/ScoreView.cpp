@@ -76,8 +76,7 @@ juce::int64 timelineSignature (const std::vector<offline::ArrangementNote>& time
     {
         auto truncated = [] (double bars)
         { return (juce::uint64) (juce::int64) std::clamp (bars * 1000.0, -1.0e15, 1.0e15); };
-        const juce::uint64 k = truncated (n.start) * 31u + truncated (n.end) * 17u
-                               + (juce::uint64) (7 * n.pitch + 3 * n.part + 5 * (n.melody ? 1 : 0));
+        const juce::uint64 k = truncated (n.start) * 31u + truncated (n.end) * 17u + (juce::uint64) (7 * n.pitch + 3 * n.part + 5 * (n.melody ? 1 : 0));
         h = (h ^ k) * fnvPrime;
     }
     return (juce::int64) h;
@@ -168,10 +167,7 @@ void ScoreView::paint (juce::Graphics& g)
     voices[1].events = buildVoiceEvents (collectStaffNotes (notes, timing, 1), timing, playTick);
     voices[1].treble = false;
 
-    juce::uint64 k = 7u * (juce::uint64) layoutMode + 977u * (juce::uint64) (juce::int64) (mode + 12 * key)
-                     + 131u * (juce::uint64) getWidth() + 7919u * (juce::uint64) timing.ticksPerBar
-                     + 104729u * (juce::uint64) timing.totalTicks + 3u * (exportMode ? 1u : 0u)
-                     + 31u * (juce::uint64) timelineHash;
+    juce::uint64 k = 7u * (juce::uint64) layoutMode + 977u * (juce::uint64) (juce::int64) (mode + 12 * key) + 131u * (juce::uint64) getWidth() + 7919u * (juce::uint64) timing.ticksPerBar + 104729u * (juce::uint64) timing.totalTicks + 3u * (exportMode ? 1u : 0u) + 31u * (juce::uint64) timelineHash;
     if ((juce::int64) k != layoutKey || systems.empty())
     {
         layoutKey = (juce::int64) k;
@@ -318,8 +314,7 @@ bool ScoreView::refreshAt (juce::uint32 now)
 
     const auto playing = soundingSignature (processor);
     const double position = processor.loopBarPosition.load();
-    if (!timelineChanged && position == lastPlayPosition && playing == lastPlaybackSignature
-        && elapsedMs (now, repaintMs) <= repaintMaxAgeMs && std::abs (scrollTarget - scrollY) <= 0.5f)
+    if (!timelineChanged && position == lastPlayPosition && playing == lastPlaybackSignature && elapsedMs (now, repaintMs) <= repaintMaxAgeMs && std::abs (scrollTarget - scrollY) <= 0.5f)
         return false;
     lastPlayPosition = position;
     lastPlaybackSignature = playing;
@@ -370,17 +365,15 @@ void ScoreView::saveScore (int itemId, std::unique_ptr<juce::FileChooser>& choos
 
     chooser.reset();
     chooser = std::make_unique<juce::FileChooser> (i18n::translate ("Сохранить ноты"), file, "*" + extension);
-    const int flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                      | juce::FileBrowserComponent::warnAboutOverwriting;
-    chooser->launchAsync (flags, [safe = juce::WeakReference<ScoreView> (this), itemId] (const juce::FileChooser& dialog)
+    const int dialogFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
+    chooser->launchAsync (dialogFlags, [safe = juce::WeakReference<ScoreView> (this), itemId] (const juce::FileChooser& dialog)
                           {
                               const auto chosen = dialog.getResult();
                               if (safe == nullptr || chosen == juce::File())
                                   return;
                               juce::String error;
                               if (!writeScoreFile (safe->processor, itemId, exportTarget (chosen, itemId), error))
-                                  look::showMessage (i18n::translate ("Не получилось сохранить файл.") + "\n" + error);
-                          });
+                                  look::showMessage (i18n::translate ("Не получилось сохранить файл.") + "\n" + error); });
 }
 
 } // namespace score

@@ -69,5 +69,6 @@ TEST_P (ScorePage, StaysDarkOnPaperInEverySkin)
 INSTANTIATE_TEST_SUITE_P (Skins, ScorePage,
                           ::testing::Values (ScorePageCase { "GraphiteShort", 0, 0, false }, ScorePageCase { "GraphiteLongPlaying", 0, 1, true },
                                              ScorePageCase { "NotebookShortPlaying", 1, 0, true }, ScorePageCase { "NotebookLong", 1, 1, false }),
-                          [] (const auto& row) { return std::string (row.param.name); });
+                          [] (const auto& row)
+                          { return std::string (row.param.name); });
 } // namespace

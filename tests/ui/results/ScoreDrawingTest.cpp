@@ -11,12 +11,13 @@ namespace
 {
 using namespace testsupport;
 
-constexpr int width = 1120, height = 284;
+constexpr int width = 1600, height = 284;
 constexpr float sp = 9.0f, right = width - 14.0f;
 
 bool isDark (juce::Colour c) { return c.getBrightness() < 0.35f; }
 bool isPaper (juce::Colour c) { return c.getARGB() == score::colours::paper.getARGB(); }
 bool isGreenish (juce::Colour c) { return c.getGreen() > c.getRed() + 4 && c.getGreen() > c.getBlue() + 4; }
+bool isHighlight (juce::Colour c) { return c.getGreen() > 120 && c.getRed() < 100; }
 bool isChordBrown (juce::Colour c) { return c.getRed() > c.getGreen() + 20 && c.getGreen() > c.getBlue() + 20; }
 
 class ScoreDrawn : public ::testing::Test
@@ -37,7 +38,8 @@ protected:
     float screenTop (size_t system) const
     {
         const float content = view.shownContentHeight();
-        const float offset = content <= (float) height ? -((float) height - content) / 2.0f : view.scrollOffset();
+        const float shown = (float) view.getHeight();
+        const float offset = content <= shown ? -(shown - content) / 2.0f : view.scrollOffset();
         return view.shownSystems()[system].top - offset;
     }
 
@@ -46,7 +48,7 @@ protected:
 
 TEST_F (ScoreDrawn, OneLineClosesWithARepeatSignAtTheRightMargin)
 {
-    f.chain ({ degreeSlot (0), degreeSlot (5), degreeSlot (3), degreeSlot (4) }).key (0, 0).metre (1).stopped();
+    f.chain ({ degreeSlot (0), degreeSlot (5), degreeSlot (4, 0, 0.5) }).key (0, 0).metre (1).stopped();
     paint ("score-one-line");
     ASSERT_EQ (view.shownSystems().size(), 1u);
     const auto& system = view.shownSystems()[0];
@@ -79,8 +81,7 @@ TEST_F (ScoreDrawn, AnEarlierLineEndsWithAThinBarLineWhereItsStavesStop)
     savePng (image, "score-several-lines");
     ASSERT_GT (view.shownSystems().size(), 1u);
     const auto& system = view.shownSystems()[0];
-    const float content = view.shownContentHeight();
-    const float top1 = system.top + (900.0f - content) / 2.0f + system.staffTop;
+    const float top1 = screenTop (0) + system.staffTop;
     EXPECT_TRUE (isDark (at (system.endX, top1 + 0.5f * sp))) << "the closing bar line";
     EXPECT_TRUE (isPaper (at (system.endX + 4.0f, top1))) << "the staff lines stop at the line's end";
     EXPECT_FALSE (isDark (at (right - 2.0f, top1 + 0.5f * sp))) << "no repeat sign before the last line";
@@ -88,7 +89,7 @@ TEST_F (ScoreDrawn, AnEarlierLineEndsWithAThinBarLineWhereItsStavesStop)
 
 TEST_F (ScoreDrawn, ThePlayingSlotIsTintedAndTheCursorSitsBetweenTheOnsets)
 {
-    f.chain ({ degreeSlot (0), degreeSlot (5), restSlot(), degreeSlot (4) }).key (0, 0).metre (1).playing (1.0);
+    f.chain ({ degreeSlot (0), degreeSlot (5), restSlot() }).key (0, 0).metre (1).playing (1.0);
     paint ("score-playing");
     ASSERT_EQ (view.shownSystems().size(), 1u);
     const auto& system = view.shownSystems()[0];
@@ -98,8 +99,9 @@ TEST_F (ScoreDrawn, ThePlayingSlotIsTintedAndTheCursorSitsBetweenTheOnsets)
     // The cursor's triangle on the exact position, not on the bar line.
     const float cursorX = system.onsetX (96);
     EXPECT_GT (cursorX, system.barXs[1] + 3.0f);
-    EXPECT_TRUE (isGreenish (at (cursorX, s + 15.0f))) << "the cursor's triangle";
-    EXPECT_FALSE (isGreenish (at (system.barXs[1], s + 15.0f)));
+    EXPECT_TRUE (isHighlight (at (cursorX, s + 15.0f))) << "the cursor's triangle";
+    EXPECT_FALSE (isHighlight (at (system.barXs[1], s + 15.0f)));
+    EXPECT_TRUE (isHighlight (at (cursorX, s + 19.0f + 30.0f))) << "the cursor's bar";
 
     // The tint covers the playing slot, not the one before it.
     const float inSlot = system.barXs[1] + 0.8f * (system.barXs[2] - system.barXs[1]);
@@ -117,9 +119,13 @@ TEST_F (ScoreDrawn, ThePlayingSlotIsTintedAndTheCursorSitsBetweenTheOnsets)
     };
     EXPECT_GT (countIn (system.barXs[0], system.barXs[1], isChordBrown), 20) << "the first chord's symbol";
     EXPECT_EQ (countIn (system.barXs[2], system.barXs[3], isChordBrown), 0) << "the rest has no chord symbol";
-    EXPECT_GT (countIn (system.barXs[2], system.barXs[3], [] (juce::Colour c) { return !isPaper (c) && std::abs (c.getRed() - c.getBlue()) < 12 && c.getBrightness() < 0.8f; }), 10)
+    EXPECT_GT (countIn (system.barXs[2], system.barXs[3], [] (juce::Colour c)
+                        { return !isPaper (c) && std::abs (c.getRed() - c.getBlue()) < 12 && c.getBrightness() < 0.8f; }),
+               10)
         << "the rest's grey label";
-    EXPECT_GT (countIn (system.barXs[1] + 2.0f, system.barXs[2], [] (juce::Colour c) { return c.getGreen() > 110 && c.getRed() < 90; }), 20)
+    EXPECT_GT (countIn (system.barXs[1] + 2.0f, system.barXs[2], [] (juce::Colour c)
+                        { return c.getGreen() > 110 && c.getRed() < 90; }),
+               20)
         << "the playing chord's symbol in green";
 }
 
@@ -133,13 +139,13 @@ TEST_F (ScoreDrawn, TheScrollBarShowsOnlyWhenTheScoreIsTallerThanTheView)
     paint ("score-scrolled");
     ASSERT_GT (view.shownContentHeight(), (float) height);
     int bar = 0;
-    for (int y = 0; y < height; ++y)
+    for (int y = 8; y < height - 8; ++y)
         bar += isPaper (image.getPixelAt (width - 5, y)) ? 0 : 1;
     EXPECT_GT (bar, 12);
 
     f.chain ({ degreeSlot (0) });
     paint ("score-short");
-    for (int y = 0; y < height; ++y)
+    for (int y = 8; y < height - 8; ++y) // below and above the rounded corners
         ASSERT_TRUE (isPaper (image.getPixelAt (width - 5, y))) << y;
 }
 } // namespace

@@ -27,6 +27,15 @@ juce::String run (const juce::StringArray& command, int& code)
     return output;
 }
 
+// One field of pdfinfo's report ("Pages", "Page size"), its value trimmed.
+juce::String pdfField (const juce::String& report, const juce::String& name)
+{
+    for (const auto& line : juce::StringArray::fromLines (report))
+        if (line.startsWith (name + ":"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim();
+    return {};
+}
+
 juce::File outputFolder()
 {
     auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("score-export");
@@ -58,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P (Export, ScoreExportTargets,
                                              TargetCase { "NoExtensionGetsPng", "Song", score::exportPng, "Song.png" },
                                              TargetCase { "MidiItemGetsMid", "Song.pdf", score::exportMidi, "Song.mid" },
                                              TargetCase { "RightExtensionStays", "Song.pdf", score::exportPdf, "Song.pdf" }),
-                          [] (const auto& row) { return std::string (row.param.name); });
+                          [] (const auto& row)
+                          { return std::string (row.param.name); });
 
 TEST (ScoreExportNames, KeysAreNamedByTheirParentMajorKey)
 {
@@ -163,9 +173,9 @@ TEST_F (ScoreFiles, ThePdfIsReadByPopplerAsOneLandscapeA4Page)
     int code = 0;
     const auto info = run ({ "pdfinfo", target.getFullPathName() }, code);
     ASSERT_EQ (code, 0) << info;
-    EXPECT_TRUE (info.contains ("Pages:          1")) << info;
-    EXPECT_TRUE (info.contains ("Page size:      842 x 595 pts")) << info;
-    EXPECT_TRUE (info.contains ("PDF version:    1.4")) << info;
+    EXPECT_EQ (pdfField (info, "Pages"), "1") << info;
+    EXPECT_TRUE (pdfField (info, "Page size").startsWith ("842 x 595 pts")) << info;
+    EXPECT_EQ (pdfField (info, "PDF version"), "1.4") << info;
 
     const auto prefix = folder.getChildFile ("score-page").getFullPathName();
     const auto rendered = run ({ "pdftoppm", "-r", "30", "-png", "-singlefile", target.getFullPathName(), prefix }, code);

@@ -35,7 +35,8 @@ TEST (ScoreTimeline, EveryEntryOfARealTimelineReachesTheStaffUnchanged)
     const auto chords = score::collectStaffNotes (notes, timing, 0);
     ASSERT_FALSE (chords.empty());
     EXPECT_EQ (chords.front().start, 0);
-    EXPECT_TRUE (std::any_of (chords.begin(), chords.end(), [] (const auto& c) { return c.start == 96; }));
+    EXPECT_TRUE (std::any_of (chords.begin(), chords.end(), [] (const auto& c)
+                              { return c.start == 96; }));
     for (const auto& c : chords)
         EXPECT_LE (c.end, 240);
 }
@@ -90,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P (Layout, ScoreMetres,
                                              MetreCase { "HostThreeTwoShowsSixFour", 0.0f, 3, 2, 1.0, 144, 24, 144, 1, "6", "4" },
                                              MetreCase { "HostSixEightIsCompound", 0.0f, 6, 8, 1.0, 72, 36, 72, 1, "6", "8" },
                                              MetreCase { "NoHostMetreIsFourFour", 0.0f, 0, 0, 1.0, 96, 24, 96, 1, "4", "4" }),
-                          [] (const auto& row) { return std::string (row.param.name); });
+                          [] (const auto& row)
+                          { return std::string (row.param.name); });
 
 struct KeyCase
 {
@@ -124,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P (Layout, ScoreKeys,
                                              KeyCase { "BFlatMajorHasTwoFlats", 10, 0, -2, true, { 0, 0, -1, 0, 0, 0, -1 } },
                                              KeyCase { "FSharpMajorHasSixSharps", 6, 0, 6, false, { 1, 1, 1, 1, 1, 1, 0 } },
                                              KeyCase { "EFlatMinorTakesTheSixSharpsOfItsParentFSharp", 3, 1, 6, false, { 1, 1, 1, 1, 1, 1, 0 } }),
-                          [] (const auto& row) { return std::string (row.param.name); });
+                          [] (const auto& row)
+                          { return std::string (row.param.name); });
 
 TEST (ScoreSpacing, OnsetWidthsGrowWithTheSquareRootOfTheirLength)
 {
@@ -167,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P (
         BreakCase { "TheGreedyCutStaysWhenTheEvenOneDoesNotFit", std::vector<float> (9, 100.0f), 100, 550, { { 0, 4 }, { 4, 9 } } },
         BreakCase { "ATooWideBarStandsAlone", { 100, 1000, 100 }, 0, 550, { { 0, 1 }, { 1, 2 }, { 2, 3 } } },
         BreakCase { "TheLastBarLeavesRoomForTheRepeatSign", { 270, 270 }, 0, 550, { { 0, 1 }, { 1, 2 } } }),
-    [] (const auto& row) { return std::string (row.param.name); });
+    [] (const auto& row)
+    { return std::string (row.param.name); });
 
 TEST (ScoreSpans, ARootOutsideTheKeyIsSpelledAsItsLabelSaysAndAScaleRootByTheKey)
 {

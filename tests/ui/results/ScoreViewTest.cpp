@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P (View, ScoreCursors,
                                              CursorCase { "InTheShortLastSlot", 2.25, false, true, 2.25, 216, 2 },
                                              CursorCase { "StoppedShowsNoCursor", -1.0, false, false, 0.0, 0, -1 },
                                              CursorCase { "TheExportShowsNoCursor", 1.5, true, false, 0.0, 0, -1 }),
-                          [] (const auto& row) { return std::string (row.param.name); });
+                          [] (const auto& row)
+                          { return std::string (row.param.name); });
 
 TEST (ScoreClock, ElapsedTimeSurvivesTheCounterWrappingAround)
 {
@@ -140,6 +141,8 @@ TEST_F (ScoreViewed, AnEmptyChainShowsOnlyTheGreyHintAndHandsTheWheelOn)
         for (int x = 0; x < image.getWidth(); ++x)
         {
             const auto c = image.getPixelAt (x, y);
+            if (c.getAlpha() < 255)
+                continue; // the rounded corners
             if (c.getBrightness() < 0.25f)
                 ++ink;
             else if (c.getBrightness() < 0.75f)
