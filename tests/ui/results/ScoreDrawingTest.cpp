@@ -123,10 +123,12 @@ TEST_F (ScoreDrawn, ThePlayingSlotIsTintedAndTheCursorSitsBetweenTheOnsets)
                         { return !isPaper (c) && std::abs (c.getRed() - c.getBlue()) < 12 && c.getBrightness() < 0.8f; }),
                10)
         << "the rest's grey label";
-    EXPECT_GT (countIn (system.barXs[1] + 2.0f, system.barXs[2], [] (juce::Colour c)
-                        { return c.getGreen() > 110 && c.getRed() < 90; }),
+    EXPECT_GT (countIn (
+                   system.barXs[1] + 2.0f, system.barXs[2], [] (juce::Colour c)
+                   { return c.getGreen() > 110 && c.getRed() < 90; },
+                   13),
                20)
-        << "the playing chord's symbol in green";
+        << "the playing chord's symbol in green, above the cursor's triangle";
 }
 
 TEST_F (ScoreDrawn, TheScrollBarShowsOnlyWhenTheScoreIsTallerThanTheView)
