@@ -109,10 +109,10 @@ TEST_F (ScoreDrawn, ThePlayingSlotIsTintedAndTheCursorSitsBetweenTheOnsets)
     EXPECT_TRUE (isPaper (at (system.barXs[0] + 0.8f * (system.barXs[1] - system.barXs[0]), s - 1.0f))) << "not tinted";
 
     // Chord symbols in brown, the playing one in green and the rest's label in grey.
-    auto countIn = [&] (float x0, float x1, bool (*test) (juce::Colour))
+    auto countIn = [&] (float x0, float x1, bool (*test) (juce::Colour), int rows = 19)
     {
         int n = 0;
-        for (int y = (int) s; y < (int) s + 19; ++y)
+        for (int y = (int) s; y < (int) s + rows; ++y)
             for (int x = (int) x0; x < (int) x1; ++x)
                 n += test (image.getPixelAt (x, y)) ? 1 : 0;
         return n;
