@@ -366,9 +366,16 @@ void ScoreView::saveScore (int itemId, std::unique_ptr<juce::FileChooser>& choos
     chooser.reset();
     chooser = std::make_unique<juce::FileChooser> (i18n::translate ("Сохранить ноты"), file, "*" + extension);
     const int dialogFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
-    chooser->launchAsync (dialogFlags, [safe = juce::WeakReference<ScoreView> (this), itemId] (const juce::FileChooser& dialog)
+    auto* opened = chooser.get();
+    chooser->launchAsync (dialogFlags, [safe = juce::WeakReference<ScoreView> (this), itemId, slot = &chooser, opened] (const juce::FileChooser& dialog)
                           {
                               const auto chosen = dialog.getResult();
+                              // The panel counts as busy while it holds a chooser; this one is let go once
+                              // its callback has returned, unless another dialog took its place meanwhile.
+                              juce::MessageManager::callAsync ([safe, slot, opened]
+                                                               {
+                                                                   if (safe != nullptr && slot->get() == opened)
+                                                                       slot->reset(); });
                               if (safe == nullptr || chosen == juce::File())
                                   return;
                               juce::String error;

@@ -65,7 +65,8 @@ public:
     /** The save menu of the save-score button: PNG, PDF and MIDI. */
     static juce::PopupMenu exportMenu();
     /** Opens the save dialog for an item of the save menu in `chooser` (the panel's one file
-        chooser, replacing any open one) and writes the file when the user picks one. */
+        chooser, replacing any open one; it must outlive this view) and writes the file when the
+        user picks one. The chooser is released once the dialog is over. */
     void saveScore (int itemId, std::unique_ptr<juce::FileChooser>& chooser);
 
     /** The lines of the last paint, and their height (0 for an empty chain). */

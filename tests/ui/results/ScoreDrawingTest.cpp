@@ -151,3 +151,49 @@ TEST_F (ScoreDrawn, TheScrollBarShowsOnlyWhenTheScoreIsTallerThanTheView)
         ASSERT_TRUE (isPaper (image.getPixelAt (width - 5, y))) << y;
 }
 } // namespace
+
+namespace
+{
+struct SwingCase
+{
+    const char* name;
+    float swing;
+    bool shown;
+};
+
+class ScoreSwing : public ::testing::TestWithParam<SwingCase>
+{
+};
+
+// The mark stands above the clef and key of the first line only when the swing is clearly on.
+TEST_P (ScoreSwing, IsMarkedAboveTheFirstLine)
+{
+    const auto& c = GetParam();
+    ProcessorFixture f;
+    f.chain ({ degreeSlot (0), degreeSlot (4, 0, 0.5) }).key (0, 0).metre (1).stopped();
+    auto* swing = f->parameters.getParameter ("swing");
+    ASSERT_NE (swing, nullptr);
+    swing->setValueNotifyingHost (swing->convertTo0to1 (c.swing));
+    score::ScoreView view (f.processor(), false);
+    view.setBounds (0, 0, width, height);
+    const auto image = paintToImage (view, width, height);
+    savePng (image, juce::String ("score-swing-") + c.name);
+    ASSERT_EQ (view.shownSystems().size(), 1u);
+    const auto& system = view.shownSystems()[0];
+    const float top = system.top + ((float) height - view.shownContentHeight()) / 2.0f;
+    int ink = 0;
+    for (int y = (int) top; y < (int) top + 19; ++y)
+        for (int x = (int) (1.7f * sp + 14.0f); x < (int) (system.startX - 6.0f); ++x)
+            ink += isDark (image.getPixelAt (x, y)) ? 1 : 0;
+    if (c.shown)
+        EXPECT_GT (ink, 15);
+    else
+        EXPECT_EQ (ink, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Drawing, ScoreSwing,
+                          ::testing::Values (SwingCase { "Straight", 0.0f, false }, SwingCase { "SlightSwingIsNotMarked", 0.25f, false },
+                                             SwingCase { "Swung", 0.6f, true }),
+                          [] (const auto& row)
+                          { return std::string (row.param.name); });
+} // namespace

@@ -70,6 +70,17 @@ INSTANTIATE_TEST_SUITE_P (Export, ScoreExportTargets,
                           [] (const auto& row)
                           { return std::string (row.param.name); });
 
+TEST (ScoreExportMenu, OffersPngPdfAndMidiUnderTheirIds)
+{
+    auto menu = score::ScoreView::exportMenu();
+    juce::PopupMenu::MenuItemIterator items (menu);
+    juce::StringArray seen;
+    while (items.next())
+        seen.add (juce::String (items.getItem().itemID) + " " + items.getItem().text.upToFirstOccurrenceOf (" ", false, false));
+    EXPECT_EQ (seen.joinIntoString (", "), "1 PNG, 2 PDF, 3 MIDI");
+    EXPECT_STREQ (score::exportExtension (0), ".mid") << "any other item saves MIDI";
+}
+
 TEST (ScoreExportNames, KeysAreNamedByTheirParentMajorKey)
 {
     EXPECT_EQ (score::exportKeyName (10, 0), "Bb");
