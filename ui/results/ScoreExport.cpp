@@ -74,8 +74,9 @@ juce::Image renderScoreImage (TonvexProcessor& processor)
 
     // A long chain is drawn smaller rather than in a picture too large to hold in memory.
     const float scale = exportScale ((float) e);
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) exportLogicalWidth * scale),
-                       juce::roundToInt (scale * (float) (e + titleHeight + bottomMargin)), true);
+    // Opaque paper needs no alpha channel: a quarter less memory, and less for the encoders to do.
+    juce::Image image (juce::Image::RGB, juce::roundToInt ((float) exportLogicalWidth * scale),
+                       juce::roundToInt (scale * (float) (e + titleHeight + bottomMargin)), false);
     if (!image.isValid())
         throw std::bad_alloc();
     juce::Graphics g (image);

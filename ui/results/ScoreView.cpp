@@ -118,8 +118,12 @@ bool ScoreView::swingShown (const ScoreMetre& metre) const
 void ScoreView::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
-    g.setColour (colours::paper);
-    g.fillRoundedRectangle (bounds, 7.0f);
+    // The export's picture is paper already, corners included.
+    if (!exportMode)
+    {
+        g.setColour (colours::paper);
+        g.fillRoundedRectangle (bounds, 7.0f);
+    }
 
     if (!timelineFresh)
     {

@@ -112,6 +112,21 @@ void exportDenseChain (benchmark::State& state, int item, double barsPerSlot)
     state.counters["kB"] = (double) target.getSize() / 1024.0;
 }
 
+// The picture alone, before any encoding.
+void renderScorePicture (benchmark::State& state)
+{
+    auto processor = makeDenseChain (1.0);
+    int pixelHeight = 0;
+    for (auto _ : state)
+    {
+        const auto image = score::renderScoreImage (*processor);
+        pixelHeight = image.getHeight();
+        benchmark::DoNotOptimize (pixelHeight);
+    }
+    state.counters["height"] = (double) pixelHeight;
+}
+BENCHMARK (renderScorePicture)->Unit (benchmark::kMillisecond)->Iterations (3);
+
 // Saving a dense 32-slot chain (target: under 2 s each).
 void exportPng (benchmark::State& state) { exportDenseChain (state, score::exportPng, 1.0); }
 void exportPdf (benchmark::State& state) { exportDenseChain (state, score::exportPdf, 1.0); }
