@@ -84,8 +84,8 @@ juce::Image renderScoreImage (TonvexProcessor& processor)
     g.fillAll (colours::paper);
 
     const auto chain = chords::copyOfChain (processor);
-    const int key = (int) processor.param.key->load();
-    const int mode = (int) processor.param.mode->load();
+    const auto home = chords::homeKeyOf (processor.param.key->load(), processor.param.mode->load());
+    const int key = home.key, mode = home.mode;
     juce::StringArray labels;
     for (int i = 0; i < chain.count; ++i)
         labels.add (chain.slots[(size_t) i].rest ? i18n::translate ("пауза") : chords::chordLabelInKey (chain, i, key, mode));

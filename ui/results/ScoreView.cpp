@@ -134,8 +134,8 @@ void ScoreView::paint (juce::Graphics& g)
     }
 
     const auto chain = chords::copyOfChain (processor);
-    const int key = (int) processor.param.key->load();
-    const int mode = (int) processor.param.mode->load();
+    const auto home = chords::homeKeyOf (processor.param.key->load(), processor.param.mode->load());
+    const int key = home.key, mode = home.mode;
     const auto metre = scoreMetre (processor.param.timeSig->load(), processor.hostTimeSigNumerator.load(),
                                    processor.hostTimeSigDenominator.load());
     const double totalBars = theory::progressionBars (chain);
