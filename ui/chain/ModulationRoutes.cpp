@@ -87,35 +87,6 @@ std::vector<KeyTarget> usualKeyTargets (int tonic, int mode)
     return targets;
 }
 
-juce::String chordLabelInKey (const theory::Progression& progression, int i, int homeTonic, int homeMode)
-{
-    const int index = std::clamp (i, 0, theory::maxSlots - 1);
-    const auto key = keyInEffect (progression, index, homeTonic, homeMode);
-    const auto& slot = progression.slots[(size_t) index];
-
-    theory::Chord chord;
-    if (slot.chromatic)
-    {
-        const auto& row = theory::chordQualityTable[(size_t) std::clamp (slot.quality, 0, lastQualityRow)];
-        chord.root = theory::pitchClass (theory::pitchClass (slot.rootSemi) + key.key);
-        chord.count = row.count;
-        chord.intervals = row.intervals;
-        chord.quality = slot.quality;
-    }
-    else
-    {
-        chord = theory::diatonicChord (key.key, key.mode, slot.degree, slot.type);
-    }
-
-    if (slot.bassSemi >= 0)
-    {
-        const int bass = theory::pitchClass (theory::pitchClass (slot.bassSemi) + key.key);
-        chord.bass = bass == chord.root ? -1 : bass;
-    }
-
-    return theory::chordSymbol (chord, key.key, key.mode);
-}
-
 int triadQuality (int third, int fifth) noexcept
 {
     for (int row = 0; row < theory::numChordQualities; ++row)

@@ -1,10 +1,10 @@
 #pragma once
 
-// The music behind the modulation planner, free of any view: the chord label of a slot in the
-// key in effect there, the short chord routes from one key to another, and the chain edit that
-// inserts a route with its key change.
+// The music behind the modulation planner, free of any view: the short chord routes from one key
+// to another, and the chain edit that inserts a route with its key change.
 
 #include "core/Theory.h"
+#include "ui/palettes/ChordLabels.h"
 
 #include <juce_core/juce_core.h>
 
@@ -57,10 +57,6 @@ struct KeyTarget
     the parallel key, a half step up and a whole step up, each in the source's mode unless it
     names one. */
 std::vector<KeyTarget> usualKeyTargets (int tonic, int mode);
-
-/** The chord symbol of slot i spelled in the key in effect there (the index is limited to the
-    32 slots; callers pass one below the count). */
-juce::String chordLabelInKey (const theory::Progression& progression, int i, int homeTonic, int homeMode);
 
 /** The first three-note row of the chord-quality table with this third and fifth; major when none. */
 int triadQuality (int third, int fifth) noexcept;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The key in effect along the chain and the short names of chords and keys that every palette,
-// the chain editor, its menus and the modulation planner paint: Roman numerals, chord-category
-// colours and key names ("D dor", "Bbm").
+// the chain editor, its menus, the modulation planner and the score paint: Roman numerals, chord
+// symbols in the key in effect, chord-category colours and key names ("D dor", "Bbm").
 //
 // Stateless and headless: plain functions of the music types, safe to call from any paint.
 // Only the functions returning juce::String allocate.
@@ -59,6 +59,10 @@ constexpr int limitedMode (int mode) noexcept { return mode < 0 ? 0 : (mode >= t
     (also for an empty chain and for i below 0). The tonic is 0..11 and the mode 0..8, whatever
     the stored values. */
 theory::KeyInEffect keyInEffect (const theory::Progression& progression, int index, int homeTonic, int homeMode) noexcept;
+
+/** The chord symbol of slot i spelled in the key in effect there (the index is limited to the
+    32 slots; callers pass one below the count). */
+juce::String chordLabelInKey (const theory::Progression& progression, int i, int homeTonic, int homeMode);
 
 /** The home key that the raw float values of the `key` and `mode` parameters name: both truncated
     (a host may send any float: one that is not finite counts as 0), then brought into 0..11 and

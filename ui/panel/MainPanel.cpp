@@ -70,7 +70,8 @@ MainPanel::MainPanel (TonvexProcessor& p)
       cadenceView (p),
       outsideView (p),
       exploreView (p),
-      progressionView (p)
+      progressionView (p),
+      scoreView (p, false)
 {
     // The framework's default look-and-feel draws what ours does not (alerts, call-out boxes), so both
     // get the face the language needs; it stays until the next panel sets it again.

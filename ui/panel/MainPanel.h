@@ -21,6 +21,7 @@
 #include "ui/look/StepCombo.h"
 #include "ui/look/TNLookAndFeel.h"
 #include "ui/look/UpdateOverlay.h"
+#include "ui/results/ScoreView.h"
 #include "ui/panel/SectionButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -208,6 +209,7 @@ public:
     chords::OutsideView outsideView;
     chords::ExploreView exploreView;
     chords::ProgressionView progressionView;
+    score::ScoreView scoreView; // page 5; the score-mode and save-score buttons show its menus
 
     //==============================================================================
     // Every parameter binding of the controls above. Declared after them, so the bindings go first.

@@ -211,6 +211,7 @@ void MainPanel::wireChordViews()
         addChildComponent (*view);
     }
     cadenceView.updateKeyButtons();
+    addChildComponent (scoreView);
 
     progressionView.setTooltip (chords::ProgressionView::tooltipText());
     addAndMakeVisible (progressionView);
@@ -328,6 +329,7 @@ void MainPanel::setPage (int page)
     cadenceView.setVisible (shown == 2);
     outsideView.setVisible (shown == 3);
     exploreView.setVisible (shown == 6);
+    scoreView.setVisible (shown == 5);
     viewModeButton.setVisible (shown == 4);
     saveScoreButton.setVisible (shown == 5);
     scoreModeButton.setVisible (shown == 5);
@@ -368,7 +370,7 @@ void MainPanel::layoutViews()
     scoreModeButton.setBounds (pageArea.getRight() - 312, pageArea.getY() + 9, 124, 26);
 
     for (juce::Component* view : { (juce::Component*) &paletteView, (juce::Component*) &circleView, (juce::Component*) &cadenceView,
-                                   (juce::Component*) &outsideView, (juce::Component*) &exploreView })
+                                   (juce::Component*) &outsideView, (juce::Component*) &exploreView, (juce::Component*) &scoreView })
         view->setBounds (pageViewBounds);
 
     progressionView.setBounds (chainViewBounds);

@@ -61,7 +61,7 @@ class PanelPages : public ::testing::TestWithParam<PageCase>
 
 INSTANTIATE_TEST_SUITE_P (Pages, PanelPages,
                           ::testing::Values (PageCase { -3, 0 }, PageCase { 0, 0 }, PageCase { 1, 1 }, PageCase { 2, 2 }, PageCase { 3, 3 },
-                                             PageCase { 6, 6 }, PageCase { 9, 6 }),
+                                             PageCase { 5, 5 }, PageCase { 6, 6 }, PageCase { 9, 6 }),
                           [] (const auto& row)
                           { return std::string (row.param.asked < 0 ? "Minus" : "") + std::to_string (std::abs (row.param.asked)); });
 
@@ -77,6 +77,8 @@ TEST_P (PanelPages, OnlyTheChosenPagesViewIsShown)
     EXPECT_EQ (panel.cadenceView.isVisible(), page == 2);
     EXPECT_EQ (panel.outsideView.isVisible(), page == 3);
     EXPECT_EQ (panel.exploreView.isVisible(), page == 6);
+    EXPECT_EQ (panel.scoreView.isVisible(), page == 5);
+    EXPECT_EQ (panel.pageButtons[5].isVisible(), true) << "the score page's button is offered";
     for (int k = 0; k < MainPanel::pageCount; ++k)
         EXPECT_EQ (panel.pageButtons[(size_t) k].getToggleState(), k == page) << k;
 }

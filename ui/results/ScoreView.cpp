@@ -1,0 +1,390 @@
+#include "ui/results/ScoreView.h"
+
+#include "core/RhythmFigures.h"
+#include "core/Styles.h"
+#include "i18n/Translate.h"
+#include "processor/TonvexProcessor.h"
+#include "ui/look/Drawing.h"
+#include "ui/look/Fonts.h"
+#include "ui/palettes/ChordLabels.h"
+#include "ui/palettes/ProcessorKey.h"
+#include "ui/results/ScoreExport.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace score
+{
+namespace
+{
+constexpr juce::uint64 fnvPrime = 0x100000001B3ull;
+constexpr int refreshMs = 33;
+constexpr juce::uint32 timelineMaxAgeMs = 301, repaintMaxAgeMs = 400, followAfterWheelMs = 4000;
+constexpr float guitarStripReserve = 70.0f;
+
+// The layout menu's items, in score-mode order: the menu text and the button's short name.
+struct LayoutText
+{
+    const char* item;
+    const char* caption;
+};
+constexpr LayoutText layoutTexts[3] = {
+    { "Фортепиано: аккорды и бас на двух нотоносцах", "Фортепиано" },
+    { "Гитара: табулатура (аккорды и бас стиля)", "Табы" },
+    { "Гитара: фингерстайл (мелодия, бас и перебор)", "Фингерстайл" },
+};
+
+juce::int64 soundingSignature (const TonvexProcessor& p) noexcept
+{
+    const auto chordsLow = p.heldChordNotes[0].load (std::memory_order_relaxed);
+    const auto chordsHigh = p.heldChordNotes[1].load (std::memory_order_relaxed);
+    const auto bass = p.heldBassNotes[0].load (std::memory_order_relaxed);
+    const auto melody = p.heldMelodyNotes[0].load (std::memory_order_relaxed);
+    const auto root = (juce::uint64) (juce::int64) (p.chordRoot.load (std::memory_order_relaxed) + 2);
+    return (juce::int64) (chordsLow ^ (3u * chordsHigh) ^ (5u * bass) ^ (7u * melody) ^ root);
+}
+} // namespace
+
+ScoreCursor scoreCursor (double playPosition, const theory::Progression& chain, int32_t ticksPerBar, bool exportMode) noexcept
+{
+    ScoreCursor c;
+    const double total = theory::progressionBars (chain);
+    if (exportMode || !std::isfinite (playPosition) || playPosition < 0.0 || !(total > 0.0))
+        return c;
+    c.shown = true;
+    c.bars = playPosition - std::floor (playPosition / total) * total;
+    c.tick = (int32_t) std::floor ((double) ticksPerBar * c.bars);
+    const int count = std::clamp (chain.count, 0, theory::maxSlots);
+    c.slot = count - 1;
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i)
+    {
+        sum += chain.slots[(size_t) i].bars;
+        if (c.bars < sum - 1.0e-9)
+        {
+            c.slot = i;
+            break;
+        }
+    }
+    return c;
+}
+
+juce::int64 timelineSignature (const std::vector<offline::ArrangementNote>& timeline) noexcept
+{
+    juce::uint64 h = (juce::uint64) timeline.size() * fnvPrime;
+    for (const auto& n : timeline)
+    {
+        auto truncated = [] (double bars)
+        { return (juce::uint64) (juce::int64) std::clamp (bars * 1000.0, -1.0e15, 1.0e15); };
+        const juce::uint64 k = truncated (n.start) * 31u + truncated (n.end) * 17u + (juce::uint64) (7 * n.pitch + 3 * n.part + 5 * (n.melody ? 1 : 0));
+        h = (h ^ k) * fnvPrime;
+    }
+    return (juce::int64) h;
+}
+
+ScoreView::ScoreView (TonvexProcessor& p, bool exportOnly) : processor (p), exportMode (exportOnly)
+{
+    setOpaque (false);
+}
+
+ScoreView::~ScoreView() = default;
+
+std::vector<offline::ArrangementNote> ScoreView::renderTimeline() const
+{
+    // Straight timing over the whole chain: the swing is written as a mark instead.
+    return offline::renderArrangement (processor, true, -1.0);
+}
+
+float ScoreView::reserve() const noexcept
+{
+    return !exportMode && shownLayout (juce::jlimit (0, 2, processor.scoreView)) != 0 ? guitarStripReserve : 0.0f;
+}
+
+bool ScoreView::swingShown (const ScoreMetre& metre) const
+{
+    if (processor.param.swing->load() > 0.3f)
+        return true;
+    if (const auto userStyle = processor.userStyles.userStyleInUse())
+    {
+        if (userStyle->swung)
+            return true;
+    }
+    else if (theory::builtinStyles()[(size_t) theory::styleIndex (processor.param.style->load())].swung)
+        return true;
+    const int figure = (int) processor.param.bassStyle->load();
+    return figure >= 1 && theory::rhythmForMeter (figure - 1, metre.quartersPerBar, metre.beatLength).swung == 1;
+}
+
+void ScoreView::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    // The export's picture is paper already, corners included.
+    if (!exportMode)
+    {
+        g.setColour (colours::paper);
+        g.fillRoundedRectangle (bounds, 7.0f);
+    }
+
+    if (!timelineFresh)
+    {
+        timeline = renderTimeline();
+        timelineHash = timelineSignature (timeline);
+        timelineRefreshMs = clockMs();
+        timelineFresh = true;
+    }
+
+    const auto chain = chords::copyOfChain (processor);
+    const auto home = chords::homeKeyOf (processor.param.key->load(), processor.param.mode->load());
+    const int key = home.key, mode = home.mode;
+    const auto metre = scoreMetre (processor.param.timeSig->load(), processor.hostTimeSigNumerator.load(),
+                                   processor.hostTimeSigDenominator.load());
+    const double totalBars = theory::progressionBars (chain);
+    const auto timing = scoreTiming (metre, totalBars);
+
+    if (chain.count <= 0 || !(totalBars > 0.0))
+    {
+        contentHeight = 0.0f;
+        systems.clear();
+        layoutKey = 0;
+        cursor = {};
+        g.setColour (colours::grey);
+        g.setFont (look::skinFont (14.0f, false));
+        g.drawText (i18n::translate ("Добавь аккорды в цепочку — здесь появятся их ноты"), getLocalBounds(),
+                    juce::Justification::centred, false);
+        return;
+    }
+
+    const int scoreMode = juce::jlimit (0, 2, processor.scoreView);
+    const int layoutMode = shownLayout (scoreMode);
+    const auto metrics = scoreMetrics (layoutMode != 0, exportMode, bounds.getWidth());
+    const auto signature = scoreKey (key, mode);
+    const auto header = scoreHeader (metrics, signature, metre);
+    const auto spans = chordSpans (chain, key, mode, timing);
+    cursor = scoreCursor (processor.loopBarPosition.load(), chain, timing.ticksPerBar, exportMode);
+
+    // The staff voices: chord notes on the treble staff, the bass line on the bass staff. The guitar
+    // layouts build their own voices from the guitar arrangement here once it exists.
+    const auto notes = timelineNotes (timeline);
+    const auto playTick = cursor.shown ? std::optional<int32_t> (cursor.tick) : std::nullopt;
+    std::vector<StaffVoice> voices (2);
+    voices[0].events = buildVoiceEvents (collectStaffNotes (notes, timing, 0), timing, playTick);
+    voices[1].events = buildVoiceEvents (collectStaffNotes (notes, timing, 1), timing, playTick);
+    voices[1].treble = false;
+
+    juce::uint64 k = 7u * (juce::uint64) layoutMode + 977u * (juce::uint64) (juce::int64) (mode + 12 * key) + 131u * (juce::uint64) getWidth() + 7919u * (juce::uint64) timing.ticksPerBar + 104729u * (juce::uint64) timing.totalTicks + 3u * (exportMode ? 1u : 0u) + 31u * (juce::uint64) timelineHash;
+    if ((juce::int64) k != layoutKey || systems.empty())
+    {
+        layoutKey = (juce::int64) k;
+        LayoutInput input;
+        input.voices = &voices;
+        input.spans = &spans;
+        input.timing = timing;
+        input.metrics = metrics;
+        input.header = header;
+        input.key = signature;
+        auto layout = layOutScore (input);
+        systems = std::move (layout.systems);
+        contentHeight = layout.contentHeight;
+        relayoutPending = true;
+        ++layouts;
+    }
+
+    // Scroll: whole lines, centred in the area; while playing, the playing line.
+    const float area = bounds.getHeight() - reserve();
+    ScorePicture picture;
+    picture.areaHeight = area;
+    if (exportMode)
+    {
+        scrollY = scrollTarget = 0.0f;
+        picture.offsetY = 0.0f;
+    }
+    else if (contentHeight <= area)
+    {
+        scrollY = scrollTarget = 0.0f;
+        picture.offsetY = -(area - contentHeight) / 2.0f;
+    }
+    else
+    {
+        const int n = (int) systems.size();
+        int i = juce::jlimit (0, std::max (n - 1, 0), firstSystem);
+        const bool wheelRecent = wheelUsed && elapsedMs (clockMs(), lastWheelMs) <= followAfterWheelMs;
+        if (cursor.shown && !wheelRecent && n > 0)
+            for (int j = 0; j < n; ++j)
+            {
+                const auto [from, to] = systemTicks (systems[(size_t) j], timing);
+                if (cursor.tick >= from && cursor.tick < to)
+                    i = j;
+            }
+        firstSystem = i;
+        int last = i;
+        const float blockTop = systems[(size_t) i].top;
+        while (last + 1 < n && systems[(size_t) last + 1].top + systems[(size_t) last + 1].height - blockTop <= area)
+            ++last;
+        const float blockBottom = systems[(size_t) last].top + systems[(size_t) last].height;
+        const float slack = std::max (0.0f, (area - (blockBottom - blockTop)) / 2.0f);
+        scrollTarget = blockTop - slack;
+        scrollY += (scrollTarget - scrollY) * 0.45f;
+        if (std::abs (scrollTarget - scrollY) < 0.6f || relayoutPending)
+            scrollY = scrollTarget;
+        picture.offsetY = scrollY;
+        if (std::abs (scrollTarget - scrollY) < 0.6f)
+        {
+            picture.shownFirst = i;
+            picture.shownLast = last;
+        }
+    }
+    relayoutPending = false;
+
+    picture.systems = &systems;
+    picture.voices = &voices;
+    picture.spans = &spans;
+    picture.timing = timing;
+    picture.metrics = metrics;
+    picture.header = header;
+    picture.key = signature;
+    picture.playingSlot = cursor.slot;
+    picture.cursor = cursor.shown;
+    picture.cursorTicks = (double) timing.ticksPerBar * cursor.bars;
+    picture.swing = swingShown (metre);
+    picture.labelFont = look::skinFont (1.65f * metrics.sp, true);
+    double before = 0.0;
+    for (int i = 0; i < chain.count; ++i)
+    {
+        const auto& slot = chain.slots[(size_t) i];
+        SlotMark mark;
+        mark.start = roundHalfAway (before * timing.ticksPerBar);
+        before += slot.bars;
+        mark.end = roundHalfAway (before * timing.ticksPerBar);
+        mark.rest = slot.rest;
+        mark.label = slot.rest ? i18n::translate ("пауза") : chords::chordLabelInKey (chain, i, key, mode);
+        picture.slots.push_back (mark);
+    }
+    drawScore (g, picture);
+
+    if (!exportMode)
+        drawScrollBar (g, bounds.getWidth(), area, contentHeight, scrollY);
+}
+
+void ScoreView::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    if (contentHeight <= (float) getHeight() - reserve() + 1.0f)
+    {
+        juce::Component::mouseWheelMove (event, wheel);
+        return;
+    }
+    wheelAccumulator += wheel.deltaY;
+    if (std::abs (wheelAccumulator) < 0.1f)
+        return;
+    const int n = (int) systems.size();
+    firstSystem = juce::jlimit (0, std::max (n - 1, 0), firstSystem + (wheelAccumulator < 0.0f ? 1 : -1));
+    wheelAccumulator = 0.0f;
+    lastWheelMs = clockMs();
+    wheelUsed = true;
+    repaint();
+}
+
+void ScoreView::visibilityChanged()
+{
+    if (exportMode)
+        return;
+    if (isVisible())
+    {
+        timelineFresh = false;
+        startTimer (refreshMs);
+    }
+    else
+    {
+        stopTimer();
+    }
+}
+
+void ScoreView::timerCallback() { refreshAt (clockMs()); }
+
+bool ScoreView::refreshAt (juce::uint32 now)
+{
+    bool timelineChanged = false;
+    if (timelineFresh && elapsedMs (now, timelineRefreshMs) >= timelineMaxAgeMs)
+    {
+        auto fresh = renderTimeline();
+        const auto hash = timelineSignature (fresh);
+        if (hash != timelineHash)
+        {
+            timeline = std::move (fresh);
+            timelineHash = hash;
+            timelineChanged = true;
+        }
+        timelineRefreshMs = now;
+    }
+
+    const auto playing = soundingSignature (processor);
+    const double position = processor.loopBarPosition.load();
+    if (!timelineChanged && position == lastPlayPosition && playing == lastPlaybackSignature && elapsedMs (now, repaintMs) <= repaintMaxAgeMs && std::abs (scrollTarget - scrollY) <= 0.5f)
+        return false;
+    lastPlayPosition = position;
+    lastPlaybackSignature = playing;
+    repaintMs = now;
+    repaint();
+    return true;
+}
+
+juce::PopupMenu ScoreView::layoutMenu() const
+{
+    juce::PopupMenu menu;
+    for (int m = 0; m < 3; ++m)
+        menu.addItem (m + 1, i18n::translate (layoutTexts[m].item), true, processor.scoreView == m);
+    return menu;
+}
+
+void ScoreView::chooseLayout (int itemId)
+{
+    if (itemId < 1 || itemId > 3)
+        return;
+    processor.scoreView = itemId - 1;
+    repaint();
+}
+
+juce::String ScoreView::layoutCaption (int scoreMode)
+{
+    return i18n::translate (layoutTexts[juce::jlimit (0, 2, scoreMode)].caption) + juce::String::fromUTF8 ("  ▾");
+}
+
+juce::PopupMenu ScoreView::exportMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (exportPng, "PNG");
+    menu.addItem (exportPdf, "PDF");
+    menu.addItem (exportMidi, i18n::translate ("MIDI для нотного редактора (MuseScore, Sibelius, Finale)"));
+    return menu;
+}
+
+void ScoreView::saveScore (int itemId, std::unique_ptr<juce::FileChooser>& chooser)
+{
+    if (itemId <= 0)
+        return;
+    const juce::String extension = exportExtension (itemId);
+    auto file = juce::File::getSpecialLocation (juce::File::userDesktopDirectory)
+                    .getChildFile (i18n::translate ("Ноты Quellory") + extension);
+    if (file.exists())
+        file = file.getNonexistentSibling (true);
+
+    chooser.reset();
+    chooser = std::make_unique<juce::FileChooser> (i18n::translate ("Сохранить ноты"), file, "*" + extension);
+    const int dialogFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
+    auto* opened = chooser.get();
+    chooser->launchAsync (dialogFlags, [safe = juce::WeakReference<ScoreView> (this), itemId, slot = &chooser, opened] (const juce::FileChooser& dialog)
+                          {
+                              const auto chosen = dialog.getResult();
+                              // The panel counts as busy while it holds a chooser; this one is let go once
+                              // its callback has returned, unless another dialog took its place meanwhile.
+                              juce::MessageManager::callAsync ([safe, slot, opened]
+                                                               {
+                                                                   if (safe != nullptr && slot->get() == opened)
+                                                                       slot->reset(); });
+                              if (safe == nullptr || chosen == juce::File())
+                                  return;
+                              juce::String error;
+                              if (!writeScoreFile (safe->processor, itemId, exportTarget (chosen, itemId), error))
+                                  look::showMessage (i18n::translate ("Не получилось сохранить файл.") + "\n" + error); });
+}
+
+} // namespace score
