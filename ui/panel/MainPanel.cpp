@@ -180,6 +180,9 @@ void MainPanel::timerCallback()
     if (tickCount % undoEveryTicks == 0)
         processor.undoTick();
     updateSectionBlink();
+    // A switch that waited for the bar line has happened: the toggles follow.
+    if (!sectionButtons[(size_t) juce::jlimit (0, 2, processor.activeVariant)].getToggleState())
+        refreshSectionButtons();
     fillKeyNames (keyBox, juce::roundToInt (processor.param.mode->load()));
     refreshViews();
     offerUpdateNotice();

@@ -305,8 +305,8 @@ void MainPanel::showMenu (const MenuModel& model, juce::Component& button, std::
 void MainPanel::clickSection (int section)
 {
     processor.requestVariant (section);
-    for (int i = 0; i < (int) sectionButtons.size(); ++i)
-        sectionButtons[(size_t) i].setToggleState (processor.activeVariant == i, juce::dontSendNotification);
+    // While playing, the switch waits for the bar line: the buttons keep the old section until then.
+    refreshSectionButtons();
 }
 
 void MainPanel::refreshSectionButtons()

@@ -234,6 +234,24 @@ TEST (SectionButtons, AClickOpensTheSectionAndTheTogglesFollow)
         EXPECT_EQ (panel.sectionButtons[(size_t) k].getToggleState(), k == 1) << k;
 }
 
+TEST (SectionButtons, WhilePlayingTheTogglesWaitForTheBarLineThenFollow)
+{
+    EditorFixture f;
+    auto& panel = *f.editor->getPanel();
+    f.fixture.chain ({ degreeSlot (0), degreeSlot (4) }).playing (0.5);
+    f.fixture->transportPlaying = true;
+
+    click (panel.sectionButtons[2]);
+    ASSERT_EQ (f.fixture->activeVariant, 0) << "the switch waits for the bar line";
+    EXPECT_TRUE (panel.sectionButtons[0].getToggleState()) << "the old section shows until the switch";
+    EXPECT_FALSE (panel.sectionButtons[2].getToggleState());
+    f.fixture->pendingVariant = -1;
+    f.fixture->switchVariant (2); // the bar line came
+    testsupport::pumpMessages (120);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ (panel.sectionButtons[(size_t) k].getToggleState(), k == 2) << k;
+}
+
 TEST (SectionButtons, AContextClickNeverSwitchesSections)
 {
     EditorFixture f;
