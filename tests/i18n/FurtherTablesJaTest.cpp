@@ -20,7 +20,7 @@ bool endsWith (std::string_view text, std::string_view tail)
 // Keyboard shortcuts keep the half-width brackets of the menus ("元に戻す (⌘Z)", "削除   (Delete)").
 bool opensShortcutHint (std::string_view afterBracket)
 {
-    for (std::string_view start : { "⌘", "⇧", "Delete)", "Esc)" })
+    for (std::string_view start : { "⌘", "⇧", "Ctrl+", "Shift+", "Delete)", "Esc)" })
         if (afterBracket.substr (0, start.size()) == start)
             return true;
     return false;

@@ -92,13 +92,8 @@ MainPanel::MainPanel (TonvexProcessor& p)
     wireMidiDrag();
     addCommandButtons();
 
-    static const char* const letters[] = { "A", "B", "C" };
-    for (size_t k = 0; k < sectionButtons.size(); ++k)
-    {
-        sectionButtons[k].setButtonText (letters[k]);
-        sectionButtons[k].letter = letters[k];
-        addAndMakeVisible (sectionButtons[k]);
-    }
+    wireCommandButtons();
+    wireSectionButtons();
 
     addChildComponent (helpOverlay);
     addChildComponent (aboutOverlay);
@@ -107,7 +102,6 @@ MainPanel::MainPanel (TonvexProcessor& p)
     wireChordViews();
     applyBuildVisibility();
 
-    languageButton.setButtonText (i18n::languageCode (i18n::currentLanguage()));
     languageButton.getProperties().set (look::buttonProperty::keepCase, true);
     languageButton.onClick = [this]
     { showLanguageMenu(); };
@@ -135,6 +129,9 @@ MainPanel::MainPanel (TonvexProcessor& p)
 MainPanel::~MainPanel()
 {
     stopTimer();
+    // The processor outlives the panel: its callbacks must not reach a panel that is gone.
+    processor.hostSlot.onChange = nullptr;
+    processor.hostSlot.onNotice = nullptr;
     setLookAndFeel (nullptr);
 }
 
@@ -184,6 +181,10 @@ void MainPanel::timerCallback()
     if (tickCount % undoEveryTicks == 0)
         processor.undoTick();
     updateSectionBlink();
+    // A switch that waited for the bar line has happened: the toggles follow.
+    if (!sectionButtons[(size_t) juce::jlimit (0, 2, processor.activeVariant)].getToggleState())
+        refreshSectionButtons();
+    fillKeyNames (keyBox, juce::roundToInt (processor.param.mode->load()));
     refreshViews();
     offerUpdateNotice();
 }

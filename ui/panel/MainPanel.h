@@ -21,8 +21,10 @@
 #include "ui/look/StepCombo.h"
 #include "ui/look/TNLookAndFeel.h"
 #include "ui/look/UpdateOverlay.h"
-#include "ui/results/ScoreView.h"
+#include "ui/panel/PanelActions.h"
+#include "ui/panel/PanelMenus.h"
 #include "ui/panel/SectionButton.h"
+#include "ui/results/ScoreView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -239,6 +241,51 @@ public:
     // Appends a chosen chord to the chain (nothing when it is full) and selects it.
     void addSlot (const theory::Slot& slot);
 
+    //==============================================================================
+    // The command buttons' actions (in PanelButtons.cpp).
+
+    // What the presets, catalogue, recording, File menu, hosted instrument and score provide.
+    PanelActions actions;
+
+    // Sections: a click opens section k (the toggles follow the processor), a context click its menu.
+    void clickSection (int section);
+    SectionMenuState sectionMenuState (int section);
+    void showSectionMenu (int section);
+    // Runs a section menu's choice for section k, whose key and mode were read when the menu opened.
+    void applySectionChoice (int section, int id, int key, int mode);
+    // The three toggles follow the open section; an empty section's letter is dimmed.
+    void refreshSectionButtons();
+
+    // The playing guide's instrument menu and the two result pages' captions.
+    void showViewModeMenu();
+    void applyViewModeChoice (int id);
+    void updateViewModeButton();
+    void updateScoreModeButton();
+    // Relabels items 1-12 of a key box in the spelling of a mode; the shown text follows its item.
+    static void fillKeyNames (juce::ComboBox& box, int mode);
+
+    // ×2 and ÷2: every slot's length (and in the application the tempo, so the music sounds the
+    // same); nothing at all when a slot or the tempo would leave its range.
+    void scaleTime (double factor);
+    // +½ and −½: the key and the chain with it.
+    void transpose (int semitones);
+    // One step back or forward through the processor's history.
+    void undoOrRedo (bool redo);
+    // The window-size menu under a button, and what choosing one of its items does.
+    void showWindowSizeMenu (juce::Component& button);
+    void applyWindowSizeChoice (int id);
+    // The help menu: the tour or the help overlay.
+    void showHelpMenu();
+    void applyHelpChoice (int id);
+    // The advanced-mode switch: stored in the settings, then the one visibility path.
+    void setAdvanced (bool on);
+    // "+ Пауза": a one-bar rest after the selected slot, or at the end.
+    void insertRest();
+    // The play button: stops a running recording, else starts or stops the panel's own playback.
+    void clickPlay();
+    // The hosted instrument's caption on instrumentButton (the application only).
+    void refreshHostButton();
+
     // The panel's logical height for a mode and a set of folded cards: 860 with the keyboard card
     // open, lower with it folded.
     static int panelHeightFor (bool standalone, bool advanced, int folded) noexcept;
@@ -312,6 +359,10 @@ private:
     void bindById (juce::ComboBox& combo, const char* parameterId);
     void bindByPosition (juce::ComboBox& combo, const char* parameterId);
     void showDawSyncMenu();
+    void wireCommandButtons();
+    void wireSectionButtons();
+    void wireHostSlot();
+    void showMenu (const MenuModel& menu, juce::Component& button, std::function<void (MainPanel&, int)> apply);
 
     // The fixed places of the controls (in PanelLayout.cpp).
     void layoutHeader();

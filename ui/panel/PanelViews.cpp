@@ -57,11 +57,6 @@ constexpr int pageRowY = 97, pageRowHeight = 30;
 constexpr int playheadMargin = 7;
 constexpr int skipRecheckTicks = 30; // about a second
 
-// The header controls, the preset strip, the advanced switch and the play button sit at fixed places
-// too; the tour highlights those places.
-const juce::Rectangle<int> keyToStyleControls { 358, 44, 564, 28 };
-const juce::Rectangle<int> presetStripControls { 378, 480, 762, 36 };
-
 juce::String dragPartName (int part)
 {
     static const char* const names[] = { "аккорды", "бас", "мелодию", "ударные" };
@@ -254,17 +249,13 @@ void MainPanel::openSkinPicker()
 
 void MainPanel::buildTour()
 {
-    auto fixed = [] (juce::Rectangle<int> area)
-    { return [area]
-      { return area; }; };
-
     guide.steps = {
         { "Привет! Это Quellory", "Собери цепочку аккордов — плагин сыграет её с басом, ударными и мелодией. Тур займёт полминуты.", {} },
         { "Тональность, лад и стиль", "Тональность и лад решают, какие аккорды подойдут. Стиль — ритм, в котором играют аккорды и бас.",
           [this]
           {
-              return juce::Rectangle<int>::leftTopRightBottom (keyToStyleControls.getX() - 6, headerArea.getY() + 6,
-                                                               keyToStyleControls.getRight() + 6, headerArea.getBottom() - 6);
+              return juce::Rectangle<int>::leftTopRightBottom (keyBox.getX() - 6, headerArea.getY() + 6,
+                                                               styleBox.getRight() + 6, headerArea.getBottom() - 6);
           } },
         { "Аккорды лада", "Клик — послушать, двойной клик или «+» — добавить в цепочку. Жёлтая рамка подсказывает, что хорошо звучит дальше.",
           [this]
@@ -274,7 +265,10 @@ void MainPanel::buildTour()
           { return chainArea; } },
         { "Прогрессии и пресеты", "Сотни готовых цепочек по настроению и жанрам. А если перетащить в окно аудиофайл, плагин найдёт в нём аккорды.",
           [this]
-          { return presetStripControls.withY (chainArea.getY() + 2); } },
+          {
+              return juce::Rectangle<int>::leftTopRightBottom (presetCaption.getX() - 6, chainArea.getY() + 2,
+                                                               saveAsPresetButton.getRight() + 6, chainArea.getY() + 38);
+          } },
         { "Звук, ударные, мелодия", "Инструменты, барабанщик и мелодия, которую плагин сочиняет сам. Клик по заголовку блока сворачивает его.",
           [this]
           {
@@ -290,9 +284,11 @@ void MainPanel::buildTour()
           [this]
           { return keyboardArea; } },
         { "Расширенный режим", "Остальные настройки: круг квинт, каденции, свинг, размер такта. Кнопка «?» — справка и этот тур.",
-          fixed (standalone ? juce::Rectangle<int> { 1252, 33, 196, 26 } : juce::Rectangle<int> { 1300, 33, 196, 26 }) },
+          [this]
+          { return advancedToggle.getBounds(); } },
         { "Нажми «Играть»", "Цепочка уже собрана — послушай её и меняй под себя. Удачи!",
-          fixed ({ 14, transportY, standalone ? 104 : 130, transportHeight }) },
+          [this]
+          { return playButton.getBounds(); } },
     };
     addChildComponent (guide);
 }

@@ -1,0 +1,190 @@
+#include "ui/panel/PanelMenus.h"
+
+#include "i18n/Translate.h"
+#include "ui/palettes/ChordLabels.h"
+
+#include <cmath>
+
+namespace panel
+{
+namespace
+{
+using Entry = chords::MenuEntry;
+
+Entry menuItem (int id, const juce::String& text, bool enabled = true, bool ticked = false)
+{
+    return { Entry::Kind::item, id, text, enabled, ticked, {} };
+}
+
+Entry menuHeader (const juce::String& text)
+{
+    return { Entry::Kind::header, 0, text, true, false, {} };
+}
+
+Entry menuSeparator()
+{
+    return { Entry::Kind::separator, 0, {}, true, false, {} };
+}
+
+juce::String withMenuArrow (const juce::String& text)
+{
+    return text + juce::String::fromUTF8 ("  ▾");
+}
+
+constexpr const char* instrumentCaptions[] = { "Фортепиано", "Гитара", "Укулеле", "Бас-гитара" };
+constexpr const char* scoreCaptions[] = { "Фортепиано", "Табы", "Фингерстайл" };
+
+// A tolerance for lengths and tempi that scaling by halves and doubles reaches exactly.
+constexpr double limitTolerance = 1.0e-9;
+} // namespace
+
+MenuModel helpMenu()
+{
+    return { menuItem (helpTourItem, i18n::translate ("Быстрый тур по плагину")), menuItem (helpOverlayItem, i18n::translate ("Справка")) };
+}
+
+MenuModel viewModeMenu (int resultInstr)
+{
+    static const char* const texts[] = { "Фортепиано: ноты падают на клавиши", "Гитара: аппликатуры аккордов",
+                                         "Укулеле: аппликатуры аккордов", "Бас-гитара: партия баса табами и на грифе" };
+    MenuModel menu;
+    for (int k = 0; k < 4; ++k)
+        menu.push_back (menuItem (k + 1, i18n::translate (texts[k]), true, resultInstr == k));
+    return menu;
+}
+
+juce::String viewModeCaption (int resultInstr)
+{
+    return withMenuArrow (i18n::translate (instrumentCaptions[juce::jlimit (0, 3, resultInstr)]));
+}
+
+juce::String scoreModeCaption (int scoreLayout)
+{
+    return withMenuArrow (i18n::translate (scoreCaptions[juce::jlimit (0, 2, scoreLayout)]));
+}
+
+juce::String languageButtonText (int language)
+{
+    const bool known = language >= 0 && language < i18n::languageCount;
+    return withMenuArrow (i18n::languageCode (known ? language : i18n::english));
+}
+
+MenuModel windowSizeMenu (float uiScale)
+{
+    // Rounded halves to even, so 0.85 lies 5 away from both neighbours and ticks neither.
+    const int percent = (int) std::nearbyint ((double) uiScale * 100.0);
+    MenuModel menu { menuHeader (i18n::translate ("Размер окна")), menuItem (1, i18n::translate ("По размеру экрана")) };
+    for (int id = 50; id <= 130; id += 10)
+        menu.push_back (menuItem (id, juce::String (id) + "%", true, std::abs (id - percent) < 5));
+    return menu;
+}
+
+std::optional<float> windowSizeChoice (int id)
+{
+    if (id == 1)
+        return 0.0f;
+    if (id >= 50 && id <= 130)
+        return (float) id / 100.0f;
+    return std::nullopt;
+}
+
+juce::String sectionLetter (int section)
+{
+    return juce::String::charToString ((juce::juce_wchar) ('A' + juce::jlimit (0, 2, section)));
+}
+
+juce::String sectionKeyName (int tonic, int mode)
+{
+    return chords::keyDisplayName (theory::pitchClass (tonic), juce::jlimit (0, theory::numModes - 1, mode));
+}
+
+MenuModel sectionMenu (const SectionMenuState& s)
+{
+    const int k = s.section;
+    const auto letter = sectionLetter (k);
+    const bool content = s.hasContent (k);
+    const bool isOpen = k == s.open;
+    const auto kk = (size_t) k;
+
+    juce::String title = i18n::translate ("Секция") + " " + letter + juce::String::fromUTF8 ("  —  ");
+    if (content)
+    {
+        const int mode = juce::jlimit (0, theory::numModes - 1, s.mode[kk]);
+        title << sectionKeyName (s.key[kk], mode) << " (" << i18n::translate (theory::modeTable[(size_t) mode].name) << ")";
+    }
+    else
+    {
+        title << i18n::translate ("пустая");
+    }
+
+    MenuModel menu { menuHeader (title) };
+    if (!isOpen)
+        menu.push_back (menuItem (sectionOpenItem, i18n::translate ("Открыть")));
+    menu.push_back (menuSeparator());
+
+    auto sources = [&s, k]
+    {
+        std::vector<int> list;
+        for (int j = 0; j < 3; ++j)
+            if (j != k && s.isSource (j))
+                list.push_back (j);
+        return list;
+    }();
+    const bool canClear = !isOpen && s.filled[kk];
+
+    if (!content)
+    {
+        for (int j : sources)
+            menu.push_back (menuItem (sectionCopyAllItem + j, i18n::translate ("Скопировать сюда всё из") + " " + sectionLetter (j)));
+        if (canClear)
+            menu.insert (menu.end(), { menuSeparator(), menuItem (sectionClearItem, i18n::translate ("Очистить секцию")) });
+        return menu;
+    }
+
+    for (int j : sources)
+    {
+        menu.push_back (menuItem (sectionCopyAllItem + j, i18n::translate ("Скопировать сюда всё из") + " " + sectionLetter (j)));
+        menu.push_back (menuItem (sectionCopyChordsItem + j, i18n::translate ("Скопировать сюда только аккорды из") + " " + sectionLetter (j) + "  (" + i18n::translate ("в тональности этой секции") + ")"));
+    }
+    for (int j : sources)
+        menu.push_back (menuItem (sectionSwapItem + j, i18n::translate ("Поменять местами с") + " " + sectionLetter (j)));
+    menu.push_back (menuSeparator());
+
+    Entry keys { Entry::Kind::submenu, 0, i18n::translate ("Тональность секции (аккорды переезжают с ней)"), true, false, {} };
+    for (int t = 0; t < 12; ++t)
+        keys.children.push_back (menuItem (sectionKeyItem + t, sectionKeyName (t, s.mode[kk]), true, t == theory::pitchClass (s.key[kk])));
+    menu.push_back (std::move (keys));
+
+    if (!isOpen)
+    {
+        const auto openIndex = (size_t) juce::jlimit (0, 2, s.open);
+        // Linking needs a key change to make: the same key and mode leave nothing to modulate.
+        const bool differs = !s.readable[openIndex] || s.key[openIndex] != s.key[kk] || s.mode[openIndex] != s.mode[kk];
+        menu.push_back (menuItem (sectionLinkItem,
+                                  i18n::translate ("Связка в эту секцию: в конец") + " " + sectionLetter (s.open) + " " + juce::String::fromUTF8 ("→ ") + sectionKeyName (s.key[kk], s.mode[kk]) + juce::String::fromUTF8 ("…"),
+                                  differs));
+        if (canClear)
+            menu.insert (menu.end(), { menuSeparator(), menuItem (sectionClearItem, i18n::translate ("Очистить секцию")) });
+    }
+    return menu;
+}
+
+bool lengthsScalable (const theory::Progression& chain, double factor) noexcept
+{
+    for (int i = 0; i < chain.count; ++i)
+    {
+        const double bars = chain.slots[(size_t) i].bars * factor;
+        if (bars < shortestSlotBars - limitTolerance || bars > longestSlotBars + limitTolerance)
+            return false;
+    }
+    return true;
+}
+
+std::optional<double> scaledTempo (double tempo, double factor) noexcept
+{
+    const double scaled = tempo * factor;
+    if (scaled < slowestTempo - limitTolerance || scaled > fastestTempo + limitTolerance)
+        return std::nullopt;
+    return scaled;
+}
+} // namespace panel

@@ -1,0 +1,92 @@
+#pragma once
+
+// The main panel's own menus, built as data (ids, texts, ticks, greying, sub-menus) from the state
+// they show, so tests read them without opening anything; the panel shows them through
+// chords::toPopupMenu. Also the small rules the buttons around them share: the captions of the
+// result pages' mode buttons, the language button's text and the limits of time scaling.
+
+#include "core/Theory.h"
+#include "ui/chain/ChainMenus.h"
+
+#include <array>
+#include <optional>
+
+namespace panel
+{
+using chords::MenuModel;
+
+//==============================================================================
+// Help
+
+enum HelpItem
+{
+    helpTourItem = 1,
+    helpOverlayItem = 2
+};
+MenuModel helpMenu();
+
+//==============================================================================
+// The playing guide's instrument: items 1-4 are resultInstr 0-3.
+MenuModel viewModeMenu (int resultInstr);
+
+// "Фортепиано  ▾" and its kin: the translated name of a result instrument (clamped to 0..3) or of a
+// score layout (clamped to 0..2), then two spaces and a down triangle.
+juce::String viewModeCaption (int resultInstr);
+juce::String scoreModeCaption (int scoreLayout);
+
+// The language button: the language's code ("EN" outside 0..7), two spaces and a down triangle.
+juce::String languageButtonText (int language);
+
+//==============================================================================
+// Window size: item 1 fits the screen, items 50..130 are percentages.
+MenuModel windowSizeMenu (float uiScale);
+// The scale an item chooses: 0 (fit) for item 1, the percentage / 100 otherwise; nothing for 0.
+std::optional<float> windowSizeChoice (int id);
+
+//==============================================================================
+// Sections
+
+// What the section menu of one section shows, read from the processor at the moment it opens.
+struct SectionMenuState
+{
+    int section = 0; // whose menu
+    int open = 0; // the section that plays
+    std::array<bool, 3> filled {}; // a stored state in the section's slot
+    std::array<bool, 3> readable {}; // its key and mode could be read
+    std::array<int, 3> key {}, mode {};
+
+    bool hasContent (int k) const noexcept { return readable[(size_t) k] && (k == open || filled[(size_t) k]); }
+    bool isSource (int k) const noexcept { return k == open || filled[(size_t) k]; }
+};
+
+enum SectionItem
+{
+    sectionOpenItem = 1,
+    sectionCopyAllItem = 10, // + source section
+    sectionCopyChordsItem = 20, // + source section
+    sectionSwapItem = 30, // + other section
+    sectionLinkItem = 50,
+    sectionClearItem = 60,
+    sectionKeyItem = 100 // + tonic
+};
+
+MenuModel sectionMenu (const SectionMenuState& state);
+// "A", "B" or "C".
+juce::String sectionLetter (int section);
+// The short key name of the chain's one rule ("Am", "Db", "D#m", "D dor"); a damaged mode is
+// brought into range first. Never translated.
+juce::String sectionKeyName (int tonic, int mode);
+
+//==============================================================================
+// Time scaling
+
+// The shortest and longest slot a chain keeps, in bars.
+inline constexpr double shortestSlotBars = 0.125, longestSlotBars = 8.0;
+// The tempo range of the application's tempo parameter.
+inline constexpr double slowestTempo = 40.0, fastestTempo = 240.0;
+
+// Whether every slot of the chain stays within the slot limits when its length is scaled.
+bool lengthsScalable (const theory::Progression& chain, double factor) noexcept;
+// The tempo that keeps the music sounding the same; nothing when it leaves the tempo range.
+std::optional<double> scaledTempo (double tempo, double factor) noexcept;
+} // namespace panel
