@@ -358,9 +358,8 @@ TEST_P (RenderedSongChords, MatchTheChainBeatByBeat)
     ASSERT_EQ (rate, 44100.0);
     ASSERT_GT (rendered.size(), (size_t) (20 * 44100)) << "fluidsynth rendered nothing: run scripts/setup.sh";
 
-    Hints hints;
-    hints.name = piece.name;
-    const auto heard = analyseSamples (decimatedByFour (rendered), 11025.0, hints);
+    // No file name: the piece's description names its key and tempo, which a name would hand over.
+    const auto heard = analyseSamples (decimatedByFour (rendered), 11025.0, Hints {});
     ASSERT_TRUE (heard.ok) << heard.error;
     const double ours = shareOfBeats (truth, piece.bpm, [&] (double t)
                                       {
