@@ -169,7 +169,11 @@ bool TonvexProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
         if (!in.isDisabled() && in != juce::AudioChannelSet::mono() && in != juce::AudioChannelSet::stereo())
             return false;
     if (!deliverable::hasAudioOutput (kind))
-        return layouts.outputBuses.isEmpty();
+    {
+        // The plug-in has no audio at all, unless it was built to listen to a side chain.
+        const bool inputsFit = getBusCount (true) > 0 || layouts.inputBuses.isEmpty();
+        return inputsFit && layouts.outputBuses.isEmpty();
+    }
 
     const auto out = layouts.getMainOutputChannelSet();
     return out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono();
