@@ -6,6 +6,7 @@
 #include "ui/palettes/ProcessorKey.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
+#include "ui/look/FittingText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,8 +87,9 @@ void BarLockStrip::mouseDown (const juce::MouseEvent& e)
     else
     {
         kept.lockedBars |= bit;
-        kept.key = (int) processor->param.key->load();
-        kept.mode = (int) processor->param.mode->load();
+        const auto home = chords::homeKey (*processor);
+        kept.key = home.key;
+        kept.mode = home.mode;
         std::vector<theory::MelodyNote> composed;
         {
             const juce::SpinLock::ScopedLockType lock (processor->melodyLock);
@@ -123,7 +125,7 @@ void BarLockStrip::paint (juce::Graphics& g)
     const auto& colours = look::SkinColours;
     g.setColour (colours.textDim);
     g.setFont (look::skinFont (12.0f, false));
-    g.drawText (i18n::translate ("Закрепить такты:"), juce::Rectangle<int> (0, 0, 112, getHeight()), juce::Justification::centredLeft, true);
+    look::drawFittingText (g, i18n::translate ("Закрепить такты:"), juce::Rectangle<int> (0, 0, 112, getHeight()), juce::Justification::centredLeft);
 
     const int bars = barCount (copyOfChain (*processor));
     if (bars <= 0)
@@ -143,7 +145,7 @@ void BarLockStrip::paint (juce::Graphics& g)
         g.fillRoundedRectangle (box, 5.0f);
         g.setColour (scaled (isLocked ? colours.onAccent : colours.textDim, textFactor));
         g.setFont (look::skinFont (12.0f, isLocked));
-        g.drawText (juce::String (i + 1), box, juce::Justification::centred, true);
+        look::drawFittingText (g, juce::String (i + 1), box, juce::Justification::centred);
     }
 }
 
