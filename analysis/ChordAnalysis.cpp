@@ -1,8 +1,11 @@
 #include "analysis/ChordAnalysis.h"
 
+#include "analysis/BeatChords.h"
 #include "analysis/Beats.h"
 #include "analysis/KeyModel.h"
 #include "analysis/Onsets.h"
+#include "analysis/SongKey.h"
+#include "analysis/SongParts.h"
 #include "analysis/Tempo.h"
 
 #include <algorithm>
@@ -92,6 +95,15 @@ void finishResult (Result& result)
     result.ok = true;
 }
 } // namespace
+
+Hints sideChainHints (double hostTempo)
+{
+    Hints hints;
+    hints.tempo = hostTempo;
+    hints.tempoExact = true;
+    hints.gridFromZero = false;
+    return hints;
+}
 
 Result analyseSamples (std::vector<float> samples, double sampleRate, const Hints& hints)
 {
@@ -190,11 +202,55 @@ Result analyseSamples (std::vector<float> samples, double sampleRate, const Hint
     }
     clock.lap ("key");
 
-    // 8-16. Not built yet: the beat chords and their vocabulary, the key from the file name, the
-    // downbeat phase, the bar grid, the bar chords and timed chords, the loop and song-part search
-    // with its QL_AC_LOOP printout, the key check from the loop and the song parts. They read `data`
-    // and `usable`, and fill barCount, barTimes, timedChords, chordVocabulary, loopBars, loopCoverage,
-    // parts and partStarts. Until they run, the result has no song part and so no chain.
+    // 8. The chord states and the first decoding of the beat chords; the key's scale is taken now and
+    // kept, whatever later steps make of the key.
+    const int beats = data.lastBeat - data.firstBeat + 1;
+    const ChordScorer scorer (data.beatTreble, data.beatBass, keyScaleMask (result.key, result.mode));
+    auto chords = firstChordPass (scorer, beats, data.firstBeat);
+
+    // 9. A key in the file name wins.
+    if (const auto named = keyFromName (usable.name.toStdString()); named.found)
+    {
+        result.key = named.key;
+        result.mode = named.mode;
+        data.keyFromName = true;
+    }
+
+    // 10. The downbeat phase, from the first pass.
+    data.downbeatPhase = downbeatPhase (chords.path, data.firstBeat, data.beatTimes, usable.tempo, usable.tempoExact);
+
+    // 11. The passes that follow the bar, and the narrowed vocabulary.
+    refineChords (chords, scorer, data.firstBeat, data.downbeatPhase);
+    result.chordVocabulary = chords.vocabulary;
+    data.chordPasses = chords.passes;
+    data.beatChords = std::move (chords.path);
+    if (beats < 4)
+        data.downbeatPhase = 0;
+    clock.lap ("chords");
+
+    // 12. The bar grid.
+    {
+        const auto nb = data.beatTimes.size();
+        result.startTime = data.beatTimes[std::min ((size_t) (data.firstBeat + data.downbeatPhase), nb - 1)];
+        result.barTimes = barGrid (data.beatTimes, data.firstBeat, data.downbeatPhase);
+    }
+
+    // 13. The bar chords, their sevenths and the timed chords.
+    data.barSegments = barSegments (data.beatChords, data.downbeatPhase, result.barCount);
+    addSevenths (data.barSegments, data.beatTreble, data.firstBeat, beats);
+    result.timedChords = timedChords (data.barSegments, data.beatTimes, data.firstBeat);
+    clock.lap ("bars");
+
+    // 14. The loops, and what they are made of when asked.
+    data.halfBarChords = halfBarChords (data.barSegments);
+    auto loops = songLoops (data.halfBarChords, usable.tempoExact, usable.gridFromZero);
+    if (std::getenv ("QL_AC_LOOP") != nullptr)
+        std::fputs (loopPrintout (data.halfBarChords, loops).c_str(), stderr);
+    clock.lap ("loops");
+
+    // 15, 16. The key the loop centres on, and one chain per song part.
+    songParts (std::move (loops), data, usable, result);
+    clock.lap ("parts");
 
     // 17. The finished result.
     finishResult (result);

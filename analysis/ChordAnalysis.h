@@ -6,13 +6,18 @@
 // between calls and owns every buffer it uses, so analyses may run on several threads at once. Its
 // stages are plain functions over arrays, each in a file of its own:
 //   onset envelope (Onsets.h, on the transform of Fourier.h), tuning and chroma (Chroma.h),
-//   tempo (Tempo.h), beats (Beats.h), chroma per beat, quiet ends and key (KeyModel.h).
+//   tempo (Tempo.h), beats (Beats.h), chroma per beat, quiet ends and key (KeyModel.h),
+//   beat chords (BeatChords.h), downbeat, bar grid and bar chords (Bars.h), repeating loops
+//   (Loops.h), the key from the file name and from the loop (SongKey.h) and song parts (SongParts.h).
 // Failures come back in the result (`ok` false and a short code in `error`), never as exceptions.
 //
 // With the variable QL_AC_TIMES in the environment (any value) every analysis prints the time each
-// stage took to the standard error stream.
+// stage took to the standard error stream; with QL_AC_LOOP it prints the chords of each half bar and
+// the loops it found.
 
+#include "analysis/Bars.h"
 #include "analysis/Chroma.h"
+#include "analysis/Loops.h"
 #include "core/Theory.h"
 
 #include <juce_core/juce_core.h>
@@ -30,15 +35,6 @@ struct Hints
     bool tempoExact = false; // that tempo is the material's exact tempo (a MIDI file's, the host's)
     bool gridFromZero = false; // beats lie on a fixed grid from time 0 (with a positive tempo)
     juce::String name; // the file name, searched for a tempo and a key; empty when there is none
-};
-
-/** One detected chord with its span; consecutive equal chords form one record. */
-struct TimedChord
-{
-    double start = 0.0; // seconds
-    double end = 0.0; // seconds
-    int root = 0; // pitch class, 0 = C
-    int kind = 0; // row of theory::chordQualityTable
 };
 
 struct Result
@@ -86,6 +82,13 @@ struct StageData
     std::vector<float> beatEnergy; // per beat interval, the sum of its treble values
     int firstBeat = 0, lastBeat = -1; // the loud-enough beat intervals, inclusive
     std::array<double, 24> keyScores {}; // major keys on tonics 0..11, then minor keys
+    std::vector<int> beatChords; // the final chord state of each beat from firstBeat to lastBeat
+    int chordPasses = 0; // decoding passes that ran
+    int downbeatPhase = 0; // beats from firstBeat to the first bar line
+    bool keyFromName = false; // the file name gave the key
+    std::vector<BarSegment> barSegments; // the bar chords
+    std::vector<HalfBar> halfBarChords;
+    std::vector<SongLoop> songLoops; // the loops found, turned and ordered as the parts
     std::vector<StageTime> times; // how long each stage took, in order
 };
 
@@ -94,5 +97,9 @@ Result analyseSamples (std::vector<float> samples, double sampleRate, const Hint
 
 /** The same, leaving what the stages computed in `data`. */
 Result analyseSamples (std::vector<float> samples, double sampleRate, const Hints& hints, StageData& data);
+
+/** The hints for samples captured from a host's side chain: the host's tempo at the start of the
+    capture, exact; the capture starts on a bar line, not on a grid from time 0; no name. */
+Hints sideChainHints (double hostTempo);
 
 } // namespace audiochords

@@ -153,6 +153,7 @@ void TonvexProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         blockCounter.fetch_add (1, std::memory_order_relaxed);
 
     const HostPosition host = readHostPosition();
+    captureSideChain (buffer, host);
     hostMidiOut.clear();
 
     const int total = buffer.getNumSamples();

@@ -12,15 +12,22 @@
 #include "processor/ProcessLife.h"
 #include "ui/panel/TonvexEditor.h"
 
-TonvexProcessor::BusesProperties TonvexProcessor::busesFor (deliverable::Kind k)
+TonvexProcessor::BusesProperties TonvexProcessor::busesFor (deliverable::Kind k, InputBus input)
 {
+    BusesProperties buses;
+    if (input == InputBus::sideChain)
+        buses = buses.withInput ("Sidechain", juce::AudioChannelSet::stereo(), true);
     if (deliverable::hasAudioOutput (k))
-        return BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
-    return BusesProperties();
+        buses = buses.withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+    return buses;
 }
 
-TonvexProcessor::TonvexProcessor()
-    : juce::AudioProcessor (busesFor (deliverable::kindBeingCreated())),
+TonvexProcessor::TonvexProcessor() : TonvexProcessor (InputBus::none)
+{
+}
+
+TonvexProcessor::TonvexProcessor (InputBus input)
+    : juce::AudioProcessor (busesFor (deliverable::kindBeingCreated(), input)),
       parameters (*this, nullptr, "PARAMS", params::buildParameterLayout()),
       kind (deliverable::kindBeingCreated())
 {
@@ -158,12 +165,16 @@ void TonvexProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSa
 
 bool TonvexProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    if (!deliverable::hasAudioOutput (kind))
-        return layouts.inputBuses.isEmpty() && layouts.outputBuses.isEmpty();
-
     for (const auto& in : layouts.inputBuses)
         if (!in.isDisabled() && in != juce::AudioChannelSet::mono() && in != juce::AudioChannelSet::stereo())
             return false;
+    if (!deliverable::hasAudioOutput (kind))
+    {
+        // The plug-in has no audio at all, unless it was built to listen to a side chain.
+        const bool inputsFit = getBusCount (true) > 0 || layouts.inputBuses.isEmpty();
+        return inputsFit && layouts.outputBuses.isEmpty();
+    }
+
     const auto out = layouts.getMainOutputChannelSet();
     return out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono();
 }

@@ -16,6 +16,7 @@
 #include "processor/StepVolumes.h"
 #include "processor/RelaxedAtomic.h"
 #include "processor/Ring.h"
+#include "processor/SideChain.h"
 #include "processor/Takes.h"
 #include "processor/UserStyleSlot.h"
 
@@ -44,6 +45,14 @@ class TonvexProcessor : public juce::AudioProcessor, private juce::Timer
 {
 public:
     TonvexProcessor();
+    // The input a build declares. The deliverables declare none; a build that listens to a side
+    // chain (the tests of the capture) asks for a stereo input bus "Sidechain".
+    enum class InputBus
+    {
+        none,
+        sideChain
+    };
+    explicit TonvexProcessor (InputBus input);
     ~TonvexProcessor() override;
 
     deliverable::Kind getDeliverable() const noexcept { return kind; }
@@ -335,6 +344,15 @@ public:
 
     static constexpr int chordVoiceCount = 40, melodyVoiceCount = 16, bassVoiceCount = 12;
 
+    // The side-chain capture (processor/SideChain.h): fed at the start of every block from the first
+    // input bus, when the processor has one.
+    sidechain::Capture sideChain;
+    // The first input bus exists and has a channel.
+    bool hasSideChainInput() const;
+    // Starts a capture at the next bar line (message thread); false without an input, or while a
+    // capture waits, records or waits for its analysis.
+    bool startSideChain();
+
     //==============================================================================
     // Rendering and mixing (the application's own sound). Audio thread, after the MIDI stages.
     //
@@ -456,7 +474,8 @@ private:
     juce::MidiBuffer noMidi; // what the bass synthesiser not in use renders
     juce::AudioBuffer<float> envelopeRamp; // per-sample gains of a step-volume envelope
     int renderedOutputMode = 0; // output mode of the previous rendered block
-    static BusesProperties busesFor (deliverable::Kind k);
+    static BusesProperties busesFor (deliverable::Kind k, InputBus input);
+    void captureSideChain (const juce::AudioBuffer<float>& buffer, const HostPosition& host) noexcept;
 
     const deliverable::Kind kind;
 

@@ -13,6 +13,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include <stdlib.h>
 
@@ -52,7 +53,20 @@ void expectSound (const Result& r, const StageData& data)
     EXPECT_TRUE (allFinite (r.barTimes));
     EXPECT_TRUE (allFinite (r.partStarts));
     for (const auto& c : r.timedChords)
+    {
         EXPECT_TRUE (std::isfinite (c.start) && std::isfinite (c.end));
+        EXPECT_LT (c.start, c.end);
+    }
+    if (r.ok)
+    {
+        EXPECT_GE (r.progression.count, 1);
+        EXPECT_GE (r.chainBars, 1);
+        ASSERT_FALSE (r.partStarts.empty());
+        EXPECT_EQ (r.startTime, r.partStarts.front());
+        EXPECT_EQ (r.parts.size(), r.partStarts.size());
+    }
+    if (r.error == "chords")
+        EXPECT_EQ (r.chainBars, 0);
 
     EXPECT_TRUE (std::isfinite (data.tuning));
     EXPECT_TRUE (std::all_of (data.onsetEnvelope.begin(), data.onsetEnvelope.end(), [] (float x)
@@ -158,7 +172,7 @@ TEST (ChordAnalysis, RatesNoDecoderGivesAreUnreadable)
     }
 }
 
-TEST (ChordAnalysis, MusicGetsKeyTempoAndBeatsButNoChainYet)
+TEST (ChordAnalysis, MusicGetsKeyTempoBeatsBarsAndItsChain)
 {
     StageData data;
     const auto r = analyseSamples (songInC (100.0, 30.0), signals::rate, {}, data);
@@ -166,11 +180,8 @@ TEST (ChordAnalysis, MusicGetsKeyTempoAndBeatsButNoChainYet)
     EXPECT_EQ (r.key, 0);
     EXPECT_EQ (r.mode, 0);
     EXPECT_NEAR (r.tempo, 100.0, 2.0);
-    // Until the chord stages exist no song part is found, which the result reports as "chords".
-    EXPECT_EQ (r.error, "chords");
-    EXPECT_FALSE (r.ok);
-    EXPECT_EQ (r.progression.count, 0);
-    EXPECT_EQ (r.chainBars, 0);
+    ASSERT_TRUE (r.ok) << r.error;
+    EXPECT_TRUE (r.error.isEmpty());
 
     EXPECT_GT (data.beatTimes.size(), 45u);
     EXPECT_DOUBLE_EQ (data.beatTimes.back(), 30.0);
@@ -178,6 +189,118 @@ TEST (ChordAnalysis, MusicGetsKeyTempoAndBeatsButNoChainYet)
     EXPECT_LE (data.firstBeat, 1);
     EXPECT_GE (data.lastBeat, (int) data.beatTreble.size() - 2);
     EXPECT_NEAR (data.tuning, 0.0, 0.05);
+
+    // C, Am, F, G, a bar each: a four-bar loop over the whole song, written in C major.
+    EXPECT_EQ (r.loopBars, 4);
+    EXPECT_GT (r.loopCoverage, 0.8);
+    ASSERT_EQ (r.progression.count, 4);
+    const int degrees[] { 0, 5, 3, 4 };
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_FALSE (r.progression.slots[(size_t) i].chromatic) << i;
+        EXPECT_EQ (r.progression.slots[(size_t) i].degree, degrees[i]) << i;
+        EXPECT_EQ (r.progression.slots[(size_t) i].bars, 1.0) << i;
+    }
+    EXPECT_EQ (r.chainBars, 4);
+    ASSERT_EQ (r.parts.size(), 1u);
+    EXPECT_EQ (r.partStarts.front(), r.startTime);
+    // The first bar line is the first beat of C.
+    EXPECT_NEAR (r.startTime, 0.0, 0.1);
+    EXPECT_GE (r.barCount, 11);
+    ASSERT_GE (r.barTimes.size(), 12u);
+    EXPECT_NEAR (r.barTimes[1] - r.barTimes[0], 2.4, 0.1);
+    ASSERT_GE (r.timedChords.size(), 8u);
+    const int roots[] { 0, 9, 5, 7 };
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ (r.timedChords[i].root, roots[i % 4]) << i;
+    EXPECT_EQ (r.timedChords[1].kind, 1) << "A minor";
+}
+
+TEST (ChordAnalysis, AMidiLikeGridKeepsTheLoopInItsOwnOrder)
+{
+    // F, G, C, Am from time 0 on an exact grid, as a rendered MIDI file comes: the downbeat is on the
+    // grid's bar line and the loop is not turned, however long the song.
+    std::vector<std::vector<int>> beats;
+    for (const auto& chord : std::vector<std::vector<int>> { { 41, 57, 60, 65 }, { 43, 55, 59, 62 }, { 48, 60, 64, 67 }, { 45, 57, 60, 64 } })
+        for (int b = 0; b < 4; ++b)
+            beats.push_back (chord);
+    Hints hints;
+    hints.tempo = 120.0;
+    hints.tempoExact = true;
+    hints.gridFromZero = true;
+    const auto r = analyseSamples (signals::beatChords (beats, 120.0, signals::samplesFor (80.0)), signals::rate, hints);
+    ASSERT_TRUE (r.ok) << r.error;
+    EXPECT_EQ (r.key, 0);
+    EXPECT_EQ (r.mode, 0);
+    EXPECT_EQ (r.tempo, 120.0);
+    EXPECT_EQ (r.startTime, 0.0);
+    EXPECT_EQ (r.loopBars, 4);
+    ASSERT_EQ (r.progression.count, 4);
+    EXPECT_EQ (r.progression.slots[0].degree, 3);
+    EXPECT_EQ (r.progression.slots[2].degree, 0);
+    EXPECT_EQ (r.barTimes[1], 2.0);
+}
+
+TEST (ChordAnalysis, TheKeyInTheNameWins)
+{
+    Hints hints;
+    hints.name = "demo_Am";
+    const auto r = analyseSamples (songInC (100.0, 30.0), signals::rate, hints);
+    ASSERT_TRUE (r.ok) << r.error;
+    EXPECT_EQ (r.key, 9);
+    EXPECT_EQ (r.mode, 1);
+    EXPECT_EQ (r.progression.slots[0].degree, 2) << "C is degree 2 of A minor";
+}
+
+TEST (ChordAnalysis, PrintsTheLoopsOnlyWhenAsked)
+{
+    const auto samples = songInC (100.0, 30.0);
+    ::testing::internal::CaptureStderr();
+    analyseSamples (samples, signals::rate, {});
+    EXPECT_EQ (::testing::internal::GetCapturedStderr(), "");
+
+    ::setenv ("QL_AC_LOOP", "", 1);
+    StageData data;
+    ::testing::internal::CaptureStderr();
+    const auto r = analyseSamples (samples, signals::rate, {}, data);
+    const auto printed = ::testing::internal::GetCapturedStderr();
+    ::unsetenv ("QL_AC_LOOP");
+
+    EXPECT_EQ (printed, loopPrintout (data.halfBarChords, data.songLoops));
+    EXPECT_EQ (printed.substr (0, 10), "\nC C Am Am") << printed;
+    EXPECT_NE (printed.find ("loop 4 bars from bar 0, covers "), std::string::npos) << printed;
+    EXPECT_TRUE (r.ok);
+}
+
+TEST (ChordAnalysis, TwoAnalysesRunSideBySide)
+{
+    // Each call owns its buffers; the chord templates are built once for every thread.
+    const auto samples = songInC (110.0, 20.0);
+    const auto alone = analyseSamples (samples, signals::rate, {});
+    std::vector<Result> results (4);
+    std::vector<std::thread> threads;
+    for (auto& r : results)
+        threads.emplace_back ([&samples, &r]
+                              { r = analyseSamples (samples, signals::rate, {}); });
+    for (auto& t : threads)
+        t.join();
+    for (const auto& r : results)
+    {
+        EXPECT_EQ (r.ok, alone.ok);
+        EXPECT_EQ (r.tempo, alone.tempo);
+        EXPECT_EQ (r.barTimes, alone.barTimes);
+        EXPECT_EQ (r.progression.count, alone.progression.count);
+        EXPECT_EQ (theory::describeSlot (r.progression.slots[0]), theory::describeSlot (alone.progression.slots[0]));
+    }
+}
+
+TEST (ChordAnalysis, TheSideChainsHintsAreTheHostTempoExactlyWithoutAGrid)
+{
+    const auto h = sideChainHints (93.0);
+    EXPECT_EQ (h.tempo, 93.0);
+    EXPECT_TRUE (h.tempoExact);
+    EXPECT_FALSE (h.gridFromZero);
+    EXPECT_TRUE (h.name.isEmpty());
 }
 
 TEST (ChordAnalysis, AHintedGridFromZeroGivesTheBeatsOfTheHint)
@@ -361,6 +484,7 @@ TEST (ChordAnalysis, FourMinutesOfMusicGiveASoundResult)
     StageData data;
     const auto r = analyseSamples (songInC (128.0, 240.0), signals::rate, {}, data);
     expectSound (r, data);
+    EXPECT_TRUE (r.ok) << r.error;
     EXPECT_EQ (r.key, 0);
     EXPECT_NEAR (r.tempo, 128.0, 2.5);
 }
