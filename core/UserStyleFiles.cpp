@@ -1,5 +1,7 @@
 #include "core/UserStyleFiles.h"
 
+#include "core/SafeFile.h"
+
 #include <filesystem>
 #include <functional>
 
@@ -43,7 +45,8 @@ juce::File saveNamed (const juce::String& text, const juce::File& folder, const 
         if (candidate.exists() && !(candidate.existsAsFile() && sameItem (candidate)))
             continue;
 
-        return candidate.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()) ? candidate : juce::File();
+        juce::String error;
+        return safefile::replaceFile (candidate, text.toRawUTF8(), text.getNumBytesAsUTF8(), error) ? candidate : juce::File();
     }
 
     return {};

@@ -32,11 +32,34 @@ bool isPrivateFolder (const juce::File& folder)
     };
     return ::lstat (folder.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
 }
+
+// A folder of ours that only the user may enter: made with owner-only rights, or, when it is the
+// user's own real folder already, closed to others.
+juce::File madePrivate (const juce::File& folder)
+{
+    const auto path = folder.getFullPathName().toRawUTF8();
+    if (!folder.exists())
+        ::mkdir (path, 0700);
+    struct stat info
+    {
+    };
+    if (::lstat (path, &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) != 0)
+        ::chmod (path, info.st_mode & 0700);
+    return isPrivateFolder (folder) ? folder : juce::File();
+}
 } // namespace
 
 juce::File config() { return made (xdgBase ("XDG_CONFIG_HOME", ".config").getChildFile (productFolder)); }
 juce::File logs() { return made (xdgBase ("XDG_STATE_HOME", ".local/state").getChildFile (productFolder)); }
 juce::File userData() { return made (xdgBase ("XDG_DATA_HOME", ".local/share").getChildFile (productFolder)); }
+
+juce::File takes()
+{
+    // Not the runtime folder: that is usually a small RAM disk, and take audio runs to about
+    // 1.4 MB a second.
+    const auto cache = made (xdgBase ("XDG_CACHE_HOME", ".cache").getChildFile (productFolder));
+    return madePrivate (cache.getChildFile ("Takes"));
+}
 
 juce::File privateTemp()
 {

@@ -9,5 +9,7 @@ namespace folders
 juce::File config(); // settings, preferences, favourites, presets, Styles, Rhythms, Plugins.xml
 juce::File logs(); // "Quellory audio.log", "drops.log"
 juce::File userData(); // $XDG_DATA_HOME/Quellory
-juce::File privateTemp(); // exports for drag-out, takes: private to the user (mode 0700)
+juce::File privateTemp(); // exports for drag-out: private to the user (mode 0700)
+juce::File takes(); // take audio, on disk: $XDG_CACHE_HOME/Quellory/Takes, private (mode 0700); none when
+    // it cannot be made private
 } // namespace folders

@@ -50,17 +50,19 @@ void GuardedTimer::releaseTimer()
     if (ticker == nullptr)
         return;
 
-    auto released = std::move (ticker);
-    released->stopTimer();
+    ticker->stopTimer();
     {
         // Waits for a callback that is running; one that starts later finds no owner.
-        const std::lock_guard<std::mutex> hold (released->callbackLock);
-        released->owner = nullptr;
+        const std::lock_guard<std::mutex> hold (ticker->callbackLock);
+        ticker->owner = nullptr;
     }
+    // A callback may have started the timer again before it ended.
+    ticker->stopTimer();
 
     // The framework may still hold the ticker for a call it picked before the stop, so it is freed
     // by a message that runs after that call. Without a message loop nothing calls timers, and a
     // message that is never delivered frees it when the queue goes.
+    auto released = std::move (ticker);
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         juce::MessageManager::callAsync ([keep = std::move (released)]() mutable
                                          { keep.reset(); });

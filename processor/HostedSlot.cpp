@@ -1,5 +1,6 @@
 #include "processor/HostedSlot.h"
 
+#include "core/SafeFile.h"
 #include "i18n/Translate.h"
 #include "processor/Folders.h"
 
@@ -107,8 +108,10 @@ juce::KnownPluginList& Slot::knownPlugins()
 
 void Slot::writeKnownPlugins()
 {
+    // A list that cannot be written whole leaves the last one in place.
     if (auto xml = known.createXml())
-        xml->writeTo (pluginListFile());
+        if (juce::String error; !safefile::replaceWithText (pluginListFile(), xml->toString(), error))
+            tell (i18n::translate ("Не получилось сохранить файл.") + " " + error);
 }
 
 static juce::AudioPluginFormat* formatNamed (juce::AudioPluginFormatManager& manager, const juce::String& name)

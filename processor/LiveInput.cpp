@@ -79,6 +79,30 @@ void TonvexProcessor::playWhiteKeyChord (const Block& b, int channel, int key, i
     whiteChordFifo.push (slot);
 }
 
+// One incoming event as the input stage reads it.
+struct TonvexProcessor::InputEvent
+{
+    InputEvent (const juce::MidiMessageMetadata& meta, int numSamples) noexcept
+        : data (meta.data), size (meta.numBytes), sample (std::clamp (meta.samplePosition, 0, numSamples - 1))
+    {
+        const int status = size > 0 ? data[0] : 0;
+        channelMessage = status >= 0x80 && status < 0xf0;
+        type = status & 0xf0;
+        channel = channelMessage ? (status & 0x0f) + 1 : 1; // system messages count as channel 1
+        d1 = size > 1 ? data[1] & 0x7f : 0;
+        d2 = size > 2 ? data[2] & 0x7f : 0;
+        noteOn = channelMessage && type == 0x90 && size >= 3 && d2 > 0;
+        noteOff = channelMessage && size >= 3 && (type == 0x80 || (type == 0x90 && d2 == 0));
+    }
+
+    bool isController (int number) const noexcept { return channelMessage && type == 0xb0 && d1 == number; }
+
+    const juce::uint8* data;
+    int size, sample;
+    bool channelMessage = false, noteOn = false, noteOff = false;
+    int type = 0, channel = 1, d1 = 0, d2 = 0;
+};
+
 void TonvexProcessor::handleIncomingMidi (const Block& b)
 {
     // Played notes are corrected against the chord on show, in the key of the parameters.
@@ -86,121 +110,141 @@ void TonvexProcessor::handleIncomingMidi (const Block& b)
 
     for (const auto meta : inputMidi)
     {
-        const auto* data = meta.data;
-        const int size = meta.numBytes;
-        if (size < 1)
+        if (meta.numBytes < 1)
             continue;
-
-        const int sample = std::clamp (meta.samplePosition, 0, b.numSamples - 1);
-        const int status = data[0];
-        const bool channelMessage = status >= 0x80 && status < 0xf0;
-        const int type = status & 0xf0;
-        const int c = channelMessage ? (status & 0x0f) + 1 : 1;
-        const int d1 = size > 1 ? data[1] & 0x7f : 0;
-        const int d2 = size > 2 ? data[2] & 0x7f : 0;
+        const InputEvent e (meta, b.numSamples);
 
         // 1. Loop probes coming back from the virtual source.
-        if (channelMessage && c == 16 && type == 0xb0)
-        {
-            if (d1 == 118)
-            {
-                loopProbeHigh = d2;
-                continue;
-            }
-            if (d1 == 119 && loopProbeHigh >= 0)
-            {
-                const int id = loopProbeHigh * 128 + d2;
-                loopProbeHigh = -1;
-                for (const auto& probe : loopProbes)
-                    if (probe.id == id && b.nowMs - probe.sentMs < 1500.0)
-                        loopEchoTime = b.nowMs;
-                continue;
-            }
-        }
-
-        const bool noteOn = channelMessage && type == 0x90 && size >= 3 && d2 > 0;
-        const bool noteOff = channelMessage && size >= 3 && (type == 0x80 || (type == 0x90 && d2 == 0));
+        if (takeLoopProbe (b, e))
+            continue;
 
         // 2. The channels of the virtual source carry notes only.
-        if (channelMessage && c >= 13 && !noteOn && !noteOff)
+        if (e.channelMessage && e.channel >= 13 && !e.noteOn && !e.noteOff)
             continue;
 
         // 3. A chord on a white key.
-        if (noteOn && b.whiteChords && playback::whiteKeyDegree (theory::pitchClass (d1)) >= 0)
+        if (e.noteOn && b.whiteChords && playback::whiteKeyDegree (theory::pitchClass (e.d1)) >= 0)
         {
-            playWhiteKeyChord (b, c, d1, d2, sample);
+            playWhiteKeyChord (b, e.channel, e.d1, e.d2, e.sample);
             continue;
         }
 
-        auto& map = playedMap[(size_t) (c - 1)];
-        auto& counts = playedCounts[(size_t) (c - 1)];
-
-        if (noteOff)
+        // 4. The end of a white-key chord, else 6. the end of a played note.
+        if (e.noteOff)
         {
-            // 4. The end of a white-key chord.
-            const int tag = (c - 1) * 128 + d1;
-            bool held = false;
-            for (int i = 0; i < heldNotes.size() && !held; ++i)
-                held = heldNotes[i].tag == tag;
-            if (held)
-            {
-                heldNotes.releaseTag (generatedMidi, tag, sample);
-                continue;
-            }
-
-            // 6. The end of a played note.
-            const int y = map[(size_t) d1];
-            if (y >= 0)
-            {
-                map[(size_t) d1] = -1;
-                if (--counts[(size_t) y] <= 0)
-                {
-                    counts[(size_t) y] = 0;
-                    addShort (playedMidi, 0x80 | (c - 1), y, type == 0x80 ? d2 : 0, sample);
-                }
-            }
-            else
-            {
-                playedMidi.addEvent (data, size, sample);
-            }
+            if (!endWhiteKeyChord (e))
+                endPlayedNote (e);
             continue;
         }
 
-        if (noteOn)
+        // 5. A played note, corrected and folded into the melody range.
+        if (e.noteOn)
         {
-            // 5. A played note, corrected and folded into the melody range.
-            int x = b.snapMode != 0 ? playback::correctPlayedNote (d1, b.snapMode, b.keyInForce, b.modeInForce, shown) : d1;
-            x = playback::foldIntoMelodyRange (x, b.melLo, b.melHi);
-
-            const int y = map[(size_t) d1];
-            if (y >= 0 && --counts[(size_t) y] <= 0)
-            {
-                counts[(size_t) y] = 0;
-                addShort (playedMidi, 0x80 | (c - 1), y, 0, sample);
-            }
-
-            map[(size_t) d1] = x;
-            if (counts[(size_t) x] > 0)
-                addShort (playedMidi, 0x80 | (c - 1), x, 0, sample);
-            ++counts[(size_t) x];
-            addShort (playedMidi, 0x90 | (c - 1), x, d2, sample);
+            startPlayedNote (b, e, shown);
             continue;
         }
 
         // 7. All notes off or all sound off.
-        if (channelMessage && type == 0xb0 && (d1 == 123 || d1 == 120) && c <= 12)
+        if ((e.isController (123) || e.isController (120)) && e.channel <= 12)
         {
-            heldNotes.releaseAll (generatedMidi, sample);
-            for (auto& row : playedMap)
-                row.fill (-1);
-            for (auto& row : playedCounts)
-                row.fill (0);
-            generatedMidi.addEvent (data, size, sample);
-            playedMidi.addEvent (data, size, sample);
+            endEverything (e);
             continue;
         }
 
         // 8. Everything else passes.
-        playedMidi.addEvent (data, size, sample);
+        playedMidi.addEvent (e.data, e.size, e.sample);
     }
+}
+
+bool TonvexProcessor::takeLoopProbe (const Block& b, const InputEvent& e)
+{
+    if (!e.channelMessage || e.channel != 16 || e.type != 0xb0)
+        return false;
+
+    if (e.d1 == 118)
+    {
+        loopProbeHigh = e.d2;
+        return true;
+    }
+    if (e.d1 == 119 && loopProbeHigh >= 0)
+    {
+        const int id = loopProbeHigh * 128 + e.d2;
+        loopProbeHigh = -1;
+        for (const auto& probe : loopProbes)
+            if (probe.id == id && b.nowMs - probe.sentMs < 1500.0)
+                loopEchoTime = b.nowMs;
+        return true;
+    }
+    return false;
+}
+
+bool TonvexProcessor::endWhiteKeyChord (const InputEvent& e)
+{
+    const int tag = (e.channel - 1) * 128 + e.d1;
+    for (int i = 0; i < heldNotes.size(); ++i)
+    {
+        if (heldNotes[i].tag == tag)
+        {
+            heldNotes.releaseTag (generatedMidi, tag, e.sample);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TonvexProcessor::endPlayedNote (const InputEvent& e)
+{
+    auto& map = playedMap[(size_t) (e.channel - 1)];
+    auto& counts = playedCounts[(size_t) (e.channel - 1)];
+
+    const int y = map[(size_t) e.d1];
+    if (y < 0)
+    {
+        // Nothing of ours sounds for this key: the note-off passes as it came.
+        playedMidi.addEvent (e.data, e.size, e.sample);
+        return;
+    }
+
+    map[(size_t) e.d1] = -1;
+    if (--counts[(size_t) y] <= 0)
+    {
+        counts[(size_t) y] = 0;
+        addShort (playedMidi, 0x80 | (e.channel - 1), y, e.type == 0x80 ? e.d2 : 0, e.sample);
+    }
+}
+
+void TonvexProcessor::startPlayedNote (const Block& b, const InputEvent& e, const theory::Chord& shown)
+{
+    auto& map = playedMap[(size_t) (e.channel - 1)];
+    auto& counts = playedCounts[(size_t) (e.channel - 1)];
+    const int c = e.channel;
+
+    int x = b.snapMode != 0 ? playback::correctPlayedNote (e.d1, b.snapMode, b.keyInForce, b.modeInForce, shown) : e.d1;
+    x = playback::foldIntoMelodyRange (x, b.melLo, b.melHi);
+
+    // The key's earlier note ends when no other key holds it.
+    const int y = map[(size_t) e.d1];
+    if (y >= 0 && --counts[(size_t) y] <= 0)
+    {
+        counts[(size_t) y] = 0;
+        addShort (playedMidi, 0x80 | (c - 1), y, 0, e.sample);
+    }
+
+    // A note another key already sounds starts again.
+    map[(size_t) e.d1] = x;
+    if (counts[(size_t) x] > 0)
+        addShort (playedMidi, 0x80 | (c - 1), x, 0, e.sample);
+    ++counts[(size_t) x];
+    addShort (playedMidi, 0x90 | (c - 1), x, e.d2, e.sample);
+}
+
+void TonvexProcessor::endEverything (const InputEvent& e)
+{
+    heldNotes.releaseAll (generatedMidi, e.sample);
+    for (auto& row : playedMap)
+        row.fill (-1);
+    for (auto& row : playedCounts)
+        row.fill (0);
+    generatedMidi.addEvent (e.data, e.size, e.sample);
+    playedMidi.addEvent (e.data, e.size, e.sample);
 }

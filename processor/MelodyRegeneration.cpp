@@ -240,6 +240,8 @@ void TonvexProcessor::toggleKeptBar (int bar)
 
 juce::uint32 TonvexProcessor::lockedMelodyBars() const
 {
-    const juce::ScopedLock sl (stateLock);
-    return keptMelody.lockedBars;
+    const juce::ScopedTryLock sl (stateLock);
+    if (sl.isLocked())
+        lastSeenLockedBars.store (keptMelody.lockedBars, std::memory_order_relaxed);
+    return lastSeenLockedBars.load (std::memory_order_relaxed);
 }

@@ -2,6 +2,7 @@
 
 #include "core/DrumHits.h"
 #include "core/DrumStyles.h"
+#include "core/SafeFile.h"
 #include "processor/Folders.h"
 #include "processor/OfflineChain.h"
 #include "processor/TonvexProcessor.h"
@@ -18,7 +19,6 @@ namespace
 {
 constexpr int chordChannel = 1, bassChannel = 2, melodyChannel = 3, drumChannel = 10;
 constexpr int partChannels[4] { chordChannel, bassChannel, melodyChannel, drumChannel };
-constexpr int fileBufferBytes = 16384;
 constexpr int longestName = 80;
 constexpr double drumNoteLength = 0.12; // quarter notes
 
@@ -245,45 +245,7 @@ bool writeMidiFileSafely (const juce::MidiFile& file, const juce::File& target, 
         error = "the MIDI data could not be built";
         return false;
     }
-
-    const auto folder = target.getParentDirectory();
-    if (!folder.isDirectory())
-    {
-        error = "the folder " + folder.getFullPathName() + " does not exist";
-        return false;
-    }
-
-    // Written beside the target first, so the user's existing file is replaced only by a complete one.
-    juce::TemporaryFile temp (target);
-    {
-        std::unique_ptr<juce::OutputStream> stream = openStream ? openStream (temp.getFile())
-                                                                : std::make_unique<juce::FileOutputStream> (temp.getFile(), fileBufferBytes);
-        auto* fileStream = dynamic_cast<juce::FileOutputStream*> (stream.get());
-
-        if (stream == nullptr || (fileStream != nullptr && fileStream->failedToOpen()))
-        {
-            error = "the file " + target.getFullPathName() + " could not be opened for writing" + (fileStream != nullptr ? ": " + fileStream->getStatus().getErrorMessage() : juce::String());
-            return false;
-        }
-
-        bool ok = stream->write (bytes.getData(), bytes.getDataSize());
-        stream->flush();
-        if (fileStream != nullptr && fileStream->getStatus().failed())
-            ok = false;
-
-        if (!ok)
-        {
-            error = "writing " + target.getFullPathName() + " failed" + (fileStream != nullptr ? ": " + fileStream->getStatus().getErrorMessage() : juce::String());
-            return false;
-        }
-    }
-
-    if (!temp.overwriteTargetFileWithTemporary())
-    {
-        error = "the file " + target.getFullPathName() + " could not be replaced";
-        return false;
-    }
-    return true;
+    return safefile::replaceFile (target, bytes.getData(), bytes.getDataSize(), error, openStream);
 }
 
 juce::File exportProgressionMidi (const TonvexProcessor& processor, bool multiTrack, int onlyPart,

@@ -4,10 +4,9 @@
 // plays it, for saving the chain, saving the score and the MIDI drag. Also the safe writing of any
 // MIDI file that the program hands to the user.
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "core/SafeFile.h"
 
-#include <functional>
-#include <memory>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 class TonvexProcessor;
 
@@ -43,9 +42,9 @@ juce::MidiMessageSequence renderChainEvents (const TonvexProcessor& processor, i
 juce::String exportFileName (const theory::Progression& progression, int key, int mode, int onlyPart);
 
 /** Opens the stream a file is written through; tests give one that fails. */
-using StreamOpener = std::function<std::unique_ptr<juce::OutputStream> (const juce::File&)>;
+using StreamOpener = safefile::StreamOpener;
 
-/** Writes the file to a temporary file beside `target` and then replaces `target` with it, so an
+/** Writes the file beside `target` and then puts it in its place (safefile::replaceFile), so an
     existing file survives a failed write. True only when every byte reached the file and the
     replacement succeeded; otherwise `error` says why and `target` is as it was. */
 bool writeMidiFileSafely (const juce::MidiFile& file, const juce::File& target, juce::String& error,

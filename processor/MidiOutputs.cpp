@@ -53,7 +53,7 @@ void release (std::atomic<int>& lock) noexcept { lock.store (0, std::memory_orde
 } // namespace
 
 //==============================================================================
-void TonvexProcessor::portStage (const Block& b)
+void TonvexProcessor::portStage (const Block& b, int offset)
 {
     const auto isOn = [] (const std::atomic<float>* v)
     { return v->load (std::memory_order_relaxed) > 0.5f; };
@@ -70,74 +70,85 @@ void TonvexProcessor::portStage (const Block& b)
     portLive.store (live);
     hostRecording.store (b.hostRecording);
 
+    // Closing clears portActive and then waits for this lock: a stage that saw the source open
+    // before that looks again once it holds the lock, so it never pushes into a sender being stopped.
     if (active && tryTake (portLock))
     {
-        const double now = b.nowMs;
-
-        if (anyRecorded && now - lastProbeTime > probeIntervalMs)
-        {
-            const int id = (int) ((juce::uint32) probeRandom.nextInt() >> 18);
-            loopProbes[(size_t) loopProbeIndex] = { id, now };
-            loopProbeIndex = (loopProbeIndex + 1) % (int) loopProbes.size();
-            const int status = 0xb0 | (probeChannel - 1);
-            portSender.push (midiout::timed (status, probeHighController, id >> 7, now));
-            portSender.push (midiout::timed (status, probeLowController, id & 127, now));
-            lastProbeTime = now;
-        }
-
-        if (!live && wasLive)
-        {
-            // Everything the source was given and not yet ended ends now, whatever the switches say.
-            for (int i = 0; i < heldNotes.size(); ++i)
-            {
-                const auto& held = heldNotes[i];
-                const int channel = sourceChannels[(size_t) outputPartOfChannel (0x90 | (held.channel - 1))];
-                portSender.push (midiout::timed (0x80 | (channel - 1), held.note, 0, now));
-            }
-            portSender.endAllNotes (now);
-        }
-
-        if (live && !wasLive)
-        {
-            // Recording starts in the middle of the chord: what sounds now is sent at once.
-            for (int i = 0; i < heldNotes.size(); ++i)
-            {
-                const auto& held = heldNotes[i];
-                const int part = outputPartOfChannel (0x90 | (held.channel - 1));
-                if (playback::notetag::isGenerated (held.tag) && recorded[(size_t) part])
-                    portSender.push (midiout::timed (0x90 | (sourceChannels[(size_t) part] - 1), held.note,
-                                                     risingEdgeVelocity, now));
-            }
-        }
-
-        if (live)
-        {
-            const double msPerSample = 1000.0 / sampleRate;
-            for (const auto meta : generatedMidi)
-            {
-                if (meta.numBytes != 3)
-                    continue;
-                const int status = meta.data[0], type = status & 0xf0;
-                const bool noteOn = type == 0x90 && meta.data[2] > 0;
-                const bool noteOff = type == 0x80 || (type == 0x90 && meta.data[2] == 0);
-                if (!noteOn && !noteOff)
-                    continue;
-                const int part = outputPartOfChannel (status);
-                // A note-off always goes: the queue drops it only when its note never went out, so
-                // a switch turned off while a note sounds cannot leave it hanging.
-                if (noteOn && !recorded[(size_t) part])
-                    continue;
-                const int channelBits = sourceChannels[(size_t) part] - 1;
-                const double due = now + (b.numSamples + meta.samplePosition) * msPerSample;
-                portSender.push (noteOn ? midiout::timed (0x90 | channelBits, meta.data[1], meta.data[2], due)
-                                        : midiout::timed (0x80 | channelBits, meta.data[1], 0, due));
-            }
-        }
-
+        if (portActive.load())
+            feedVirtualSource (b, offset, live, wasLive, recorded);
         release (portLock);
     }
 
     portLiveWas.store (live);
+}
+
+void TonvexProcessor::feedVirtualSource (const Block& b, int offset, bool live, bool wasLive,
+                                         const std::array<bool, 4>& recorded)
+{
+    const bool anyRecorded = recorded[0] || recorded[1] || recorded[2];
+    const double now = b.nowMs;
+    // A section of a longer host block starts `offset` samples after the block's own time.
+    const double msPerSample = 1000.0 / sampleRate;
+    const double sectionStart = now + offset * msPerSample;
+
+    if (anyRecorded && now - lastProbeTime > probeIntervalMs)
+    {
+        const int id = (int) ((juce::uint32) probeRandom.nextInt() >> 18);
+        loopProbes[(size_t) loopProbeIndex] = { id, now };
+        loopProbeIndex = (loopProbeIndex + 1) % (int) loopProbes.size();
+        const int status = 0xb0 | (probeChannel - 1);
+        portSender.push (midiout::timed (status, probeHighController, id >> 7, now));
+        portSender.push (midiout::timed (status, probeLowController, id & 127, now));
+        lastProbeTime = now;
+    }
+
+    if (!live && wasLive)
+    {
+        // Everything the source was given and not yet ended ends now, whatever the switches say.
+        for (int i = 0; i < heldNotes.size(); ++i)
+        {
+            const auto& held = heldNotes[i];
+            const int channel = sourceChannels[(size_t) outputPartOfChannel (0x90 | (held.channel - 1))];
+            portSender.push (midiout::timed (0x80 | (channel - 1), held.note, 0, sectionStart));
+        }
+        portSender.endAllNotes (sectionStart);
+    }
+
+    if (live && !wasLive)
+    {
+        // Recording starts in the middle of the chord: what sounds now is sent at once.
+        for (int i = 0; i < heldNotes.size(); ++i)
+        {
+            const auto& held = heldNotes[i];
+            const int part = outputPartOfChannel (0x90 | (held.channel - 1));
+            if (playback::notetag::isGenerated (held.tag) && recorded[(size_t) part])
+                portSender.push (midiout::timed (0x90 | (sourceChannels[(size_t) part] - 1), held.note,
+                                                 risingEdgeVelocity, sectionStart));
+        }
+    }
+
+    if (live)
+    {
+        for (const auto meta : generatedMidi)
+        {
+            if (meta.numBytes != 3)
+                continue;
+            const int status = meta.data[0], type = status & 0xf0;
+            const bool noteOn = type == 0x90 && meta.data[2] > 0;
+            const bool noteOff = type == 0x80 || (type == 0x90 && meta.data[2] == 0);
+            if (!noteOn && !noteOff)
+                continue;
+            const int part = outputPartOfChannel (status);
+            // A note-off always goes: the queue drops it only when its note never went out, so
+            // a switch turned off while a note sounds cannot leave it hanging.
+            if (noteOn && !recorded[(size_t) part])
+                continue;
+            const int channelBits = sourceChannels[(size_t) part] - 1;
+            const double due = sectionStart + (b.numSamples + meta.samplePosition) * msPerSample;
+            portSender.push (noteOn ? midiout::timed (0x90 | channelBits, meta.data[1], meta.data[2], due)
+                                    : midiout::timed (0x80 | channelBits, meta.data[1], 0, due));
+        }
+    }
 }
 
 void TonvexProcessor::sendDeviceMidi()
@@ -150,7 +161,7 @@ void TonvexProcessor::sendDeviceMidi()
     // by its All Notes Off, and the others' events are already out of the question for one block.
     if (anyEvents && tryTake (midiDevicesLock))
     {
-        const double start = juce::Time::getMillisecondCounterHiRes() + deviceLatencyMs;
+        const double start = millisecondClock() + deviceLatencyMs;
         const double msPerSample = 1000.0 / sampleRate;
         for (size_t part = 0; part < deviceMidi.size(); ++part)
         {

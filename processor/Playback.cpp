@@ -19,6 +19,11 @@ bool moveFlag (std::atomic<int>& flag, int from, int to) noexcept
 }
 } // namespace
 
+double TonvexProcessor::Block::nearBarLine() const noexcept
+{
+    return std::max (0.125, lengthQuarters);
+}
+
 int TonvexProcessor::Block::sampleAt (double t) const noexcept
 {
     const double s = (t - position) / quartersPerSample + playback::sampleRounding;
@@ -118,6 +123,11 @@ TonvexProcessor::HostPosition TonvexProcessor::readHostPosition()
         host.hasBarCount = true;
         host.barCount = playback::limitedPosition ((double) *bars);
     }
+    if (const auto samples = position->getTimeInSamples(); samples.hasValue())
+    {
+        host.hasTimeInSamples = true;
+        host.timeInSamples = (double) *samples;
+    }
     if (const auto sig = position->getTimeSignature(); sig.hasValue())
     {
         hostTimeSigNumerator.store (sig->numerator);
@@ -126,7 +136,13 @@ TonvexProcessor::HostPosition TonvexProcessor::readHostPosition()
 
     host.playing = position->getIsPlaying();
     host.recording = position->getIsRecording();
-    return hostReport.carry (host, sampleClock, sampleRate, (double) param.tempo->load(), 0.0);
+
+    // An LV2 host's report reaches us without its beat position: it is made here from the sample
+    // time and the bar, so that such a host is followed like any other.
+    const double fallbackBpm = (double) param.tempo->load();
+    const double hostBarLength = playback::metreFor (0, hostTimeSigNumerator.load(), hostTimeSigDenominator.load()).barLen;
+    host = playback::withSongPosition (host, sampleRate, fallbackBpm, hostBarLength);
+    return hostReport.carry (host, sampleClock, sampleRate, fallbackBpm, 0.0);
 }
 
 void TonvexProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -226,7 +242,7 @@ void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::
     b.humanizeVel = p.humanizeVel->load (std::memory_order_relaxed);
     b.drumComplexity = p.drumComplexity->load (std::memory_order_relaxed);
     b.style = &currentStyle();
-    b.nowMs = juce::Time::getMillisecondCounterHiRes();
+    b.nowMs = millisecondClock();
 
     // 4. The chain. The interface holds the lock only to copy; when it does, last block's copy plays on.
     if (progressionLock.tryEnter())
@@ -273,7 +289,7 @@ void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::
     }
 
     // 19. Flags the interface shows, loop probes and the virtual source.
-    portStage (b);
+    portStage (b, offset);
 
     publishMasks(); // 20
 
@@ -305,17 +321,47 @@ void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::
 //==============================================================================
 void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
 {
-    // Tempo and metre.
+    setTempoAndMetre (b, host);
+    chooseTransport (b, host);
+
+    b.playing = b.followsHost || b.ownPlays;
+    b.stopped = wasPlaying && !b.playing;
+    if (!b.playing)
+    {
+        b.position = 0.0;
+        b.windowStart = 0.0;
+        b.windowEnd = b.lengthQuarters;
+        moveFlag (barBoundaryFlag, 2, 0);
+        transportPlaying.store (false);
+        return;
+    }
+
+    const double blockEnd = placeWindow (b);
+    holdForVariantBarLine (b);
+
+    // The own transport moves on by the whole block unless the window stopped at a bar line.
+    if (b.ownPlays)
+        ownPosition = b.windowEnd < blockEnd ? b.windowEnd : b.position + b.lengthQuarters;
+    lastWindowEnd = b.windowEnd;
+
+    transportPlaying.store (true);
+}
+
+void TonvexProcessor::setTempoAndMetre (Block& b, const HostPosition& host)
+{
     b.bpm = playback::limitedTempo (host.hasTempo ? host.bpm : (double) param.tempo->load());
     currentBpm.store (b.bpm);
     b.quartersPerSample = b.bpm / (sampleRate * 60.0);
     b.lengthQuarters = b.quartersPerSample * b.numSamples;
     b.metre = playback::metreFor (b.timeSig, hostTimeSigNumerator.load(), hostTimeSigDenominator.load());
-    const double barLen = b.metre.barLen;
-    const double nearBarLine = std::max (0.125, b.lengthQuarters);
 
     b.hostPlaying = host.hasPosition && host.playing;
     b.hostRecording = host.hasPosition && host.recording;
+}
+
+void TonvexProcessor::chooseTransport (Block& b, const HostPosition& host)
+{
+    const double barLen = b.metre.barLen;
     b.followsHost = b.sync && b.hostPlaying && host.hasPpq;
 
     if (b.followsHost)
@@ -333,15 +379,15 @@ void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
         // The progression starts at the bar where host playback started (a start just before a bar
         // line counts from that line); the offset is taken at the start, with bars on or off.
         if (!hostWasFollowed)
-            barOffset = std::floor (b.barOriginIndex + (b.position - b.barOriginPpq) / barLen + nearBarLine / barLen);
+            barOffset = std::floor (b.barOriginIndex + (b.position - b.barOriginPpq) / barLen + b.nearBarLine() / barLen);
         if (!b.dawBars)
             b.barOriginIndex -= barOffset;
         hostWasFollowed = true;
     }
     else if (ownPlaying.load() || (b.sync && b.hostPlaying && !host.hasPpq))
     {
-        // A host that plays without telling where (jalv on JACK gives tempo and bar, no beat
-        // position) is followed on the own clock from its start, at its tempo.
+        // A host that plays without telling where (a tempo and nothing else) is followed on the own
+        // clock from its start, at its tempo.
         b.ownPlays = true;
         b.position = ownWasPlaying ? ownPosition : 0.0;
         ownWasPlaying = true;
@@ -352,20 +398,10 @@ void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
         ownWasPlaying = false;
         hostWasFollowed = false;
     }
+}
 
-    b.playing = b.followsHost || b.ownPlays;
-    b.stopped = wasPlaying && !b.playing;
-
-    if (!b.playing)
-    {
-        b.position = 0.0;
-        b.windowStart = 0.0;
-        b.windowEnd = b.lengthQuarters;
-        moveFlag (barBoundaryFlag, 2, 0);
-        transportPlaying.store (false);
-        return;
-    }
-
+double TonvexProcessor::placeWindow (Block& b)
+{
     b.jump = !wasPlaying || std::abs (b.position - expectedPpq) > 0.02;
     if (b.jump)
         moveFlag (barBoundaryFlag, 2, 0);
@@ -381,16 +417,21 @@ void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
     // A start or jump close to a bar line plays from the line.
     if (b.jump && b.followsHost)
     {
+        const double barLen = b.metre.barLen;
         const double nearest = std::round (b.barOriginIndex + (b.position - b.barOriginPpq) / barLen);
         const double line = (nearest - b.barOriginIndex) * barLen + b.barOriginPpq;
         const double d = std::abs (b.position - line);
-        if (d > 1e-9 && d <= nearBarLine)
+        if (d > 1e-9 && d <= b.nearBarLine())
         {
             b.windowStart = line;
             b.windowEnd = std::max (line, blockEnd);
         }
     }
+    return blockEnd;
+}
 
+void TonvexProcessor::holdForVariantBarLine (Block& b)
+{
     // A variant switch waits for the next bar line: nothing new starts until it has been applied,
     // then the events from the line on play.
     const int flag = barBoundaryFlag.load();
@@ -409,6 +450,7 @@ void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
         // The first bar line at or after the window's start. Counted from the window, not from the
         // block's position: a block that begins exactly on a bar line (its window starting a hair
         // before it) must stop at that line, not a bar later.
+        const double barLen = b.metre.barLen;
         const double next = std::ceil (b.barOriginIndex + (b.windowStart - b.barOriginPpq) / barLen - 1e-9);
         const double line = (next - b.barOriginIndex) * barLen + b.barOriginPpq;
         // A line on the block's very end stops the clock too, so that the switch is applied before
@@ -420,13 +462,6 @@ void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
             barBoundaryFlag.store (1);
         }
     }
-
-    // The own transport moves on by the whole block unless the window stopped at a bar line.
-    if (b.ownPlays)
-        ownPosition = b.windowEnd < blockEnd ? b.windowEnd : b.position + b.lengthQuarters;
-    lastWindowEnd = b.windowEnd;
-
-    transportPlaying.store (true);
 }
 
 void TonvexProcessor::findPlayingSlot (Block& b)

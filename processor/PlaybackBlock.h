@@ -39,6 +39,9 @@ struct TonvexProcessor::Block
     int keyInForce = 0, modeInForce = 0;
     int keyToInForce = -1, keyModeInForce = 0;
 
+    /** How close to a bar line (quarters) a start counts as starting on it: an eighth of a quarter,
+        or the whole block when that is longer. */
+    double nearBarLine() const noexcept;
     /** The sample of the section at which time t (quarters) falls, clamped to 0 .. n - 1. */
     int sampleAt (double t) const noexcept;
     /** The same without clamping, truncated; for release times. */

@@ -2,6 +2,9 @@
 
 #include "processor/Folders.h"
 
+#include <memory>
+#include <mutex>
+
 namespace prefs
 {
 juce::PropertiesFile::Options appSettingsOptions()
@@ -28,13 +31,23 @@ juce::File preferencesFile()
     return folders::config().getChildFile (o.applicationName + o.filenameSuffix);
 }
 
-juce::PropertiesFile& appPreferences()
+SettingsFile& appPreferences()
 {
-    static juce::PropertiesFile file (preferencesFile(), appSettingsOptions());
-    return file;
+    // The first file object is made while the holder is, so the holder goes before the framework's
+    // count of live objects does, and the count sees it gone.
+    struct Holder
+    {
+        std::mutex lock;
+        std::unique_ptr<SettingsFile> file = std::make_unique<SettingsFile> (preferencesFile(), appSettingsOptions());
+    };
+    static Holder current;
+    const std::lock_guard<std::mutex> guard (current.lock);
+    if (const auto wanted = preferencesFile(); current.file->getFile() != wanted)
+        current.file = std::make_unique<SettingsFile> (wanted, appSettingsOptions());
+    return *current.file;
 }
 
-juce::PropertiesFile& reload()
+SettingsFile& reload()
 {
     auto& p = appPreferences();
     // A file that no longer parses must not leave the last values in force: the user gets defaults,
@@ -63,10 +76,10 @@ int loadLanguage()
     return language >= 0 && language <= 7 ? language : 1;
 }
 
-void setAndSave (const juce::String& key, const juce::var& value)
+bool setAndSave (const juce::String& key, const juce::var& value)
 {
     auto& p = appPreferences();
     p.setValue (key, value);
-    p.saveIfNeeded();
+    return p.saveIfNeeded();
 }
 } // namespace prefs

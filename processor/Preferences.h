@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/SettingsFile.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 // The preferences file shared by the application and the plug-in: settings that belong to the user
@@ -11,12 +13,13 @@ juce::PropertiesFile::Options appSettingsOptions();
 // "Quellory preferences.settings" in the configuration folder.
 juce::File preferencesFile();
 
-// The one process-wide file object, created on first use. Readers reload it before reading;
-// writers set a value and then call save().
-juce::PropertiesFile& appPreferences();
+// The process-wide file object of preferencesFile(), created on first use (and again when that file
+// changes, as it does only between tests). Readers reload it before reading; writers set a value
+// and then call save(), which keeps the file as it was when the write fails.
+SettingsFile& appPreferences();
 
 // Reloads the file from disk; a damaged file reads as empty (all defaults).
-juce::PropertiesFile& reload();
+SettingsFile& reload();
 
 // Reloads the file and reads "appScale" (application) or "pluginScale"; 0 when missing or not a number.
 float loadEditorScale (bool application);
@@ -24,6 +27,6 @@ float loadEditorScale (bool application);
 // Reloads the file and reads the interface language, 1 (English) when missing or outside 0..7.
 int loadLanguage();
 
-// Sets a key and saves the file at once.
-void setAndSave (const juce::String& key, const juce::var& value);
+// Sets a key and saves the file at once; false (the file unchanged) when it cannot be written.
+bool setAndSave (const juce::String& key, const juce::var& value);
 } // namespace prefs

@@ -371,7 +371,7 @@ void TonvexProcessor::setStateInformation (const void* data, int sizeInBytes)
     auto xml = savedstate::parse (data, sizeInBytes, savedstate::maxStateBytes (deliverable::hostsInstruments (kind)), &problems);
 
     // A foreign or damaged block changes nothing at all.
-    if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
+    if (xml != nullptr && xml->hasTagName (savedstate::rootTag))
     {
         const juce::ScopedLock sl (stateLock);
 

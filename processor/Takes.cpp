@@ -7,16 +7,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace takes
 {
 
 namespace
 {
-constexpr int fileBufferBytes = 32768;
 constexpr int playedChannel = 4; // the user's playing, whatever channel it came in on
-constexpr int melodyChannel = 3; // the composed melody, already among the generated notes
 constexpr int idleWaitMs = 5; // the take thread looks at the rings this often
+constexpr int takeFiles = 1 + stemCount; // the mix and the stems
 
 bool isNoteOnOrOff (const juce::uint8* data, int size) noexcept
 {
@@ -50,6 +50,12 @@ double sampleRateOf (const TonvexProcessor& p) noexcept
 
 } // namespace
 
+juce::int64 bytesPerMinute (double sampleRate) noexcept
+{
+    const double rate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : fallbackSampleRate;
+    return (juce::int64) (takeFiles * rate * 60.0 * takeChannels * (takeBitsPerSample / 8));
+}
+
 juce::String describeWriter (const char* name, const AudioTakeWriter& w)
 {
     juce::String s;
@@ -57,7 +63,7 @@ juce::String describeWriter (const char* name, const AudioTakeWriter& w)
     if (w.droppedBlocks() > 0)
         s << ", " << w.droppedBlocks() << " blocks dropped (the disk was too slow)";
     if (w.failed())
-        s << ", writing failed";
+        s << ", writing failed (" << w.failure() << ")";
     return s;
 }
 
@@ -69,19 +75,19 @@ void appendTakeLog (const juce::String& line)
 
 juce::File takeMixFile()
 {
-    const auto folder = folders::privateTemp();
+    const auto folder = folders::takes();
     return folder == juce::File() ? juce::File() : folder.getChildFile ("Quellory take.wav");
 }
 
 juce::File takeWavFile (int stem)
 {
-    const auto folder = folders::privateTemp();
+    const auto folder = folders::takes();
     return folder == juce::File() ? juce::File() : folder.getChildFile ("Quellory take " + juce::String (stem) + ".wav");
 }
 
 //==============================================================================
 AudioTakeWriter::AudioTakeWriter (const juce::File& f, std::unique_ptr<juce::AudioFormatWriter> w,
-                                  juce::FileOutputStream* stream, int ringFrames)
+                                  safefile::CheckedStream* stream, int ringFrames)
     : file (f), writer (std::move (w)), fileStream (stream), ring (ringFrames), ringAudio (takeChannels, ringFrames)
 {
     ringAudio.clear();
@@ -92,16 +98,17 @@ std::unique_ptr<AudioTakeWriter> AudioTakeWriter::open (const juce::File& file, 
 {
     if (file == juce::File())
     {
-        error = "there is no private temporary folder for the take files";
+        error = "there is no private folder for the take files";
         return {};
     }
 
+    // The last take's file goes first; a fresh file is then made, never one placed there meanwhile.
     file.deleteFile();
     std::unique_ptr<juce::OutputStream> stream = openStream ? openStream (file)
-                                                            : std::make_unique<juce::FileOutputStream> (file, fileBufferBytes);
-    auto* fileStream = dynamic_cast<juce::FileOutputStream*> (stream.get());
+                                                            : std::make_unique<safefile::CheckedStream> (file, safefile::CheckedStream::Create::fresh);
+    auto* fileStream = dynamic_cast<safefile::CheckedStream*> (stream.get());
 
-    if (stream == nullptr || (fileStream != nullptr && fileStream->failedToOpen()))
+    if (stream == nullptr || (fileStream != nullptr && !fileStream->openedOk()))
     {
         error = "the take file " + file.getFullPathName() + " could not be opened" + (fileStream != nullptr ? ": " + fileStream->getStatus().getErrorMessage() : juce::String());
         return {};
@@ -137,12 +144,25 @@ void AudioTakeWriter::close()
 
     if (writer != nullptr)
     {
+        // The header is rewritten with what reached the file, also after a failed write; the data
+        // is then made durable, which is where a disk that filled up late says so.
         writer->flush();
-        if (fileStream != nullptr && fileStream->getStatus().failed())
-            writeFailed = true;
+        if (fileStream != nullptr)
+            fileStream->flush();
+        if (fileStream != nullptr && fileStream->failed())
+            noteFailure();
         fileStream = nullptr;
         writer.reset();
     }
+}
+
+void AudioTakeWriter::noteFailure()
+{
+    if (writeFailed.load())
+        return;
+    failureText = fileStream != nullptr && fileStream->failed() ? fileStream->getStatus().getErrorMessage()
+                                                                : "writing " + file.getFullPathName() + " failed";
+    writeFailed.store (true);
 }
 
 void AudioTakeWriter::attachTo (juce::TimeSliceThread& t)
@@ -196,14 +216,14 @@ bool AudioTakeWriter::writePending()
             if (writer->writeFromAudioSampleBuffer (ringAudio, start, size))
                 written.fetch_add (size);
             else
-                writeFailed = true;
+                noteFailure();
         }
     };
     writeSpan (scope.startIndex1, scope.blockSize1);
     writeSpan (scope.startIndex2, scope.blockSize2);
 
-    if (fileStream != nullptr && fileStream->getStatus().failed())
-        writeFailed = true;
+    if (fileStream != nullptr && fileStream->failed())
+        noteFailure();
     return true;
 }
 
@@ -225,16 +245,9 @@ void recordStage (TonvexProcessor& p, double blockStartPpq, double ppqPerSample,
         p.takeStart = std::floor (blockStartPpq / barLen + 1e-9) * barLen;
 
     recordTap (p, blockStartPpq, ppqPerSample, generatedMidi, false);
-
-    // The composed melody is among the generated notes already; the user's playing is recorded
-    // event by event, so nothing is copied on the audio thread.
-    for (const auto m : playedMidi)
-    {
-        const bool channelMessage = m.numBytes > 0 && m.data[0] < 0xf0;
-        if (channelMessage && (m.data[0] & 0x0f) == melodyChannel - 1)
-            continue;
-        tapOne (p, blockStartPpq, ppqPerSample, m, true);
-    }
+    // Played notes keep the channel they came in on, the melody's included; the composed melody
+    // is only among the generated notes here.
+    recordTap (p, blockStartPpq, ppqPerSample, playedMidi, true);
 }
 
 void writeTakeAudio (TonvexProcessor& p, const juce::AudioBuffer<float>& output,
@@ -245,10 +258,24 @@ void writeTakeAudio (TonvexProcessor& p, const juce::AudioBuffer<float>& output,
         return;
 
     auto& w = p.takeWriters;
+    if (w.failed.load())
+        return;
+
     const juce::SpinLock::ScopedTryLockType lock (w.takeLock);
     if (!lock.isLocked())
     {
         w.busyBlocks.fetch_add (1);
+        return;
+    }
+
+    // A file that cannot be written ends the take for all of them, so they stop together.
+    bool anyFailed = w.mixWriter != nullptr && w.mixWriter->failed();
+    for (const auto& writer : w.stemWriters)
+        anyFailed = anyFailed || (writer != nullptr && writer->failed());
+    if (anyFailed)
+    {
+        w.failed = true;
+        stopTake (p);
         return;
     }
 
@@ -273,7 +300,7 @@ void writeTakeAudio (TonvexProcessor& p, const juce::AudioBuffer<float>& output,
 }
 
 //==============================================================================
-bool startTake (TonvexProcessor& p, juce::String& error, const StreamOpener& openStream)
+bool startTake (TonvexProcessor& p, juce::String& error, const StreamOpener& openStream, const FreeSpace& freeSpace)
 {
     if (!deliverable::recordsTakes (p.getDeliverable()))
     {
@@ -289,6 +316,19 @@ bool startTake (TonvexProcessor& p, juce::String& error, const StreamOpener& ope
     p.stopTakeWriters();
 
     const double rate = sampleRateOf (p);
+    const auto folder = folders::takes();
+    if (folder == juce::File())
+    {
+        error = "there is no private folder for the take files";
+        return false;
+    }
+    const auto free = freeSpace ? freeSpace (folder) : folder.getBytesFreeOnVolume();
+    if (free < bytesPerMinute (rate))
+    {
+        error = "there is not enough room for a take in " + folder.getFullPathName() + ": " + juce::File::descriptionOfSizeInBytes (free) + " free, a minute of take needs " + juce::File::descriptionOfSizeInBytes (bytesPerMinute (rate));
+        return false;
+    }
+
     auto mix = AudioTakeWriter::open (takeMixFile(), rate, error, openStream);
     if (mix == nullptr)
         return false;
@@ -310,6 +350,8 @@ bool startTake (TonvexProcessor& p, juce::String& error, const StreamOpener& ope
     auto& w = p.takeWriters;
     w.mixFramesWritten = 0;
     w.busyBlocks = 0;
+    w.failed = false;
+    w.failureNotice.clear();
     for (auto& peak : w.stemPeaks)
         peak = 0.0f;
     {
@@ -343,6 +385,36 @@ void collectTake (TonvexProcessor& p)
     for (const auto& m : endings)
         p.recordedMidi.addEvent (m);
     p.recordedMidi.updateMatchedPairs();
+}
+
+bool endFailedTake (TonvexProcessor& p)
+{
+    auto& w = p.takeWriters;
+    if (!w.failed.load())
+        return false;
+
+    juce::String reason;
+    {
+        // The writers change only on this thread; the lock keeps the audio thread's reads apart.
+        const juce::SpinLock::ScopedLockType lock (w.takeLock);
+        if (w.mixWriter == nullptr && std::all_of (w.stemWriters.begin(), w.stemWriters.end(), [] (const auto& s)
+                                                   { return s == nullptr; }))
+            return false;
+        for (const auto* writer : { w.mixWriter.get(), w.stemWriters[0].get(), w.stemWriters[1].get(), w.stemWriters[2].get(), w.stemWriters[3].get() })
+            if (reason.isEmpty() && writer != nullptr && writer->failed())
+                reason = writer->failure();
+    }
+
+    stopTake (p);
+    collectTake (p);
+    p.stopTakeWriters();
+    w.failureNotice = "The take stopped because a take file could not be written: " + reason + ". What was recorded until then is kept.";
+    return true;
+}
+
+juce::String takeFailureNotice (TonvexProcessor& p)
+{
+    return std::exchange (p.takeWriters.failureNotice, {});
 }
 
 bool writeTakeMidi (const TonvexProcessor& p, const juce::File& target, juce::String* error, const StreamOpener& openStream)

@@ -7,9 +7,15 @@
 // writeTakeAudio() offers the block's audio to the writers. Both only push into fixed, lock-free
 // rings and only try the writers' lock, so a slow disk loses take audio (counted, and reported in the
 // take's log line), never live output.
-// Message thread side: startTake(), stopTake(), collectTake(), TonvexProcessor::drainRecordFifo(),
-// TonvexProcessor::stopTakeWriters() and writeTakeMidi(). The "Quellory audio take" thread writes the
-// WAV files.
+// Message thread side: startTake(), stopTake(), collectTake(), endFailedTake(),
+// TonvexProcessor::drainRecordFifo(), TonvexProcessor::stopTakeWriters() and writeTakeMidi(). The
+// "Quellory audio take" thread writes the WAV files, into a private folder on disk.
+//
+// A take file that cannot be written (a full disk, a size limit) stops the take: the audio thread
+// stops recording and the own transport at the next block, the processor's timer closes the files
+// with what reached them (endFailedTake) and leaves a notice for the interface (takeFailureNotice).
+
+#include "core/SafeFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -29,15 +35,23 @@ inline constexpr int takeBitsPerSample = 24;
 inline constexpr int takeRingFrames = 131072; // about three seconds the disk may fall behind
 inline constexpr double fallbackSampleRate = 44100.0;
 
-/** The mix file of a take: "Quellory take.wav" in the user's private temporary folder. */
+/** The mix file of a take: "Quellory take.wav" in the private takes folder (folders::takes()). */
 juce::File takeMixFile();
 
-/** The file of stem `stem`: "Quellory take <stem>.wav" in the user's private temporary folder.
-    Creates nothing; the next take overwrites it. */
+/** The file of stem `stem`: "Quellory take <stem>.wav" in the private takes folder. Creates
+    nothing; the next take overwrites it. */
 juce::File takeWavFile (int stem);
 
-/** Opens the stream a take file is written through; tests give slow or failing ones. */
-using StreamOpener = std::function<std::unique_ptr<juce::OutputStream> (const juce::File&)>;
+/** Opens the stream a take file is written through; tests give slow or failing ones. Empty: a
+    safefile::CheckedStream, which notices every write that does not reach the disk whole. */
+using StreamOpener = safefile::StreamOpener;
+
+/** Bytes free where a take's files go; tests give a small disk. Empty: what the volume says. */
+using FreeSpace = std::function<juce::int64 (const juce::File& folder)>;
+
+/** Disk space one minute of a take needs at this rate (the mix and the four stems). A take does not
+    start with less free. */
+juce::int64 bytesPerMinute (double sampleRate) noexcept;
 
 /** One WAV file of a take (2 channels, 24 bits). The audio thread pushes blocks into a ring of fixed
     size; the take thread writes them to disk. A block that does not fit is dropped and counted. */
@@ -64,17 +78,22 @@ public:
 
     juce::int64 framesWritten() const noexcept { return written.load(); }
     int droppedBlocks() const noexcept { return dropped.load(); }
+    /** A write did not reach the file: nothing more is written. Any thread. */
     bool failed() const noexcept { return writeFailed.load(); }
+    /** Why writing failed; empty while failed() is false. */
+    juce::String failure() const { return failed() ? failureText : juce::String(); }
     const juce::File& getFile() const noexcept { return file; }
 
 private:
-    AudioTakeWriter (const juce::File&, std::unique_ptr<juce::AudioFormatWriter>, juce::FileOutputStream*, int ringFrames);
+    AudioTakeWriter (const juce::File&, std::unique_ptr<juce::AudioFormatWriter>, safefile::CheckedStream*, int ringFrames);
     int useTimeSlice() override;
     bool writePending();
+    void noteFailure();
 
     juce::File file;
     std::unique_ptr<juce::AudioFormatWriter> writer;
-    juce::FileOutputStream* fileStream = nullptr; // owned by the writer; null for other streams
+    safefile::CheckedStream* fileStream = nullptr; // owned by the writer; null for other streams
+    juce::String failureText; // written once, before writeFailed is set
     juce::AbstractFifo ring;
     juce::AudioBuffer<float> ringAudio;
     juce::TimeSliceThread* thread = nullptr;
@@ -94,6 +113,8 @@ struct TakeWriters
     std::atomic<juce::int64> mixFramesWritten { 0 }; // frames the mix writer accepted
     std::array<std::atomic<float>, stemCount> stemPeaks {}; // largest absolute sample offered per stem
     std::atomic<int> busyBlocks { 0 }; // blocks lost to a busy lock
+    std::atomic<bool> failed { false }; // a file could not be written: the take stopped (audio thread)
+    juce::String failureNotice; // what the interface tells the user; message thread
     juce::String lastLogLine; // what the last take's closing said
 };
 
@@ -109,7 +130,8 @@ void appendTakeLog (const juce::String& line);
 /** Record stage of the audio callback, after the port stage and the note masks, before rendering.
     Does nothing unless a take is armed and the transport plays. Fixes the take's start at the bar
     line at or before the first recorded block; records the generated notes on their own channels and
-    the user's played notes (all but the composed melody's channel 3) on channel 4. */
+    every note the user played, whatever its channel, on channel 4. (The composed melody is among the
+    generated notes only: it joins the played notes later, for the melody synthesiser.) */
 void recordStage (TonvexProcessor& processor, double blockStartPpq, double ppqPerSample, double barLen,
                   bool transportPlays, const juce::MidiBuffer& generatedMidi, const juce::MidiBuffer& playedMidi) noexcept;
 
@@ -119,7 +141,8 @@ void recordTap (TonvexProcessor& processor, double blockStartPpq, double ppqPerS
                 const juce::MidiBuffer& buffer, bool playedInput) noexcept;
 
 /** Take-writer stage, after the soft clip and the meter: offers the final output to the mix writer
-    and each part bus (Chords, Bass, Melody, Drums; null where a part has none) to its stem writer. */
+    and each part bus (Chords, Bass, Melody, Drums; null where a part has none) to its stem writer.
+    Once a writer has failed, offers nothing more and stops the take and the own transport. */
 void writeTakeAudio (TonvexProcessor& processor, const juce::AudioBuffer<float>& output,
                      const std::array<const juce::AudioBuffer<float>*, stemCount>& partBuses, int numSamples) noexcept;
 
@@ -128,8 +151,10 @@ void writeTakeAudio (TonvexProcessor& processor, const juce::AudioBuffer<float>&
 
 /** Starts a take: empties the previous one, opens the mix and the four stem files, starts the take
     thread, installs the writers, arms recording and starts the processor's own transport.
-    When a file cannot be opened nothing is armed, no file is left open and `error` tells why. */
-bool startTake (TonvexProcessor& processor, juce::String& error, const StreamOpener& openStream = {});
+    When the takes folder has less room than a minute of take audio, or a file cannot be opened,
+    nothing is armed, no file is left open and `error` tells why. */
+bool startTake (TonvexProcessor& processor, juce::String& error, const StreamOpener& openStream = {},
+                const FreeSpace& freeSpace = {});
 
 /** Stops recording notes and the own transport; the writers keep receiving audio until
     stopTakeWriters(), so tails reach the files. */
@@ -137,6 +162,14 @@ void stopTake (TonvexProcessor& processor) noexcept;
 
 /** After the stop: moves the last recorded notes into recordedMidi and ends notes left sounding. */
 void collectTake (TonvexProcessor& processor);
+
+/** The processor's timer: when a take file could not be written, collects the take's notes, closes
+    the files with what reached them and leaves the notice. True when it ended a take. */
+bool endFailedTake (TonvexProcessor& processor);
+
+/** What the interface tells the user about a take that a failed write stopped (English, with the
+    file and the reason); empty when there is nothing new. Clears it. Message thread. */
+juce::String takeFailureNotice (TonvexProcessor& processor);
 
 /** The take's notes as a format-1 Standard MIDI File of one track at 960 ticks per quarter note,
     with the tempo and time signature in force now. Written beside the target and then put in its

@@ -177,6 +177,8 @@ void TonvexProcessor::timerCallback()
     regenerateMelody();
     // Notes recorded by the audio thread reach the take here, after the melody is recomposed.
     drainRecordFifo();
+    // A take file that could not be written has stopped the take; its files are closed here.
+    takes::endFailedTake (*this);
     updateMidiOutPort();
 }
 

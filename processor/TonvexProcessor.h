@@ -14,6 +14,7 @@
 #include "processor/HostReport.h"
 #include "processor/PartSynthesiser.h"
 #include "processor/StepVolumes.h"
+#include "processor/RelaxedAtomic.h"
 #include "processor/Ring.h"
 #include "processor/Takes.h"
 #include "processor/UserStyleSlot.h"
@@ -90,8 +91,9 @@ public:
 
     // Interface state saved with the song.
     bool moodSetsMode = true;
-    int selectedSlot = -1;
-    juce::uint32 selectedSlotsMask = 0;
+    // The selection: written by the interface, read by the audio thread for the key in force.
+    RelaxedAtomic<int> selectedSlot { -1 };
+    RelaxedAtomic<juce::uint32> selectedSlotsMask { 0 };
     int page = 0;
     float uiScale = 0.8f;
     struct ExploreState
@@ -170,7 +172,9 @@ public:
     // Locks a bar of the melody (0-31), keeping the notes composed for it, or lets it go again; then
     // recomposes. The bar-lock strip's click. Message thread.
     void toggleKeptBar (int bar);
-    // The locked bars, bit i for bar i, read under `stateLock`. Any thread but the audio thread.
+    // The locked bars, bit i for bar i. Never waits, so the bar-lock strip may paint with it: while
+    // a host restores or saves on its own thread it gives the bars last seen. Any thread but the
+    // audio thread.
     juce::uint32 lockedMelodyBars() const;
 
     // One lock for what the state functions, the undo history, the sections and melody regeneration
@@ -187,6 +191,7 @@ public:
         std::vector<theory::MelodyNote> notes;
         int key = 0, mode = 0;
     } keptMelody;
+    mutable std::atomic<juce::uint32> lastSeenLockedBars { 0 };
 
     // Undo history and the three variants A, B and C, as state snapshots.
     std::vector<juce::MemoryBlock> undoHistory;
@@ -323,6 +328,9 @@ public:
 
     double sampleRate = 44100.0;
     juce::int64 sampleClock = 0;
+    // What a block reads its time from: the high-resolution millisecond counter, on which the MIDI
+    // senders schedule. A test may put a clock of its own here before the first block.
+    double (*millisecondClock)() = &juce::Time::getMillisecondCounterHiRes;
     juce::Random drumRandom, probeRandom;
 
     // Real-time playback state: the transport of the previous block and the pattern players.
@@ -406,20 +414,32 @@ private:
     HostPosition readHostPosition();
     void playSection (juce::AudioBuffer<float>& audio, const juce::MidiBuffer& incoming, const HostPosition& host,
                       int offset, int numSamples, bool lastSection);
+    // The clock stage: tempo and metre, which transport plays, and the span of musical time the block plays.
     void placeBlock (Block& block, const HostPosition& host);
+    void setTempoAndMetre (Block& block, const HostPosition& host);
+    void chooseTransport (Block& block, const HostPosition& host);
+    double placeWindow (Block& block); // returns where the block's own span ends
+    void holdForVariantBarLine (Block& block);
     void findPlayingSlot (Block& block);
     void releaseStoppedParts (const Block& block);
     void copyMelody();
     void playAuditions (const Block& block);
     void auditionChord (const AuditionRequest& request, const Block& block);
+    struct InputEvent;
     void handleIncomingMidi (const Block& block);
+    bool takeLoopProbe (const Block& block, const InputEvent& event);
+    bool endWhiteKeyChord (const InputEvent& event);
+    void endPlayedNote (const InputEvent& event);
+    void startPlayedNote (const Block& block, const InputEvent& event, const theory::Chord& shown);
+    void endEverything (const InputEvent& event);
     void playWhiteKeyChord (const Block& block, int channel, int key, int velocity, int sample);
     void playChordsAndBass (const Block& block);
     void playDrums (const Block& block);
     void playMelody (const Block& block);
     void publishMasks();
     void routeToHost (const Block& block, int offset);
-    void portStage (const Block& block);
+    void portStage (const Block& block, int offset);
+    void feedVirtualSource (const Block& block, int offset, bool live, bool wasLive, const std::array<bool, 4>& recorded);
     void sendDeviceMidi();
     void prepareMidiOutputs (int maximumBlockSize);
     void openSavedMidiDevices();

@@ -1,5 +1,6 @@
 #include "processor/Folders.h"
 #include "processor/TonvexProcessor.h"
+#include "processor/SettingsFile.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -57,7 +58,7 @@ public:
         options.applicationName = "Quellory";
         options.filenameSuffix = ".settings";
         options.storageFormat = juce::PropertiesFile::storeAsXML;
-        settings = std::make_unique<juce::PropertiesFile> (folders::config().getChildFile ("Quellory.settings"), options);
+        settings = std::make_unique<prefs::SettingsFile> (folders::config().getChildFile ("Quellory.settings"), options);
 
         const juce::StandalonePluginHolder::PluginInOuts stereoOut { 0, 2 };
         holder = std::make_unique<juce::StandalonePluginHolder> (settings.get(), false, juce::String(), nullptr,
@@ -86,7 +87,7 @@ public:
     void systemRequestedQuit() override { quit(); }
 
 private:
-    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<prefs::SettingsFile> settings;
     std::unique_ptr<juce::StandalonePluginHolder> holder;
     std::unique_ptr<MainWindow> window;
 };

@@ -1,7 +1,8 @@
 // The built LV2 plug-in in a real host: Debian's jalv on a private JACK server with the dummy
-// backend. jack_midiseq plays notes into it, jack_transport rolls the transport, jack_midi_dump
-// records what comes out. jalv cannot set the plug-in's parameters from its command line, so the
-// settings come from a saved state it loads.
+// backend. jack_midiseq plays notes into it, jack_transport rolls the transport and is its timebase
+// master, jack_midi_dump or a client of the test's own records what comes out. jalv cannot set the
+// plug-in's parameters from its command line, so the settings come from a saved state it loads.
+#include "tests/plugin/TransportClient.h"
 #include "tests/processor/PlaybackHarness.h"
 #include "tests/support/WaitFor.h"
 
@@ -243,10 +244,11 @@ std::vector<JackPort> parsePorts (const std::string& text, const std::string& cl
     return mine;
 }
 
-// The settings the host cannot set: the plug-in's state with a chain of two chords, D major then
-// A major, one bar each, in D major; played notes snap to the chord tones; chords leave on channel
-// 6, the melody (the played notes) on channel 4, the bass on its default channel 2.
-std::string stateAsBase64()
+// The settings the host cannot set: the plug-in's state with a chain of `chords` chords over the
+// degrees I, V, vi, IV (D major, A major, B minor, G major), one bar each, in D major; played notes
+// snap to the chord tones; chords leave on channel 6, the melody (the played notes) on channel 4,
+// the bass on its default channel 2.
+std::string stateAsBase64 (int chords)
 {
     auto p = playtest::makeProcessor (deliverable::Kind::plugin);
     auto set = [&] (const char* id, float value)
@@ -263,19 +265,15 @@ std::string stateAsBase64()
     set ("humanizeVel", 0.0f);
     set ("sync", 1.0f);
     {
-        theory::Progression chain;
-        chain.count = 2;
-        chain.slots[0].degree = 0;
-        chain.slots[1].degree = 4;
         const juce::SpinLock::ScopedLockType lock (p->progressionLock);
-        p->progression = chain;
+        p->progression = playtest::chainOf (chords, 1.0);
     }
     juce::MemoryBlock block;
     p->getStateInformation (block);
     return block.toBase64Encoding().toStdString();
 }
 
-void writeStateFolder (const juce::File& folder)
+void writeStateFolder (const juce::File& folder, int chords)
 {
     folder.createDirectory();
     folder.getChildFile ("manifest.ttl")
@@ -289,7 +287,7 @@ void writeStateFolder (const juce::File& folder)
                                         "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                                         "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n"
                                         "<>\n\ta pset:Preset ;\n\tlv2:appliesTo <") +
-                          pluginUri + "> ;\n\tstate:state [\n\t\t<" + pluginUri + ":StateString> \"" + juce::String (stateAsBase64()) + "\"\n\t] .\n");
+                          pluginUri + "> ;\n\tstate:state [\n\t\t<" + pluginUri + ":StateString> \"" + juce::String (stateAsBase64 (chords)) + "\"\n\t] .\n");
 }
 
 bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
@@ -304,65 +302,105 @@ int pitchClassSet (std::initializer_list<int> pcs)
         mask |= 1 << pc;
     return mask;
 }
-} // namespace
 
-TEST (JalvHost, PlayedNotesComeBackCorrectedAndTheChainPlaysWithTheTransport)
+// A JACK server of the test's own with jalv hosting the built bundle in a saved state. Tests run side
+// by side, each with a server name of its own.
+class JalvHost : public ::testing::Test
 {
-    for (const char* tool : { "jackd", "jalv", "jack_midiseq", "jack_midi_dump", "jack_transport", "jack_lsp", "jack_connect", "jack_wait" })
-        if (!onPath (tool))
-            GTEST_SKIP() << tool << " is not installed (Debian packages jackd2, jalv)";
+protected:
+    void SetUp() override
+    {
+        work = juce::File::createTempFile ("ql-jalv");
+        work.createDirectory();
+        server = "qltest-" + std::to_string (getpid()) + "-" + juce::String::toHexString (juce::Random().nextInt()).toStdString();
+        jackEnv = { "JACK_DEFAULT_SERVER=" + server, "JACK_NO_START_SERVER=1" };
+    }
 
-    const juce::File work = juce::File::createTempFile ("ql-jalv");
-    work.createDirectory();
-    const auto path = [&] (const char* name)
-    { return work.getChildFile (name).getFullPathName().toStdString(); };
-    const juce::File bundle (juce::String::fromUTF8 (QL_LV2_BUNDLE));
-    ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
-    writeStateFolder (work.getChildFile ("state"));
+    void TearDown() override
+    {
+        jalv.stop();
+        jackd.stop();
+        work.deleteRecursively();
+    }
 
-    // A server of our own: tests run side by side, each with a server name of its own.
-    const std::string server = "qltest-" + std::to_string (getpid()) + "-" + juce::String::toHexString (juce::Random().nextInt()).toStdString();
-    const std::vector<std::string> jackEnv { "JACK_DEFAULT_SERVER=" + server, "JACK_NO_START_SERVER=1" };
-    auto jack = [&] (std::vector<std::string> args, const char* log, int timeoutMs = 10000)
+    std::string path (const char* name) const { return work.getChildFile (name).getFullPathName().toStdString(); }
+
+    // Runs a JACK tool to its end: its exit status, -1 when it did not start or end in time.
+    int jack (std::vector<std::string> args, const char* log, int timeoutMs = 10000)
     {
         HostProcess tool;
         if (!tool.start (args, jackEnv, path (log)))
             return -1;
         return tool.waitForExit (timeoutMs);
-    };
+    }
 
-    HostProcess jackd, jalv, dump, seq, transport;
-    ASSERT_TRUE (jackd.start ({ "jackd", "-n", server, "--no-realtime", "-d", "dummy", "-r", std::to_string (sampleRate), "-p", std::to_string (periodSamples) },
-                              jackEnv, path ("jackd.log")));
-    if (jack ({ "jack_wait", "-w", "-t", "15" }, "wait.log", 20000) != 0)
-        GTEST_SKIP() << "the JACK server did not start: " << readFile (path ("jackd.log"));
+    // The server with `serverOptions` before its backend, jalv with the plug-in in a state of a chain
+    // of `chords` chords; skips when a tool is missing or JACK cannot start at all.
+    void startHost (const std::vector<const char*>& tools, int chords, int period, const std::vector<std::string>& serverOptions)
+    {
+        for (const char* tool : tools)
+            if (!onPath (tool))
+                GTEST_SKIP() << tool << " is not installed (Debian packages jackd2, jalv)";
 
-    // jalv hosts the bundle; a sanitizer build's runtime must come first in a host without it.
-    std::vector<std::string> jalvEnv = jackEnv;
-    jalvEnv.push_back ("LV2_PATH=" + bundle.getParentDirectory().getFullPathName().toStdString());
+        const juce::File bundle (juce::String::fromUTF8 (QL_LV2_BUNDLE));
+        ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
+        writeStateFolder (work.getChildFile ("state"), chords);
+
+        std::vector<std::string> jackdArgs { "jackd", "-n", server, "--no-realtime" };
+        jackdArgs.insert (jackdArgs.end(), serverOptions.begin(), serverOptions.end());
+        for (const std::string option : { "-d", "dummy", "-r" })
+            jackdArgs.push_back (option);
+        jackdArgs.push_back (std::to_string (sampleRate));
+        jackdArgs.push_back ("-p");
+        jackdArgs.push_back (std::to_string (period));
+        ASSERT_TRUE (jackd.start (jackdArgs, jackEnv, path ("jackd.log")));
+        if (jack ({ "jack_wait", "-w", "-t", "15" }, "wait.log", 20000) != 0)
+            GTEST_SKIP() << "the JACK server did not start: " << readFile (path ("jackd.log"));
+
+        // jalv hosts the bundle; a sanitizer build's runtime must come first in a host without it.
+        std::vector<std::string> jalvEnv = jackEnv;
+        jalvEnv.push_back ("LV2_PATH=" + bundle.getParentDirectory().getFullPathName().toStdString());
 #ifdef QL_ASAN_RUNTIME
-    jalvEnv.push_back (std::string ("LD_PRELOAD=") + QL_ASAN_RUNTIME);
-    jalvEnv.push_back ("ASAN_OPTIONS=detect_leaks=0");
+        jalvEnv.push_back (std::string ("LD_PRELOAD=") + QL_ASAN_RUNTIME);
+        jalvEnv.push_back ("ASAN_OPTIONS=detect_leaks=0");
 #endif
-    ASSERT_TRUE (jalv.start ({ "jalv", "-x", "-n", "quellory", "-l", path ("state"), pluginUri }, jalvEnv, path ("jalv.log")));
+        ASSERT_TRUE (jalv.start ({ "jalv", "-x", "-n", "quellory", "-l", path ("state"), pluginUri }, jalvEnv, path ("jalv.log")));
 
-    std::vector<JackPort> plugin;
-    const bool jalvUp = waitUntil ([&]
-                                   {
-        jack ({ "jack_lsp", "-p", "-t" }, "ports.txt");
-        plugin = parsePorts (readFile (path ("ports.txt")), "quellory");
-        return plugin.size() >= 2 || !jalv.running(); },
-                                   30000);
-    // The host runs here, so a plug-in that does not come up in it is a fault, not a reason to skip.
-    ASSERT_TRUE (jalvUp && jalv.running()) << "jalv did not bring the plug-in up: " << readFile (path ("jalv.log"));
+        std::vector<JackPort> plugin;
+        const bool jalvUp = waitUntil ([&]
+                                       {
+            jack ({ "jack_lsp", "-p", "-t" }, "ports.txt");
+            plugin = parsePorts (readFile (path ("ports.txt")), "quellory");
+            return plugin.size() >= 2 || !jalv.running(); },
+                                       30000);
+        // The host runs here, so a plug-in that does not come up in it is a fault, not a reason to skip.
+        ASSERT_TRUE (jalvUp && jalv.running()) << "jalv did not bring the plug-in up: " << readFile (path ("jalv.log"));
 
+        for (const auto& port : plugin)
+            if (port.midi)
+                (port.input ? pluginIn : pluginOut) = port.name;
+        ASSERT_FALSE (pluginIn.empty()) << readFile (path ("ports.txt"));
+        ASSERT_FALSE (pluginOut.empty()) << readFile (path ("ports.txt"));
+    }
+
+    bool started() const { return !IsSkipped() && !HasFatalFailure(); }
+
+    juce::File work;
+    std::string server;
+    std::vector<std::string> jackEnv;
+    HostProcess jackd, jalv;
     std::string pluginIn, pluginOut;
-    for (const auto& port : plugin)
-        if (port.midi)
-            (port.input ? pluginIn : pluginOut) = port.name;
-    ASSERT_FALSE (pluginIn.empty()) << readFile (path ("ports.txt"));
-    ASSERT_FALSE (pluginOut.empty()) << readFile (path ("ports.txt"));
+};
+} // namespace
 
+TEST_F (JalvHost, PlayedNotesComeBackCorrectedAndTheChainPlaysWithTheTransport)
+{
+    startHost ({ "jackd", "jalv", "jack_midiseq", "jack_midi_dump", "jack_transport", "jack_lsp", "jack_connect", "jack_wait" },
+               2, periodSamples, {});
+    if (!started())
+        return;
+
+    HostProcess dump, seq, transport;
     ASSERT_TRUE (dump.start ({ "jack_midi_dump", "-a", "dump" }, jackEnv, path ("dump.txt")));
     ASSERT_TRUE (waitUntil ([&]
                             { return jack ({ "jack_connect", pluginOut, "dump:input" }, "connect.log") == 0; },
@@ -471,8 +509,189 @@ TEST (JalvHost, PlayedNotesComeBackCorrectedAndTheChainPlaysWithTheTransport)
     EXPECT_LT (lastNoteOn - start, 4 * barSamples) << readFile (path ("dump.txt"));
     for (const auto& [key, count] : sounding)
         EXPECT_EQ (count, 0) << "note " << key.second << " on channel " << key.first << " left hanging";
+}
 
-    jalv.stop();
-    jackd.stop();
-    work.deleteRecursively();
+namespace
+{
+// Where the transport starts, whether it loops, and where it stops, in samples of its timeline.
+struct TransportRun
+{
+    const char* name;
+    juce::int64 start;
+    juce::int64 loopStart = 0, loopEnd = 0;
+    int laps = 0;
+    juce::int64 stop = 0;
+    std::vector<int> bars; // the bar lines the transport crosses, as a musician counts bars (from 1)
+};
+
+// A note as the host's transport placed it: the sample of the timeline where it began.
+struct PlacedNote
+{
+    juce::int64 at = 0;
+    int channel = 0, note = 0;
+};
+} // namespace
+
+// The song position over LV2. jack_transport is the timebase master, so jalv sends the plug-in the
+// transport's sample time, bar and beat, tempo and metre whenever the transport changes; the test's
+// own client moves the transport and records every event with the transport position of its cycle.
+// The server runs synchronously: a busy machine makes the cycles late, never lost, so every note has
+// its exact place on the timeline.
+TEST_F (JalvHost, TheChordsOfTheTransportsBarsArriveOnTheirBarLines)
+{
+    // At 120 beats per minute a bar of 4/4 is 96000 samples: exactly 50 cycles, so a loop of whole
+    // bars ends on a cycle boundary.
+    constexpr int period = 1920;
+    startHost ({ "jackd", "jalv", "jack_transport", "jack_lsp", "jack_wait" }, 4, period, { "-S", "-t", "30000" });
+    if (!started())
+        return;
+
+    jacktest::TransportClient clock;
+    const std::string problem = clock.open (server, "clock");
+    ASSERT_TRUE (problem.empty()) << problem;
+    ASSERT_TRUE (waitUntil ([&]
+                            { return clock.connect (pluginOut, clock.inputPort()); },
+                            connectTimeoutMs));
+
+    // A cycle recorded after `from` that satisfies `condition`.
+    const auto cycleAfter = [&] (int from, const std::function<bool (const jacktest::Cycle&)>& condition)
+    {
+        return waitUntil ([&]
+                          {
+            for (int i = from; i < clock.cyclesRecorded(); ++i)
+                if (condition (clock.cycle (i)))
+                    return true;
+            return false; },
+                          120000);
+    };
+
+    HostProcess transport;
+    ASSERT_TRUE (transport.start ({ "jack_transport" }, jackEnv, path ("transport.log")));
+    transport.send ("master\ntempo 120\n");
+    ASSERT_TRUE (cycleAfter (0, [] (const jacktest::Cycle& c)
+                             { return c.hasBar; }))
+        << "jack_transport did not become the timebase master";
+
+    // The chain plays D, A, B minor, G: bar k of the song (from 0) plays chord k mod 4.
+    const int chords[4] { pitchClassSet ({ 2, 6, 9 }), pitchClassSet ({ 9, 1, 4 }), pitchClassSet ({ 11, 2, 6 }), pitchClassSet ({ 7, 11, 2 }) };
+    const int roots[4] { 2, 9, 11, 7 };
+    constexpr juce::int64 sixteenth = barSamples / 16;
+
+    const TransportRun runs[] {
+        { "from bar 3", 2 * barSamples, 0, 0, 0, 4 * barSamples + barSamples / 2, { 3, 4, 5 } },
+        { "from bar 3 beat 3", 2 * barSamples + barSamples / 2, 0, 0, 0, 4 * barSamples + barSamples / 2, { 4, 5 } },
+        { "from 25 ms before bar 3", 2 * barSamples - 1200, 0, 0, 0, 4 * barSamples + barSamples / 2, { 3, 4, 5 } },
+        { "looping bars 2 and 3", barSamples, barSamples, 3 * barSamples, 2, 2 * barSamples + barSamples / 2, { 2, 3, 2, 3, 2, 3 } },
+    };
+    for (const auto& run : runs)
+    {
+        SCOPED_TRACE (run.name);
+        // Stopped and located first, as a musician sets the song position before pressing play.
+        int from = clock.cyclesRecorded();
+        clock.script (0, 0, 0, 0);
+        clock.stop();
+        clock.locate (run.start);
+        ASSERT_TRUE (cycleAfter (from, [&] (const jacktest::Cycle& c)
+                                 { return !c.rolling && c.frame == run.start; }))
+            << "the transport did not locate";
+        from = clock.cyclesRecorded();
+        clock.script (run.loopStart, run.loopEnd, run.laps, run.stop);
+        clock.start();
+        ASSERT_TRUE (cycleAfter (from, [&] (const jacktest::Cycle& c)
+                                 { return c.rolling; }))
+            << "the transport did not roll";
+        int rolled = from;
+        while (rolled < clock.cyclesRecorded() && !clock.cycle (rolled).rolling)
+            ++rolled;
+        // A loop's jump back stands still for a cycle too; the stop is where the run ends.
+        ASSERT_TRUE (cycleAfter (rolled, [&] (const jacktest::Cycle& c)
+                                 { return !c.rolling && c.frame >= run.stop; }))
+            << "the transport did not stop";
+        // The stop's note-offs come in the cycles after it.
+        const int stopped = clock.cyclesRecorded();
+        ASSERT_TRUE (waitUntil ([&]
+                                { return clock.cyclesRecorded() > stopped + 25; },
+                                60000));
+        const int to = clock.cyclesRecorded();
+
+        // Every note on the transport's timeline, and the bar lines the transport crossed.
+        std::vector<PlacedNote> notes;
+        std::vector<juce::int64> lines;
+        std::map<std::pair<int, int>, int> sounding;
+        for (int i = from; i < to; ++i)
+        {
+            const auto c = clock.cycle (i);
+            if (c.rolling)
+                for (juce::int64 line = (c.frame + barSamples - 1) / barSamples * barSamples; line < c.frame + c.length; line += barSamples)
+                    lines.push_back (line);
+            for (int j = c.firstEvent; j < c.firstEvent + c.eventCount; ++j)
+            {
+                const auto e = clock.event (j);
+                const auto key = std::make_pair (e.channel(), e.data1);
+                if (e.isNoteOn())
+                {
+                    ++sounding[key];
+                    EXPECT_TRUE (c.rolling) << "note " << e.data1 << " started while the transport stood at " << c.frame;
+                    notes.push_back ({ c.frame + e.offset, e.channel(), e.data1 });
+                }
+                else if (e.size == 3 && ((e.status & 0xf0) == 0x80 || (e.status & 0xf0) == 0x90) && sounding[key] > 0)
+                    --sounding[key];
+                else if (e.size == 3 && (e.status & 0xf0) == 0xb0 && (e.data1 == 123 || e.data1 == 120))
+                    for (auto& [k, count] : sounding)
+                        if (k.first == e.channel())
+                            count = 0;
+            }
+        }
+        const auto dump = [&]
+        {
+            std::ostringstream out;
+            for (int i = from; i < to; ++i)
+            {
+                const auto c = clock.cycle (i);
+                for (int j = c.firstEvent; j < c.firstEvent + c.eventCount; ++j)
+                {
+                    const auto e = clock.event (j);
+                    out << (c.rolling ? "rolling " : "stopped ") << c.frame << " + " << e.offset << ": " << std::hex << e.status
+                        << " " << e.data1 << " " << e.data2 << std::dec << "\n";
+                }
+            }
+            return out.str();
+        };
+
+        // The transport went where it was sent; each bar line gets the chord and bass of its bar, on the line.
+        std::vector<int> crossed;
+        for (const juce::int64 line : lines)
+            crossed.push_back ((int) (line / barSamples) + 1);
+        ASSERT_EQ (crossed, run.bars) << dump();
+        for (const juce::int64 line : lines)
+        {
+            const int slot = (int) ((line / barSamples) % 4);
+            int chordPitches = 0, bassPitches = 0;
+            for (const auto& n : notes)
+                if (n.at == line)
+                    (n.channel == 6 ? chordPitches : bassPitches) |= 1 << (n.note % 12);
+            SCOPED_TRACE ("bar " + std::to_string (line / barSamples + 1));
+            EXPECT_NE (chordPitches & (1 << roots[slot]), 0) << "the chord of the bar starts on its line\n"
+                                                             << dump();
+            EXPECT_EQ (chordPitches & ~chords[slot], 0) << dump();
+            EXPECT_NE (bassPitches & chords[slot], 0) << "the bass plays with the chord\n"
+                                                      << dump();
+        }
+        // Every note belongs to the bar it sounds in and lies on the grid of sixteenths, never
+        // before the song position's first bar line when the start is a hair before it.
+        for (const auto& n : notes)
+        {
+            const int slot = (int) ((n.at / barSamples) % 4);
+            EXPECT_TRUE (n.channel == 6 || n.channel == 2) << "note on channel " << n.channel;
+            EXPECT_NE (chords[slot] & (1 << (n.note % 12)), 0) << "note " << n.note << " at " << n.at << " is not of its bar's chord";
+            EXPECT_EQ (n.at % sixteenth, 0) << "note " << n.note << " at " << n.at << " is off the grid";
+            if (run.start % barSamples > barSamples - barSamples / 32)
+            {
+                EXPECT_GE (n.at, lines.front()) << "note " << n.note << " before the bar line";
+            }
+        }
+        for (const auto& [key, count] : sounding)
+            EXPECT_EQ (count, 0) << "note " << key.second << " on channel " << key.first << " left hanging";
+    }
+    EXPECT_TRUE (jalv.running()) << readFile (path ("jalv.log"));
 }

@@ -1,8 +1,12 @@
 #include "tests/processor/PlaybackHarness.h"
 
 #include "processor/PlaybackRules.h"
+#include "tests/support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using playtest::Event;
 using playtest::Harness;
@@ -249,4 +253,46 @@ TEST (Auditions, StoppingTheTransportLeavesTheAuditionSounding)
             EXPECT_EQ (e.sample, stop);
         }
     }
+}
+
+TEST (SelectionWhilePlaying, AuditionsSoundInTheKeyOfTheSelectedSlotWhileTheInterfaceChangesIt)
+{
+    // C major, then a change to G major at the second slot. While nothing plays, the key in force is
+    // the selected slot's; the interface moves the selection while the audio thread plays blocks.
+    Harness h (Kind::plugin, 512, rate);
+    auto& p = h.processor();
+    {
+        const juce::SpinLock::ScopedLockType lock (p.progressionLock);
+        p.progression = testsupport::chainOf ({ testsupport::degreeSlot (0), testsupport::withKeyChange (testsupport::degreeSlot (0), 7, 0) });
+    }
+    h.record = false;
+
+    std::atomic<bool> done { false };
+    std::thread audio ([&]
+                       {
+                           while (!done.load())
+                               h.block (512); });
+    for (int i = 0; i < 2000; ++i)
+    {
+        p.selectedSlot = i % 2;
+        p.selectedSlotsMask = (juce::uint32) 1 << (i % 2);
+    }
+    done = true;
+    audio.join();
+
+    const auto rootOfAnAudition = [&] (int selected)
+    {
+        p.selectedSlot = selected;
+        h.events.clear();
+        h.record = true;
+        theory::Slot tonic;
+        p.pushAudition (tonic);
+        h.block (512);
+        for (const auto& e : h.events)
+            if (e.isNoteOn() && e.channel() == 2)
+                return e.data1 % 12;
+        return -1;
+    };
+    EXPECT_EQ (rootOfAnAudition (1), 7) << "the selected slot changes to G major";
+    EXPECT_EQ (rootOfAnAudition (0), 0);
 }

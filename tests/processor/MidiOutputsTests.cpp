@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using deliverable::Kind;
 using playtest::Event;
@@ -548,4 +550,152 @@ TEST (VirtualSource, TheTimerOpensAndClosesIt)
     for (int i = 0; i < 40 && p->virtualPort != nullptr; ++i)
         mm->runDispatchLoopUntil (50);
     EXPECT_EQ (p->virtualPort, nullptr);
+}
+
+//==============================================================================
+namespace
+{
+// The constructor opens the system's virtual source where the system has a MIDI sequencer; the
+// tests below start without it. The record switches stay as they were.
+void closeTheSystemsSource (Harness& h)
+{
+    const char* const switches[] { "recordChords", "recordBass", "recordMelody" };
+    std::vector<float> before;
+    for (const char* id : switches)
+    {
+        before.push_back (h.processor().parameters.getRawParameterValue (id)->load());
+        h.set (id, 0.0f);
+    }
+    h.processor().updateMidiOutPort();
+    for (size_t i = 0; i < before.size(); ++i)
+        h.set (switches[i], before[i]);
+}
+
+// The block clock of the due-time tests: it moves only as the test plays samples.
+double testClockMs = 0.0;
+double testClock() { return testClockMs; }
+
+struct Due
+{
+    int status = 0, note = 0, velocity = 0;
+    double dueMs = 0.0;
+};
+
+// The virtual source's queue without its sender: what the audio thread put there, in order.
+std::vector<midiout::TimedMessage> takeQueued (TonvexProcessor& p)
+{
+    std::vector<midiout::TimedMessage> out;
+    midiout::TimedMessage m;
+    while (p.portSender.queue().peek (m))
+    {
+        out.push_back (m);
+        p.portSender.queue().pop();
+    }
+    return out;
+}
+
+// A plug-in whose host plays and records from the virtual source (the loop probe came back), then
+// plays `total` samples in host blocks of `hostBlock` while the clock moves with the samples.
+// Returns the notes the source was given, with their due times.
+std::vector<Due> dueTimesOfTheSource (int hostBlock, int total)
+{
+    Harness h (Kind::plugin, 512, rate); // announced blocks of 512
+    auto& p = h.processor();
+    closeTheSystemsSource (h);
+    testClockMs = 100000.0;
+    p.millisecondClock = &testClock;
+    const auto play = [&] (int n, const std::vector<Event>& in = {})
+    {
+        h.block (n, in);
+        testClockMs += n * 1000.0 / rate;
+    };
+
+    h.hostPlays (0.0);
+    p.portActive = true; // the source is open; the test reads its queue instead of a sender
+    play (512);
+    std::vector<Event> probes;
+    for (const auto& m : takeQueued (p))
+        if (m.bytes[0] == 0xbf)
+            probes.push_back ({ h.clock, m.bytes[0], m.bytes[1], m.bytes[2], 3 });
+    EXPECT_EQ (probes.size(), 2u);
+    play (512, probes);
+    EXPECT_TRUE (p.portLive.load()) << "the host records from the source";
+    takeQueued (p);
+
+    for (int done = 0; done < total; done += hostBlock)
+        play (hostBlock);
+
+    std::vector<Due> notes;
+    for (const auto& m : takeQueued (p))
+        if ((m.bytes[0] & 0xe0) == 0x80) // note-ons and note-offs
+            notes.push_back ({ m.bytes[0], m.bytes[1], m.bytes[2], m.dueMs });
+    p.portActive = false;
+    return notes;
+}
+} // namespace
+
+TEST (VirtualSource, ABlockLongerThanAnnouncedIsDueAsItsSectionsWouldBe)
+{
+    // 4096 samples at 48 kHz are 85 ms of music: played in eight sections of 512, their notes are
+    // due when eight blocks of 512 arriving one after another would have them due.
+    // Half a second of chords and bass, well within the 700 ms a returned probe keeps the source live.
+    constexpr int total = 6 * 4096;
+    const auto sections = dueTimesOfTheSource (4096, total);
+    const auto blocks = dueTimesOfTheSource (512, total);
+
+    ASSERT_GE (blocks.size(), 8u);
+    ASSERT_EQ (sections.size(), blocks.size());
+    for (size_t i = 0; i < blocks.size(); ++i)
+    {
+        EXPECT_EQ (sections[i].status, blocks[i].status) << i;
+        EXPECT_EQ (sections[i].note, blocks[i].note) << i;
+        EXPECT_EQ (sections[i].velocity, blocks[i].velocity) << i;
+        EXPECT_NEAR (sections[i].dueMs, blocks[i].dueMs, 1e-6) << "note " << i;
+    }
+    EXPECT_GT (blocks.back().dueMs - blocks.front().dueMs, 200.0) << "the notes spread over what was played";
+}
+
+TEST (VirtualSource, ClosingWhileBlocksPlayNeverFeedsASenderThatStops)
+{
+    // The audio thread pushes loop probes in every block (its clock jumps a probe interval each
+    // time) while the message thread opens and closes the source as fast as it can. A block that saw
+    // the source open just before it closed must not push into the queue being emptied; the thread
+    // sanitizer build sees every such push.
+    Harness h (Kind::plugin, 512, rate);
+    auto& p = h.processor();
+    closeTheSystemsSource (h);
+    auto& ports = playtest::useFakePorts (p);
+    static double clock = 0.0; // read by the audio thread only
+    p.millisecondClock = []
+    { return clock += 250.0; };
+    h.record = false;
+
+    std::atomic<bool> done { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+                       {
+                           while (!done.load())
+                           {
+                               h.block (512);
+                               blocks.fetch_add (1);
+                           } });
+
+    int cycles = 0;
+    for (; cycles < 1000; ++cycles)
+    {
+        h.set ("recordChords", 1.0f);
+        p.updateMidiOutPort();
+        std::this_thread::yield();
+        h.set ("recordChords", 0.0f);
+        h.set ("recordBass", 0.0f);
+        h.set ("recordMelody", 0.0f);
+        p.updateMidiOutPort();
+    }
+    done = true;
+    audio.join();
+
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_EQ (ports.virtualAttempts, cycles);
+    EXPECT_EQ (p.virtualPort, nullptr);
+    EXPECT_FALSE (p.portSender.isThreadRunning());
 }

@@ -1,4 +1,5 @@
 #include "tests/processor/StateTestSupport.h"
+#include "tests/support/Snapshot.h"
 #include "tests/ui/look/LookTestSupport.h"
 #include "ui/chain/BarLockStrip.h"
 
@@ -551,7 +552,8 @@ TEST (State, RepeatedRestoresKeepAtMostTwoUserStylesAlive)
 
 // A host restores and saves on its own thread while the audio thread copies the chain and the
 // message thread does its own work on the same state: the 250 ms timer's recomposition, the undo
-// samples, section switches and bar-lock clicks. Nothing is torn, and ThreadSanitizer sees no race.
+// samples, section switches, bar-lock clicks and the strip painting. Nothing is torn, and
+// ThreadSanitizer sees no race.
 TEST (State, RestoringOnAnotherThreadNeverTearsTheChainOrTheStyle)
 {
     auto p = makeProcessor();
@@ -624,6 +626,8 @@ TEST (State, RestoringOnAnotherThreadNeverTearsTheChainOrTheStyle)
             p->requestVariant (turn % 3);
         if (turn % 7 == 0)
             p->stepHistory (turn % 2 == 0);
+        if (turn % 4 == 0)
+            testsupport::paintToImage (strip, strip.getWidth(), strip.getHeight());
         mm->runDispatchLoopUntil (1);
     }
     host.join();

@@ -3,14 +3,26 @@
 #include "processor/Timeline.h"
 #include "tests/processor/MidiFileReading.h"
 #include "tests/processor/OfflineTestSupport.h"
+#include "tests/processor/PlaybackHarness.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <set>
 #include <thread>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using deliverable::Kind;
 using midireading::Note;
+using playtest::Harness;
 
 namespace
 {
@@ -96,11 +108,21 @@ WavInfo readWav (const juce::File& f)
 
 TEST (Takes, StemFilesHaveStableDistinctNamesInThePrivateFolder)
 {
+    // On disk, not in the runtime folder (a small RAM disk on most systems), and private.
+    const auto folder = folders::takes();
+    ASSERT_TRUE (folder.isDirectory());
+    EXPECT_TRUE (folder.isAChildOf (juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {}))));
+    struct stat info
+    {
+    };
+    ASSERT_EQ (::stat (folder.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 077, 0u) << "nobody else may read or place files there";
+
     juce::StringArray names;
     for (int stem = 0; stem < takes::stemCount; ++stem)
     {
         EXPECT_EQ (takes::takeWavFile (stem), takes::takeWavFile (stem));
-        EXPECT_EQ (takes::takeWavFile (stem).getParentDirectory(), folders::privateTemp());
+        EXPECT_EQ (takes::takeWavFile (stem).getParentDirectory(), folder);
         EXPECT_FALSE (takes::takeWavFile (stem).exists()) << "naming creates nothing";
         names.addIfNotAlreadyThere (takes::takeWavFile (stem).getFileName());
     }
@@ -136,16 +158,53 @@ TEST (Takes, RecordStageStartsAtTheBarLineAndStoresTimesFromIt)
 
 TEST (Takes, PlayedNotesGoOnChannelFourAndTheMelodyOnlyOnce)
 {
-    auto p = offlinetest::makeProcessor();
-    p->recordingArmed = true;
-    const auto generated = bufferOf ({ { juce::MidiMessage::noteOn (3, 76, (juce::uint8) 80), 0 } });
-    const auto played = bufferOf ({ { juce::MidiMessage::noteOn (1, 64, (juce::uint8) 70), 100 },
-                                    { juce::MidiMessage::noteOn (3, 76, (juce::uint8) 80), 0 },
-                                    { juce::MidiMessage::noteOff (5, 64), 200 },
-                                    { juce::MidiMessage::controllerEvent (1, 64, 127), 300 } });
-    takes::recordStage (*p, 0.0, 0.01, 4.0, true, generated, played);
-    const std::vector<std::array<int, 4>> expected { { 0x92, 76, 80, 0 }, { 0x93, 64, 70, 1000 }, { 0x83, 64, 0, 2000 } };
-    EXPECT_EQ (drained (*p), expected);
+    // The application plays its own transport with a composed melody on channel 3 while the user
+    // plays on channels 1, 3 and 16; everything goes through the audio callback as it would live.
+    Harness h (Kind::application, 512, 48000.0);
+    auto& p = h.processor();
+    h.set ("melody", 0.0f); // played notes as they come
+    h.set ("sync", 0.0f);
+    h.set ("autoMelody", 1.0f);
+    p.regenerateMelody();
+    ASSERT_FALSE (p.melodyEvents.empty());
+    p.recordingArmed = true;
+    p.ownPlaying = true;
+
+    const std::vector<std::pair<int, int>> played { { 1, 64 }, { 3, 67 }, { 16, 72 } }; // channel, note
+    std::vector<playtest::Event> on, off;
+    for (const auto& [channel, note] : played)
+    {
+        on.push_back ({ 100 + note, 0x90 | (channel - 1), note, 70, 3 });
+        off.push_back ({ 512 + 200 + note, 0x80 | (channel - 1), note, 0, 3 });
+    }
+    h.block (512, on);
+    h.block (512, off);
+    h.run (48000 * 4);
+
+    // What the host heard on the melody's channel: the composed melody and the played notes.
+    const auto hostMelodyOns = std::count_if (h.events.begin(), h.events.end(), [] (const playtest::Event& e)
+                                              { return e.isNoteOn() && e.channel() == 3; });
+    p.drainRecordFifo();
+    std::map<int, int> takeOnsByChannel;
+    std::set<std::pair<int, int>> playedInTake; // note, velocity of the note-ons on channel 4
+    std::set<int> playedEndedInTake;
+    for (const auto* e : p.recordedMidi)
+    {
+        const auto& m = e->message;
+        if (m.isNoteOn())
+            ++takeOnsByChannel[m.getChannel()];
+        if (m.getChannel() == 4 && m.isNoteOn())
+            playedInTake.insert ({ m.getNoteNumber(), m.getVelocity() });
+        if (m.getChannel() == 4 && m.isNoteOff())
+            playedEndedInTake.insert (m.getNoteNumber());
+    }
+
+    EXPECT_EQ (playedInTake, (std::set<std::pair<int, int>> { { 64, 70 }, { 67, 70 }, { 72, 70 } }))
+        << "every played note is in the take on channel 4, whatever channel it came in on";
+    EXPECT_EQ (playedEndedInTake, (std::set<int> { 64, 67, 72 }));
+    ASSERT_GT (takeOnsByChannel[3], 0) << "the composed melody is in the take";
+    EXPECT_EQ (takeOnsByChannel[3] + (int) played.size(), (int) hostMelodyOns)
+        << "the composed melody is recorded once, and the played notes only on channel 4";
 }
 
 TEST (Takes, NotesLeftSoundingEndWithTheLastEvent)
@@ -378,4 +437,164 @@ TEST (Takes, BusyWritersLockSkipsTheBlock)
     EXPECT_EQ (p->takeWriters.busyBlocks.load(), 1);
     takes::writeTakeAudio (*p, out, {}, 256);
     EXPECT_EQ (p->takeWriters.mixFramesWritten.load(), 256);
+}
+
+//==============================================================================
+// Room on the disk and writes that fail
+
+TEST (Takes, ATakeStartsOnlyWithRoomForAMinuteOfIt)
+{
+    // Five files of two 24-bit channels: about 1.4 MB a second at 48 kHz.
+    EXPECT_EQ (takes::bytesPerMinute (48000.0), 86'400'000);
+
+    auto p = offlinetest::makeProcessor();
+    p->prepareToPlay (48000.0, 512);
+    const auto minute = takes::bytesPerMinute (48000.0);
+    juce::String error;
+    EXPECT_FALSE (takes::startTake (*p, error, {}, [minute] (const juce::File&)
+                                    { return minute - 1; }));
+    EXPECT_TRUE (error.contains ("not enough room")) << error;
+    EXPECT_FALSE (p->recordingArmed.load());
+    EXPECT_FALSE (takes::takeMixFile().exists()) << "no file was opened";
+
+    EXPECT_TRUE (takes::startTake (*p, error, {}, [minute] (const juce::File&)
+                                   { return minute; }))
+        << error;
+    EXPECT_TRUE (p->recordingArmed.load());
+    p->stopTakeWriters();
+}
+
+namespace
+{
+// The real file, on a disk that fills up after `limit` bytes: the write that reaches the limit puts
+// what fits and then fails, later ones fail; rewriting bytes already there (a WAV header) works.
+class FillingStream final : public juce::OutputStream
+{
+public:
+    FillingStream (const juce::File& file, juce::int64 limitBytes) : inner (file), limit (limitBytes) {}
+    void flush() override { inner.flush(); }
+    bool setPosition (juce::int64 p) override { return inner.setPosition (p); }
+    juce::int64 getPosition() override { return inner.getPosition(); }
+    bool write (const void* data, size_t n) override
+    {
+        const auto room = std::max<juce::int64> (0, limit - inner.getPosition());
+        if ((juce::int64) n <= room)
+            return inner.write (data, n);
+        inner.write (data, (size_t) room);
+        return false;
+    }
+
+private:
+    safefile::CheckedStream inner;
+    const juce::int64 limit;
+};
+
+struct FailingFileCase
+{
+    const char* name;
+    juce::String fileName; // the file whose disk fills up
+};
+
+void PrintTo (const FailingFileCase& c, std::ostream* os) { *os << c.name; }
+
+class TakeFileFillsUp : public ::testing::TestWithParam<FailingFileCase>
+{
+};
+
+// Plays the own transport until the take has stopped by itself; false when it never does.
+bool playUntilTheTakeStops (Harness& h)
+{
+    for (int block = 0; block < 4000 && h.processor().recordingArmed.load(); ++block)
+    {
+        h.block (512);
+        juce::Thread::sleep (1); // the take thread writes meanwhile, as it does while a device plays
+    }
+    return !h.processor().recordingArmed.load();
+}
+} // namespace
+
+TEST_P (TakeFileFillsUp, TheTakeStopsKeepsWhatWasWrittenAndTellsWhy)
+{
+    const auto& c = GetParam();
+    constexpr juce::int64 limit = 65536;
+    Harness h (Kind::application, 512, 48000.0);
+    auto& p = h.processor();
+    h.set ("sync", 0.0f);
+    const takes::StreamOpener opener = [&c, limit] (const juce::File& f) -> std::unique_ptr<juce::OutputStream>
+    {
+        if (f.getFileName() == c.fileName)
+            return std::make_unique<FillingStream> (f, limit);
+        return std::make_unique<safefile::CheckedStream> (f, safefile::CheckedStream::Create::fresh);
+    };
+    juce::String error;
+    ASSERT_TRUE (takes::startTake (p, error, opener)) << error;
+
+    ASSERT_TRUE (playUntilTheTakeStops (h)) << "a failed write must stop the take";
+    EXPECT_FALSE (p.ownPlaying.load()) << "the transport the take started stops with it";
+    EXPECT_TRUE (p.takeWriters.failed.load());
+
+    // The processor's timer closes the files and leaves the notice.
+    ASSERT_TRUE (takes::endFailedTake (p));
+    EXPECT_EQ (p.takeWriters.mixWriter, nullptr);
+    EXPECT_GT (p.recordedEventCount, 0) << "the notes recorded until then are kept";
+    const auto notice = takes::takeFailureNotice (p);
+    EXPECT_TRUE (notice.contains (c.fileName)) << notice;
+    EXPECT_TRUE (takes::takeFailureNotice (p).isEmpty()) << "told once";
+    EXPECT_FALSE (takes::endFailedTake (p)) << "nothing more to end";
+    EXPECT_TRUE (p.takeWriters.lastLogLine.contains ("writing failed")) << p.takeWriters.lastLogLine;
+
+    // Every file is a WAV file holding what reached it; the one that filled up stays within the disk.
+    for (const auto& file : { takes::takeMixFile(), takes::takeWavFile (0), takes::takeWavFile (3) })
+    {
+        const auto wav = readWav (file);
+        EXPECT_EQ (wav.channels, 2) << file.getFileName();
+        EXPECT_GT (wav.length, 0) << file.getFileName();
+        if (file.getFileName() == c.fileName)
+            EXPECT_LE (file.getSize(), limit);
+    }
+
+    // The next take starts afresh.
+    ASSERT_TRUE (takes::startTake (p, error)) << error;
+    EXPECT_FALSE (p.takeWriters.failed.load());
+    h.block (512);
+    EXPECT_TRUE (p.recordingArmed.load());
+    p.stopTakeWriters();
+}
+
+INSTANTIATE_TEST_SUITE_P (Takes, TakeFileFillsUp,
+                          ::testing::Values (FailingFileCase { "mix", "Quellory take.wav" },
+                                             FailingFileCase { "drumsStem", "Quellory take 3.wav" }),
+                          [] (const ::testing::TestParamInfo<FailingFileCase>& info)
+                          { return std::string (info.param.name); });
+
+TEST (Takes, AFileSizeLimitStopsTheTakeAndKeepsWhatWasWritten)
+{
+    // A real limit on the size of files, in a process of its own: the take files fill up for real.
+    const auto inItsOwnProcess = []
+    {
+        constexpr rlim_t limit = 200000;
+        Harness h (Kind::application, 512, 48000.0);
+        auto& p = h.processor();
+        h.set ("sync", 0.0f);
+        juce::String error;
+        if (!takes::startTake (p, error))
+        {
+            std::fprintf (stderr, "no take: %s\n", error.toRawUTF8());
+            std::_Exit (2);
+        }
+        std::signal (SIGXFSZ, SIG_IGN);
+        const rlimit fileSize { limit, limit };
+        ::setrlimit (RLIMIT_FSIZE, &fileSize);
+
+        const bool stopped = playUntilTheTakeStops (h);
+        const bool ended = takes::endFailedTake (p);
+        const auto notice = takes::takeFailureNotice (p);
+        const auto mix = readWav (takes::takeMixFile());
+        const bool ok = stopped && ended && notice.contains ("Quellory take") && mix.channels == 2 && mix.length > 10000 && takes::takeMixFile().getSize() <= (juce::int64) limit;
+        std::fprintf (stderr, "stopped %d ended %d frames %lld notice: %s\n", (int) stopped, (int) ended,
+                      (long long) mix.length, notice.toRawUTF8());
+        std::_Exit (ok ? 0 : 1);
+    };
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (inItsOwnProcess(), ::testing::ExitedWithCode (0), "");
 }

@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,12 +15,20 @@ namespace testsupport
 {
 // Points HOME, the XDG folders and TMPDIR at a fresh private folder, so a test run never reads or writes
 // a real user's settings, presets or logs, and parallel runs cannot see each other's files (tests that
-// pick "a name not yet taken" in a shared /tmp could pick the same one at the same moment).
+// pick "a name not yet taken" in a shared /tmp could pick the same one at the same moment). Going,
+// it removes the folder and puts the variables back as they were, so homes can nest: the test main
+// makes one per process and one more around every test.
 class IsolatedHome
 {
 public:
     IsolatedHome()
     {
+        for (const char* name : variables)
+        {
+            const char* value = std::getenv (name);
+            previous.emplace_back (name, value != nullptr ? std::optional<std::string> (value) : std::nullopt);
+        }
+
         const char* tmp = std::getenv ("TMPDIR");
         std::string pattern = std::string (tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/quellory-test-XXXXXX";
         if (mkdtemp (pattern.data()) == nullptr)
@@ -36,6 +47,14 @@ public:
 
     ~IsolatedHome()
     {
+        for (const auto& [name, value] : previous)
+        {
+            if (value.has_value())
+                setenv (name, value->c_str(), 1);
+            else
+                unsetenv (name);
+        }
+
         if (!root.empty() && std::getenv ("QL_KEEP_TEST_HOME") == nullptr)
         {
             std::error_code ignored;
@@ -43,10 +62,16 @@ public:
         }
     }
 
+    IsolatedHome (const IsolatedHome&) = delete;
+    IsolatedHome& operator= (const IsolatedHome&) = delete;
+
     const std::string& path() const { return root; }
 
 private:
     static void mkdir (const char* p, int mode) { ::mkdir (p, (mode_t) mode); }
+    static constexpr const char* variables[] { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                                               "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR" };
+    std::vector<std::pair<const char*, std::optional<std::string>>> previous;
     std::string root;
 };
 } // namespace testsupport

@@ -8,11 +8,28 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iostream>
+#include <memory>
+
+namespace
+{
+// Every test gets folders of its own, inside the process's: files one test leaves behind (take
+// audio, settings, styles, exports) never reach a test that runs after it in the same process.
+class HomePerTest final : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart (const ::testing::TestInfo&) override { home = std::make_unique<testsupport::IsolatedHome>(); }
+    void OnTestEnd (const ::testing::TestInfo&) override { home.reset(); }
+
+private:
+    std::unique_ptr<testsupport::IsolatedHome> home;
+};
+} // namespace
 
 int main (int argc, char** argv)
 {
     testsupport::IsolatedHome home;
     ::testing::InitGoogleTest (&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append (new HomePerTest());
     // Before anything opens the display: the X connection is made once per process.
     testsupport::PrivateDisplay display (::testing::GTEST_FLAG (filter));
     testsupport::createWindowManagerAtoms();

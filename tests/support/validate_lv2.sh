@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Validates an LV2 bundle's Turtle files against LV2's own vocabularies.
-# JUCE 7.0.5's generator writes a few statements that the vocabularies do not allow (parameters carry
-# port properties, the UI lists features as extension data, the plug-in is not typed as a doap
-# project, the program property has no label). Those known kinds are reported and tolerated; any
-# other error, or Turtle that does not parse, fails.
+# Validates an LV2 bundle's Turtle files against LV2's own vocabularies, then reads the plug-in as a
+# host does (lv2info): its class, and a maintainer whose addresses are not the bundle's own files.
+# JUCE 7.0.5's generator writes a few statements that the vocabularies do not allow and that hosts
+# rely on or that JUCE's own code reads back (parameters carry port properties, which is how hosts
+# know a choice or a switch; the UI lists features as extension data; the program property of the
+# preset has no label). Those known kinds are reported and tolerated; any other error, or Turtle
+# that does not parse, fails.
 set -uo pipefail
 bundle="$1"
 [ -d "$bundle" ] || { echo "no LV2 bundle at $bundle"; exit 1; }
@@ -22,7 +24,6 @@ unknown=$(awk '
     /^[ \t]/ || /^$/ { if (block != "") block = block " | " $0; next }
               { if (block != "") print block; block = "" }
     END       { if (block != "") print block }' <<<"$out" \
-  | grep -v -E 'doap#Project>.*doap#(maintainer|release)' \
   | grep -v -E 'lv2core#ExtensionData>.*:UI .*lv2core#extensionData' \
   | grep -v -E 'lv2core#Feature>.*:UI .*lv2core#optionalFeature' \
   | grep -v -E 'lv2core#Port>.*lv2core#portProperty.*lv2core#(enumeration|toggled|integer)' \
@@ -35,3 +36,16 @@ if [ -n "$unknown" ]; then
 fi
 echo "$out" | tail -n 1
 echo "LV2 Turtle valid apart from JUCE 7.0.5's known statements: ${#ours[@]} files"
+
+# The plug-in as a host lists it. LV2's own bundles must be on the path for the class names.
+command -v lv2info >/dev/null || { echo "lv2info is missing (Debian package lilv-utils)"; exit 1; }
+uri=$(sed -n 's/^<\(http[^>]*\)>$/\1/p' "$bundle/manifest.ttl" | head -n 1)
+info=$(LV2_PATH="$(dirname "$bundle"):$spec_dir" lv2info "$uri" 2>&1)
+fail=0
+grep -q "^[[:space:]]*Class:[[:space:]]*MIDI Plugin$" <<<"$info" || { echo "not listed as a MIDI plug-in"; fail=1; }
+grep -q "^[[:space:]]*Author Homepage:[[:space:]]*https://" <<<"$info" || { echo "no author homepage"; fail=1; }
+if grep -E "^[[:space:]]*Author (Email|Homepage):" <<<"$info" | grep -q "file:"; then
+    echo "an author address points into the bundle"; fail=1
+fi
+if [ $fail -ne 0 ]; then echo "$info" | head -n 12; exit 1; fi
+grep -E "^[[:space:]]*(Class|Author)" <<<"$info"

@@ -218,7 +218,7 @@ void ProgressionView::mouseExit (const juce::MouseEvent&)
 
 void ProgressionView::toggleSlot (int i)
 {
-    auto mask = processor.selectedSlotsMask;
+    juce::uint32 mask = processor.selectedSlotsMask;
     if (processor.selectedSlot >= 0)
         mask |= bit (processor.selectedSlot);
     mask ^= bit (i);
@@ -340,7 +340,7 @@ void ProgressionView::updateBandSelection (bool extend)
 {
     const auto chain = chainCopy();
     const auto band = juce::Rectangle<float> (bandStart, bandEnd);
-    juce::uint32 mask = extend ? processor.selectedSlotsMask : 0;
+    juce::uint32 mask = extend ? processor.selectedSlotsMask.load() : 0u;
     for (int i = 0; i < chain.count; ++i)
         if (overlaps (slotBounds (i, chain), band))
             mask |= bit (i);
@@ -674,7 +674,7 @@ bool ProgressionView::applyGroupMenu (const GroupMenuContext& context, const the
         return true;
     }
     const int selected = processor.selectedSlot;
-    const auto mask = processor.selectedSlotsMask;
+    const juce::uint32 mask = processor.selectedSlotsMask;
     applyEdit ([&] (theory::Progression& chain)
                { applyGroupMenuChoice (chain, context, id, mode); });
     processor.selectedSlot = selected;

@@ -1,5 +1,6 @@
 #include "ui/editors/UserFiles.h"
 
+#include "core/SafeFile.h"
 #include "core/UserStyleFiles.h"
 #include "i18n/Translate.h"
 #include "ui/look/Drawing.h"
@@ -21,9 +22,8 @@ bool writeUserFile (const juce::File& file, const juce::String& text)
 {
     if (!file.getParentDirectory().createDirectory())
         return false;
-    if (file.isDirectory())
-        return false;
-    return file.replaceWithText (text, false, false, "\r\n");
+    juce::String error;
+    return safefile::replaceWithText (file, text, error, "\r\n");
 }
 
 bool fileHoldsAnotherStyle (const juce::File& file, const juce::String& name)
@@ -87,7 +87,7 @@ bool moveToTrash (const juce::File& file)
 
     const auto infoFile = info.getChildFile (name + ".trashinfo");
     const auto text = juce::String ("[Trash Info]\nPath=") + encodedPath (file.getFullPathName()) + "\nDeletionDate=" + juce::Time::getCurrentTime().formatted ("%Y-%m-%dT%H:%M:%S") + "\n";
-    if (!infoFile.replaceWithText (text, false, false, "\n"))
+    if (juce::String error; !safefile::replaceWithText (infoFile, text, error))
         return false;
     if (!file.moveFileTo (files.getChildFile (name)))
     {

@@ -18,7 +18,8 @@ juce::File userStyleFile (const juce::String& name);
 juce::File userRhythmFile (const juce::String& name);
 
 /** Writes UTF-8 text without a byte-order mark and with "\r\n" line ends, creating the folder when
-    missing. False when the folder or the file could not be written. */
+    missing. False when the folder or the file could not be written whole; an existing file then
+    stays as it was (safefile::replaceWithText). */
 bool writeUserFile (const juce::File& file, const juce::String& text);
 
 /** True when the file exists but does not hold a style (or rhythm) of exactly this name: another

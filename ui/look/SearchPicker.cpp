@@ -281,10 +281,16 @@ juce::PropertiesFile::Options favouritesOptions()
     return o;
 }
 
-juce::PropertiesFile& favouritesFile()
+prefs::SettingsFile& favouritesFile()
 {
-    static juce::PropertiesFile file (folders::config().getChildFile ("Quellory.favourites"), favouritesOptions());
-    return file;
+    // One object per file, made again only when the settings folder changes (between tests). The
+    // first one is made with its holder, which therefore goes before the framework's object count.
+    const auto fileHere = []
+    { return folders::config().getChildFile ("Quellory.favourites"); };
+    static std::unique_ptr<prefs::SettingsFile> file = std::make_unique<prefs::SettingsFile> (fileHere(), favouritesOptions());
+    if (const auto wanted = fileHere(); file->getFile() != wanted)
+        file = std::make_unique<prefs::SettingsFile> (wanted, favouritesOptions());
+    return *file;
 }
 
 juce::StringArray loadFavourites() { return splitLines (favouritesFile().getValue (favouritesItemsKey, {})); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/SettingsFile.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -86,7 +88,7 @@ int pickerHeightFor (int holderHeight, int pickerHeight) noexcept;
 // Favourites, shared by every picker and by both programs: "Quellory.favourites" in the settings
 // folder, key "items", one favourite key per line in the order starred.
 juce::PropertiesFile::Options favouritesOptions();
-juce::PropertiesFile& favouritesFile();
+prefs::SettingsFile& favouritesFile(); // saved through safefile: a failed write keeps the file
 juce::StringArray loadFavourites();
 bool isFavourite (const juce::String& key);
 // Stars or unstars a key. The file is read again first, so a star set meanwhile by the other program

@@ -18,8 +18,6 @@ namespace
 constexpr int tickMs = 33;
 constexpr int undoEveryTicks = 8;
 constexpr int tooltipDelayMs = 500;
-constexpr int cardGap = 10;
-constexpr int foldedCardHeight = 40;
 
 // The language menu lists English first; item ids are language + 1.
 constexpr int languageMenuOrder[] = { i18n::english, i18n::russian, i18n::spanish, i18n::german,
@@ -61,8 +59,8 @@ bool MainPanel::sectionWaitingShown (int section, int pendingSection, juce::uint
 
 MainPanel::MainPanel (TonvexProcessor& p)
     : processor (p),
-      barLocks (p),
       standalone (p.getDeliverable() == deliverable::Kind::application),
+      barLocks (p),
       modulateView (p),
       styleEditor (p),
       rhythmEditor (p),
@@ -81,13 +79,17 @@ MainPanel::MainPanel (TonvexProcessor& p)
     lookAndFeel.setDefaultSansSerifTypefaceName (face);
     setLookAndFeel (&lookAndFeel);
 
+    buildKeyAndSoundControls();
     wireEditors();
+    buildLevelControls();
     updatecheck::start();
+    buildMelodyDrumsAndKeyboardControls();
 
     sideChainPanel.setInterceptsMouseClicks (false, false);
     addChildComponent (sideChainPanel);
 
     wireMidiDrag();
+    addCommandButtons();
 
     static const char* const letters[] = { "A", "B", "C" };
     for (size_t k = 0; k < sectionButtons.size(); ++k)
@@ -102,6 +104,7 @@ MainPanel::MainPanel (TonvexProcessor& p)
     addChildComponent (updateOverlay);
 
     wireChordViews();
+    applyBuildVisibility();
 
     languageButton.setButtonText (i18n::languageCode (i18n::currentLanguage()));
     languageButton.getProperties().set (look::buttonProperty::keepCase, true);
@@ -111,8 +114,10 @@ MainPanel::MainPanel (TonvexProcessor& p)
 
     advanced = prefs::reload().getBoolValue ("advanced", false);
     folded = prefs::reload().getIntValue ("folded", 0);
+    advancedToggle.setToggleState (advanced, juce::dontSendNotification);
 
     wireAppearance();
+    applyCaptionColours();
 
     setSize (logicalWidth, defaultPanelHeight);
     setPage (processor.page);
@@ -163,33 +168,6 @@ void MainPanel::addSlot (const theory::Slot& slot)
                    appended = chain.count++; });
     if (appended >= 0)
         processor.selectedSlot = appended;
-}
-
-int MainPanel::panelHeightFor (bool isStandalone, bool isAdvanced, int foldedBits) noexcept
-{
-    const bool keyboardFolded = (foldedBits & 8) != 0;
-    const int bottomMargin = 12;
-    const int leftBottom = 626 + (keyboardFolded ? foldedCardHeight : 222);
-    if (!isStandalone)
-        return keyboardFolded ? leftBottom + bottomMargin : 860;
-
-    const int sound = (foldedBits & 1) != 0 ? foldedCardHeight : (isAdvanced ? 352 : 252);
-    const int drums = (foldedBits & 2) != 0 ? foldedCardHeight : 148;
-    const int melody = (foldedBits & 4) != 0 ? foldedCardHeight : (isAdvanced ? 190 : 142);
-    const int rightBottom = 90 + sound + cardGap + drums + cardGap + melody;
-    return juce::jmax (rightBottom, leftBottom) + bottomMargin;
-}
-
-void MainPanel::applyPanelHeight()
-{
-    updateViewVisibility();
-    panelHeight = panelHeightFor (standalone, advanced, folded);
-    if (getHeight() != panelHeight)
-        setBounds (getX(), getY(), logicalWidth, panelHeight);
-    resized();
-    repaint();
-    if (onRefit)
-        onRefit();
 }
 
 bool MainPanel::isIdle() const
@@ -285,49 +263,5 @@ void MainPanel::mouseUp (const juce::MouseEvent& e)
     aboutOverlay.setBounds (getLocalBounds());
     aboutOverlay.setVisible (true);
     aboutOverlay.toFront (false);
-}
-
-void MainPanel::resized()
-{
-    // The cards are fixed in logical pixels; the right-hand column shares the panel's height among its
-    // open cards so that it ends 12 px above the panel's bottom.
-    headerArea = { 14, 12, 1652, 68 };
-    pageArea = { 14, 90, 1140, 336 };
-    chainArea = { 14, 478, 1140, 138 };
-    keyboardArea = { 14, 626, 1140, (folded & 8) != 0 ? foldedCardHeight : 222 };
-
-    const bool soundFolded = (folded & 1) != 0, drumsFolded = standalone && (folded & 2) != 0, melodyFolded = (folded & 4) != 0;
-    const int sound = standalone ? (advanced ? 352 : 252) : (advanced ? 214 : 158);
-    const int drums = 148;
-    const int melody = advanced ? 190 : 142;
-    const int open = (soundFolded ? 0 : 1) + (standalone && !drumsFolded ? 1 : 0) + (melodyFolded ? 0 : 1);
-    int extra = 0;
-    if (open > 0)
-    {
-        const int used = (soundFolded ? 50 : sound + cardGap) + (standalone ? (drumsFolded ? foldedCardHeight : drums) : 0) + (melodyFolded ? foldedCardHeight : melody);
-        extra = juce::jmax (0, panelHeight - used - (standalone ? 112 : 102)) / open;
-    }
-    soundArea = { 1166, 90, 500, soundFolded ? foldedCardHeight : sound + extra };
-    if (standalone)
-    {
-        drumsArea = { 1166, soundArea.getHeight() + 100, 500, drumsFolded ? foldedCardHeight : drums + extra };
-        melodyArea = { 1166, soundArea.getHeight() + drumsArea.getHeight() + 110, 500, melodyFolded ? foldedCardHeight : melody + extra };
-    }
-    else
-    {
-        drumsArea = {};
-        melodyArea = { 1166, soundArea.getHeight() + 100, 500, melodyFolded ? foldedCardHeight : melody + extra };
-    }
-
-    // The bar locks sit in the melody card, moved down by half of the card's extra height.
-    const int melodyExtra = melodyFolded ? 0 : (melodyArea.getHeight() - melody) / 2;
-    const bool recordMelodyShown = !standalone && !melodyFolded && processor.param.autoMelody != nullptr && processor.param.autoMelody->load() > 0.5f;
-    barLocks.setBounds (1182, melodyArea.getY() + melodyExtra + 148, recordMelodyShown ? 252 : 468, 28);
-
-    layoutViews();
-
-    languageButton.setBounds (headerArea.getX() + 256, headerArea.getY() + 22, 60, 24);
-    for (int k = 0; k < (int) sectionButtons.size(); ++k)
-        sectionButtons[(size_t) k].setBounds (270 + 30 * k, 485, 28, 26);
 }
 } // namespace panel

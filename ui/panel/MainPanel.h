@@ -2,6 +2,7 @@
 
 #include "core/Theory.h"
 #include "ui/chain/BarLockStrip.h"
+#include "ui/chain/ChainMenus.h"
 #include "ui/palettes/CadenceView.h"
 #include "ui/palettes/CircleView.h"
 #include "ui/palettes/ExploreView.h"
@@ -16,15 +17,18 @@
 #include "ui/look/MidiDragButton.h"
 #include "ui/look/QuickGuide.h"
 #include "ui/look/SkinPicker.h"
+#include "ui/look/StepCombo.h"
 #include "ui/look/TNLookAndFeel.h"
 #include "ui/look/UpdateOverlay.h"
 #include "ui/panel/SectionButton.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TonvexProcessor;
 
@@ -46,6 +50,14 @@ public:
         void paintButton (juce::Graphics&, bool highlighted, bool down) override;
     };
 
+    // The audio and MIDI settings button: an eight-toothed gear in the skin's text colour.
+    class GearButton : public juce::Button
+    {
+    public:
+        GearButton();
+        void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+    };
+
     // A bare component whose whole painting is a function its owner supplies.
     class PaintedPanel : public juce::Component
     {
@@ -53,6 +65,27 @@ public:
         ~PaintedPanel() override;
         std::function<void (juce::Graphics&, juce::Rectangle<int>)> paintFunction;
         void paint (juce::Graphics&) override;
+    };
+
+    // Binds a combo box to a choice parameter through item ids (choice index + 1) rather than item
+    // positions, so the box may list a subset of the choices in any order under headings. A choice
+    // the box does not list leaves it with nothing selected; a user's choice is one complete gesture.
+    class IdComboAttachment : private juce::ComboBox::Listener
+    {
+    public:
+        IdComboAttachment (juce::RangedAudioParameter& parameter, juce::ComboBox& combo);
+        ~IdComboAttachment() override;
+
+        // The item id a parameter value selects: the value rounded (halves to even) plus 1.
+        static int itemIdFor (float choiceValue) noexcept;
+
+    private:
+        void comboBoxChanged (juce::ComboBox*) override;
+
+        juce::ComboBox& combo;
+        juce::ParameterAttachment attachment;
+
+        JUCE_DECLARE_NON_COPYABLE (IdComboAttachment)
     };
 
     explicit MainPanel (TonvexProcessor&);
@@ -66,31 +99,95 @@ public:
     bool advanced = false;
     int folded = 0; // folded card bits: 1 sound, 2 drums, 4 melody, 8 keyboard
     int panelHeight = 860;
+    int pageRowEnd = 0; // the x just after the last visible page button
 
     TonvexProcessor& processor;
     look::TNLookAndFeel lookAndFeel;
-
-    juce::TextButton languageButton;
-
-    PaintedPanel sideChainPanel;
-    juce::String analysisBusyName; // the file whose chords are being found, empty when none
-
-    chords::BarLockStrip barLocks;
-
     const bool standalone;
 
-    int midiDragPart = -1; // the part the MIDI drag button carries: -1 all, 0 chords, 1 bass, 2 melody, 3 drums
-
-    std::unique_ptr<juce::FileChooser> fileChooser; // the open file dialog, if any
-    bool recordStopPending = false; // a stopped take still waits to be offered for saving
-
+    //==============================================================================
+    // Header card: language, key, mode, style, metre and length; the top-right buttons.
+    juce::TextButton languageButton;
+    juce::HyperlinkButton creditLink, updateLink;
+    juce::ComboBox keyBox, modeBox, timeSigBox;
+    look::SearchableCombo styleBox;
+    juce::Label keyLabel, modeLabel, styleLabel, timeSigLabel;
+    juce::TextButton semitoneDownButton, semitoneUpButton, doubleButton, halveButton;
+    juce::Label lengthLabel; // the caption above doubleButton
+    juce::ToggleButton advancedToggle;
+    juce::TextButton helpButton;
+    GearButton settingsButton; // the application only
     SkinButton skinButton;
     look::SkinPicker skinPicker;
     std::function<void (int)> onSkin; // a skin 0..12 was chosen
     std::function<void (int, juce::Rectangle<int>)> onEditColour; // a custom colour role and its row on screen
 
-    std::array<SectionButton, 3> sectionButtons;
+    //==============================================================================
+    // Page card: the page row, the key hint and the buttons of the result pages.
+    static constexpr int pageCount = 7;
+    std::array<juce::TextButton, pageCount> pageButtons;
+    juce::Label keyContextLabel;
+    juce::TextButton viewModeButton, saveScoreButton, scoreModeButton;
 
+    //==============================================================================
+    // Transport row, between the page card and the chain card.
+    juce::TextButton playButton, randomButton, restButton, clearButton, midiOutButton;
+    juce::TextButton fileButton, recordButton; // the application only
+    juce::Slider tempoSlider; // the application only
+    juce::ToggleButton syncToggle; // the plug-in only
+    juce::TextButton dawSyncButton; // the plug-in only, right of syncToggle's text
+    bool dawSyncFits = true; // whether dawSyncButton fits left of clearButton (set by the layout)
+    look::MidiDragButton midiDrag;
+    int midiDragPart = -1; // the part the MIDI drag button carries: -1 all, 0 chords, 1 bass, 2 melody, 3 drums
+
+    //==============================================================================
+    // Chain card: undo, sections, the preset strip.
+    juce::TextButton undoButton, redoButton;
+    std::array<SectionButton, 3> sectionButtons;
+    juce::TextButton moodsButton, prevPresetButton, nextPresetButton, savePresetButton, saveAsPresetButton;
+    PaintedPanel sideChainPanel;
+    juce::String analysisBusyName; // the file whose chords are being found, empty when none
+    std::unique_ptr<juce::FileChooser> fileChooser; // the open file dialog, if any
+    bool recordStopPending = false; // a stopped take still waits to be offered for saving
+
+    //==============================================================================
+    // Sound card ("Звук"; in the plug-in "Исполнение").
+    juce::TextButton instrumentButton, hostWindowButton; // the application only
+    look::SearchableCombo chordSoundBox, melodySoundBox, bassSoundBox, bassStyleBox;
+    juce::Label chordSoundLabel, melodySoundLabel, bassSoundLabel, bassStyleLabel;
+    juce::Slider chordVolumeSlider, bassVolumeSlider, melodyVolumeSlider, reverbSlider, swingSlider, humanizeSlider, humanizeVelSlider;
+    juce::Label chordVolumeLabel, bassVolumeLabel, melodyVolumeLabel, reverbLabel, swingLabel, humanizeLabel, humanizeVelLabel;
+
+    //==============================================================================
+    // Drums card, the application only.
+    juce::ToggleButton drumsOnToggle; // in the card's caption row
+    look::StepCombo drumKitBox;
+    look::SearchableCombo drumStyleBox;
+    juce::Slider drumComplexitySlider, drumVolumeSlider;
+    juce::Label drumKitLabel, drumStyleLabel, drumComplexityLabel, drumVolumeLabel;
+
+    //==============================================================================
+    // Melody card ("Авто-мелодия").
+    juce::ToggleButton autoMelodyToggle; // in the card's caption row
+    look::StepCombo melRhythmBox;
+    juce::Label melRhythmLabel;
+    juce::TextButton newMelodyButton;
+    juce::Slider melIntensitySlider, melComplexitySlider;
+    juce::Label melIntensityLabel, melComplexityLabel;
+    chords::BarLockStrip barLocks;
+    juce::ToggleButton recordMelodyToggle; // the plug-in only
+
+    //==============================================================================
+    // Keyboard card ("Игра с клавиатуры").
+    juce::ComboBox melodyModeBox;
+    juce::Label melodyModeLabel;
+    look::StepCombo voicingBox;
+    juce::Label voicingLabel;
+    juce::ToggleButton voiceLeadToggle, chordsOnToggle, underMelodyToggle, whiteChordsToggle, whiteChordsAddToggle;
+    juce::ToggleButton recordChordsToggle, recordBassToggle; // the plug-in only
+
+    //==============================================================================
+    // Views, editors and overlays.
     chords::ModulateView modulateView;
 
     int tickCount = 0;
@@ -104,19 +201,34 @@ public:
 
     juce::TooltipWindow tooltipWindow;
 
-    static constexpr int pageCount = 7;
-    std::array<juce::TextButton, pageCount> pageButtons;
-
     chords::PaletteView paletteView;
     chords::CircleView circleView;
     chords::CadenceView cadenceView;
     chords::OutsideView outsideView;
     chords::ExploreView exploreView;
     chords::ProgressionView progressionView;
-    look::MidiDragButton midiDrag;
 
-    // The cards, in panel coordinates (empty where a build has no such card).
+    //==============================================================================
+    // Every parameter binding of the controls above. Declared after them, so the bindings go first.
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> comboAttachments;
+    std::vector<std::unique_ptr<IdComboAttachment>> idComboAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    std::unique_ptr<juce::AudioProcessorParameter::Listener> melodySwitchWatch;
+
+    // The cards, in panel coordinates (empty where a build has no such card), and the box of the
+    // preset controls in the chain card.
     juce::Rectangle<int> headerArea, pageArea, chainArea, soundArea, drumsArea, melodyArea, keyboardArea;
+    juce::Rectangle<int> presetStrip, presetCaption;
+
+    // The right-hand column's cards for a build, a mode, the folded bits, the panel's height and
+    // whether the skin keeps its cards at their own heights (the notebook background).
+    struct RightColumn
+    {
+        juce::Rectangle<int> sound, drums, melody;
+        int extra = 0; // the height each open card gained
+    };
+    static RightColumn rightColumnFor (bool standalone, bool advanced, int folded, int panelHeight, bool fixedHeights) noexcept;
 
     // Runs an edit on a copy of the chain and publishes the result, holding the chain's lock only
     // to copy; a changed length clears the multi-selection and the selection stays inside the chain.
@@ -133,8 +245,16 @@ public:
 
     // Shows one page of the page card (clamped to 0..6) and stores it in the processor.
     void setPage (int page);
-    // Shows and hides what advanced mode and the folded cards decide for the views.
+    // The one visibility path: shows and hides what advanced mode, the folded cards, the build and
+    // the composed melody's switch decide, touching only controls whose visibility changes.
     void updateViewVisibility();
+
+    // The DAW-sync menu as it stands now, and what choosing one of its ids does.
+    chords::MenuModel dawSyncMenu() const;
+    void applyDawSyncChoice (int id);
+    // "Новая мелодия": switches the composed melody and its recording on when it is off, then
+    // composes another melody from the next seed.
+    void newMelody();
     // What the style list's "create" and "edit" items do: the style editor opens on a new style, or on
     // a copy of the user style the processor plays.
     void editStyle (bool styleInUse);
@@ -168,6 +288,32 @@ private:
     void timerCallback() override;
     void showLanguageMenu();
     void updateSectionBlink();
+
+    // The parameter-bound controls and their captions (in PanelControls.cpp).
+    void buildKeyAndSoundControls();
+    void buildLevelControls();
+    void buildMelodyDrumsAndKeyboardControls();
+    void addCommandButtons();
+    void applyBuildVisibility();
+    void applyCaptionColours();
+    void addCaptionedControl (juce::Component& control, juce::Label& label, const juce::String& caption);
+    void addParamCombo (juce::ComboBox& combo, juce::Label& label, const char* caption, const char* parameterId);
+    void addParamSlider (juce::Slider& slider, juce::Label& label, const char* caption, const char* parameterId, bool unitRange);
+    void addParamToggle (juce::ToggleButton& toggle, const char* text, const char* parameterId);
+    void addTempoSlider();
+    void fillSoundCombo (juce::ComboBox& combo, bool bass);
+    void bindById (juce::ComboBox& combo, const char* parameterId);
+    void bindByPosition (juce::ComboBox& combo, const char* parameterId);
+    void showDawSyncMenu();
+
+    // The fixed places of the controls (in PanelLayout.cpp).
+    void layoutHeader();
+    void layoutTransport();
+    void layoutChainCard();
+    void layoutSoundCard (int extra);
+    void layoutDrumsCard (int extra);
+    void layoutMelodyCard (int extra);
+    void layoutKeyboardCard();
 
     // The construction steps of the views, overlays and tour (in PanelViews.cpp).
     void wireEditors();

@@ -8,8 +8,10 @@
 #include "processor/Preferences.h"
 #include "processor/TonvexProcessor.h"
 #include "ui/palettes/ProcessorKey.h"
+#include "ui/look/Drawing.h"
 #include "ui/look/Skin.h"
 #include "ui/look/UpdateCheck.h"
+#include "ui/panel/PanelPlaces.h"
 #include "ui/panel/UpdateNotice.h"
 
 namespace panel
@@ -33,12 +35,6 @@ constexpr PageText pageTexts[MainPanel::pageCount] = {
     { "Созвездие", "аккорды вокруг тоники по жанру и настроению: в центре надёжные, по краю смелые · слева темнее, справа светлее" },
 };
 
-// The pages whose view exists: the playing guide and the score (pages 4 and 5) come with the result
-// views, and until then their buttons stay hidden.
-constexpr bool pageBuilt (int page) noexcept { return page != 4 && page != 5; }
-// Pages that only advanced mode offers.
-constexpr bool advancedPage (int page) noexcept { return page >= 1 && page <= 3; }
-
 // The page row, left to right: the chord pages, a gap, then the result pages.
 struct PageSlot
 {
@@ -53,7 +49,6 @@ constexpr int pageButtonGap = 4;
 const juce::Rectangle<int> pageViewBounds { 24, 134, 1120, 284 };
 const juce::Rectangle<int> chainViewBounds { 20, 516, 1128, 94 };
 const juce::Rectangle<int> logoArea { 22, 20, 220, 52 };
-constexpr int transportY = 436, transportHeight = 32;
 constexpr int pageRowY = 97, pageRowHeight = 30;
 constexpr int playheadMargin = 7;
 constexpr int skipRecheckTicks = 30; // about a second
@@ -101,29 +96,6 @@ juce::int64 chainStamp (const theory::Progression& chain, int selected, const th
     return (juce::int64) (h & 0x7fffffffffffffffull);
 }
 } // namespace
-
-MainPanel::SkinButton::SkinButton() : juce::Button ("skin") {}
-
-void MainPanel::SkinButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
-{
-    getLookAndFeel().drawButtonBackground (g, *this, juce::Colours::transparentBlack, highlighted, down);
-    const auto c = getLocalBounds().toFloat().getCentre();
-
-    juce::Path outline;
-    outline.addEllipse (c.x - 11.0f, c.y - 9.0f, 22.0f, 18.0f);
-    outline.addEllipse (c.x + 3.0f, c.y + 1.5f, 5.0f, 4.5f);
-    outline.setUsingNonZeroWinding (false);
-    const auto& skin = look::currentSkin;
-    g.setColour (skin.styleColour (7).withAlpha (highlighted ? 1.0f : 217.0f / 255.0f));
-    g.strokePath (outline, juce::PathStrokeType (1.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-
-    const juce::Point<float> dots[] = { { c.x - 5.5f, c.y - 3.0f }, { c.x, c.y - 5.0f }, { c.x + 5.5f, c.y - 3.0f }, { c.x - 5.5f, c.y + 3.0f } };
-    for (size_t k = 0; k < 4; ++k)
-    {
-        g.setColour (skin.partColours[k]);
-        g.fillEllipse (dots[k].x - 2.4f, dots[k].y - 2.4f, 4.8f, 4.8f);
-    }
-}
 
 bool MainPanel::isOnLogo (juce::Point<int> position) noexcept
 {
@@ -179,7 +151,14 @@ void MainPanel::wireMidiDrag()
         midiDrag.setTooltip (look::MidiDragButton::pluginTooltip());
     }
     midiDrag.fileProvider = [this]
-    { return offline::exportProgressionMidi (processor, false, midiDragPart); };
+    {
+        // A file that could not be written is not dragged; the user learns why instead.
+        juce::String error;
+        auto file = offline::exportProgressionMidi (processor, false, midiDragPart, &error);
+        if (file == juce::File())
+            look::showMessage (i18n::translate ("Не получилось сохранить MIDI-файл.") + "\n" + error);
+        return file;
+    };
     midiDrag.onMenu = [this]
     { showMidiDragMenu(); };
 }
@@ -345,30 +324,16 @@ void MainPanel::setPage (int page)
     cadenceView.setVisible (shown == 2);
     outsideView.setVisible (shown == 3);
     exploreView.setVisible (shown == 6);
+    viewModeButton.setVisible (shown == 4);
+    saveScoreButton.setVisible (shown == 5);
+    scoreModeButton.setVisible (shown == 5);
+    // The key hint belongs to the chord pages, and only while it has something to say.
+    keyContextLabel.setVisible (shown != 4 && shown != 5 && keyContextLabel.getText().isNotEmpty());
     repaint();
-}
-
-void MainPanel::updateViewVisibility()
-{
-    for (int k = 0; k < pageCount; ++k)
-    {
-        const bool show = pageBuilt (k) && (advanced || !advancedPage (k));
-        if (pageButtons[(size_t) k].isVisible() != show)
-            pageButtons[(size_t) k].setVisible (show);
-    }
-    if (!advanced && advancedPage (processor.page))
-        setPage (0);
-
-    const bool melodyOpen = (folded & 4) == 0;
-    const bool locksShown = melodyOpen && advanced;
-    if (barLocks.isVisible() != locksShown)
-        barLocks.setVisible (locksShown);
 }
 
 void MainPanel::layoutViews()
 {
-    skinButton.setBounds (standalone ? 1470 : 1518, 26, 40, 40);
-
     for (juce::Component* overlay : { (juce::Component*) &helpOverlay, (juce::Component*) &styleEditor, (juce::Component*) &rhythmEditor,
                                       (juce::Component*) &modulateView, (juce::Component*) &guide, (juce::Component*) &aboutOverlay,
                                       (juce::Component*) &updateOverlay, (juce::Component*) &skinPicker })
@@ -387,22 +352,19 @@ void MainPanel::layoutViews()
     x += pageRowGap;
     for (const auto& slot : resultPageRow)
         place (slot);
+    keyContextLabel.setBounds (x + 8, pageRowY, 230, pageRowHeight);
+    pageRowEnd = x;
+
+    // The result pages' buttons at the row's right end; each page shows its own.
+    viewModeButton.setBounds (pageArea.getRight() - 182, pageArea.getY() + 9, 170, 26);
+    saveScoreButton.setBounds (viewModeButton.getBounds());
+    scoreModeButton.setBounds (pageArea.getRight() - 312, pageArea.getY() + 9, 124, 26);
 
     for (juce::Component* view : { (juce::Component*) &paletteView, (juce::Component*) &circleView, (juce::Component*) &cadenceView,
                                    (juce::Component*) &outsideView, (juce::Component*) &exploreView })
         view->setBounds (pageViewBounds);
 
     progressionView.setBounds (chainViewBounds);
-
-    if (standalone)
-    {
-        const int e = advanced ? 382 : 284;
-        midiDrag.setBounds (e + 612, transportY, 542 - e, transportHeight);
-    }
-    else
-    {
-        midiDrag.setBounds (924, transportY, 230, transportHeight);
-    }
 }
 
 void MainPanel::refreshViews()
