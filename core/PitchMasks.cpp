@@ -10,7 +10,7 @@ namespace
 constexpr uint16_t allPitchClasses = 0x0fff;
 constexpr int noLetter = -1;
 
-constexpr int modeRow (int mode) noexcept { return std::clamp (mode, 0, numModes - 1); }
+constexpr int scaleModeRow (int mode) noexcept { return std::clamp (mode, 0, numModes - 1); }
 
 constexpr uint16_t bit (int pc) noexcept { return (uint16_t) (1u << pitchClass (pc)); }
 
@@ -42,7 +42,7 @@ constexpr bool isFlatParent (int tonic) noexcept
 
 constexpr int parentTonic (int key, int mode) noexcept
 {
-    return pitchClass (key - modeTable[(size_t) modeRow (mode)].parentOffset);
+    return pitchClass (key - modeTable[(size_t) scaleModeRow (mode)].parentOffset);
 }
 
 constexpr int intervalLetterSteps (int interval) noexcept
@@ -73,7 +73,7 @@ uint16_t scaleMask (int key, int mode) noexcept
 {
     uint16_t mask = 0;
 
-    for (int interval : modeTable[(size_t) modeRow (mode)].intervals)
+    for (int interval : modeTable[(size_t) scaleModeRow (mode)].intervals)
         mask |= bit (key + interval);
 
     return mask;

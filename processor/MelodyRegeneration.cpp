@@ -59,9 +59,11 @@ int barOfNote (const theory::MelodyNote& note, double barLen) noexcept
     return bar >= 0.0 && bar < 32.0 ? (int) bar : -1;
 }
 
+// Host values can be anything a float holds; truncation needs a finite value in int range.
 int paramInt (const std::atomic<float>* v) noexcept
 {
-    return (int) v->load();
+    const float value = v->load();
+    return std::isfinite (value) ? (int) std::clamp (value, -1000.0f, 1000.0f) : 0;
 }
 
 // What the composer is given, and the metre it was worked out for.
@@ -223,8 +225,9 @@ void TonvexProcessor::toggleKeptBar (int bar)
     else
     {
         kept.lockedBars |= bit;
-        kept.key = paramInt (param.key);
-        kept.mode = paramInt (param.mode);
+        // The home key, as the composer reads it.
+        kept.key = theory::pitchClass (paramInt (param.key));
+        kept.mode = std::clamp (paramInt (param.mode), 0, theory::numModes - 1);
         std::vector<theory::MelodyNote> composed;
         {
             const juce::SpinLock::ScopedLockType lock (melodyLock);

@@ -6,6 +6,7 @@
 #include "ui/palettes/ProcessorKey.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
+#include "ui/look/FittingText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,7 +98,7 @@ void BarLockStrip::paint (juce::Graphics& g)
     const auto& colours = look::SkinColours;
     g.setColour (colours.textDim);
     g.setFont (look::skinFont (12.0f, false));
-    g.drawText (i18n::translate ("Закрепить такты:"), juce::Rectangle<int> (0, 0, 112, getHeight()), juce::Justification::centredLeft, true);
+    look::drawFittingText (g, i18n::translate ("Закрепить такты:"), juce::Rectangle<int> (0, 0, 112, getHeight()), juce::Justification::centredLeft);
 
     const int bars = barCount (copyOfChain (*processor));
     if (bars <= 0)
@@ -117,7 +118,7 @@ void BarLockStrip::paint (juce::Graphics& g)
         g.fillRoundedRectangle (box, 5.0f);
         g.setColour (scaled (isLocked ? colours.onAccent : colours.textDim, textFactor));
         g.setFont (look::skinFont (12.0f, isLocked));
-        g.drawText (juce::String (i + 1), box, juce::Justification::centred, true);
+        look::drawFittingText (g, juce::String (i + 1), box, juce::Justification::centred);
     }
 }
 

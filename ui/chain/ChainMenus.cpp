@@ -4,6 +4,7 @@
 #include "core/ChordSymbols.h"
 #include "i18n/Translate.h"
 #include "ui/palettes/ChordLabels.h"
+#include "ui/chain/ModulationRoutes.h"
 #include "ui/chain/ProgressionEdits.h"
 
 #include <cmath>
@@ -305,6 +306,207 @@ SlotMenuContext makeSlotMenuContext (const theory::Progression& chain, int slot,
     return c;
 }
 
+namespace
+{
+// The types of a slot's chord: the quality rows for a chromatic chord, the five chord types with
+// the chord each makes on a degree of the scale.
+std::vector<MenuEntry> typeItems (const theory::Slot& slot, int T, int M)
+{
+    std::vector<MenuEntry> types;
+    if (slot.chromatic)
+    {
+        for (int j = 0; j < theory::numChordQualities; ++j)
+            types.push_back (item (typeBase + j, theory::chordSymbol (qualityChord (T + slot.rootSemi, j), T, M), true, j == slot.quality));
+        return types;
+    }
+    const auto names = chordTypeNames();
+    for (int j = 0; j < theory::numChordTypes; ++j)
+    {
+        const auto scaleChord = theory::diatonicChord (T, M, slot.degree, j);
+        types.push_back (item (typeBase + j, names[j] + "  (" + theory::chordSymbol (scaleChord, T, M) + ")", susFits (M, slot.degree, j),
+                               j == slot.type));
+    }
+    return types;
+}
+
+std::vector<MenuEntry> degreeItems (const theory::Slot& slot, int T, int M)
+{
+    std::vector<MenuEntry> degrees;
+    for (int k = 0; k < 7; ++k)
+    {
+        const auto degreeChord = theory::diatonicChord (T, M, k, slot.type);
+        degrees.push_back (item (degreeBase + k, chordDisplayName (degreeChord, k) + "   " + theory::chordSymbol (degreeChord, T, M), true,
+                                 k == slot.degree));
+    }
+    return degrees;
+}
+
+std::vector<MenuEntry> inversionItems (const theory::Slot& slot, const theory::Chord& chord, bool voiceLead)
+{
+    std::vector<MenuEntry> inversions;
+    if (voiceLead)
+        inversions.push_back (header (translate ("При плавном голосоведении — автоматически")));
+    const int tones = voicedToneCount (chord);
+    for (int n = 0; n < tones; ++n)
+        inversions.push_back (item (inversionBase + n, n == 0 ? translate ("Основной вид") : juce::String (n) + translate ("-е обращение"), true,
+                                    n == slot.inversion));
+    return inversions;
+}
+
+std::vector<MenuEntry> bassItems (const theory::Slot& slot, int T, int M)
+{
+    std::vector<MenuEntry> basses;
+    basses.push_back (item (bassBase, translate ("Как в аккорде"), true, slot.bassSemi < 0));
+    for (int j = 0; j < 12; ++j)
+        basses.push_back (item (bassBase + 1 + j, pitchNameInKey (T + j, T, M), true, slot.bassSemi == j));
+    return basses;
+}
+
+// What the menu says about the slot's chord: its name, its type, degree, inversion, bass and
+// length, and the way to a rest. A rest offers only its length.
+void addChordPart (MenuModel& menu, const SlotMenuContext& c, const theory::Chord& chord)
+{
+    const auto& slot = c.chain.slots[(size_t) c.slot];
+    const int T = c.key.key, M = c.key.mode;
+    auto lengths = lengthItems (c.metre, slot.bars, true);
+    lengths.insert (lengths.begin(), header (translate ("Или тяните аккорд за правый край")));
+
+    if (slot.rest)
+    {
+        menu.push_back (header (translate ("Пауза")));
+        menu.push_back (submenu (translate ("Длительность"), lengths));
+        return;
+    }
+    menu.push_back (header (theory::chordSymbol (chord, T, M)));
+    menu.push_back (submenu (translate ("Тип аккорда"), typeItems (slot, T, M)));
+    if (!slot.chromatic)
+        menu.push_back (submenu (translate ("Ступень"), degreeItems (slot, T, M)));
+    menu.push_back (submenu (translate ("Обращение"), inversionItems (slot, chord, c.voiceLead)));
+    menu.push_back (submenu (translate ("Бас (слэш-аккорд)"), bassItems (slot, T, M)));
+    menu.push_back (submenu (translate ("Длительность"), lengths));
+    menu.push_back (item (makeRestId, translate ("Заменить паузой (оставить пустое место)")));
+}
+
+// "Key from here": the usual targets seen from the key before the slot, the slot's own chord as a
+// new tonic, every key by mode, and the removal of a key change the slot holds.
+MenuEntry keyFromHereMenu (const SlotMenuContext& c, const theory::Chord& chord)
+{
+    const auto& slot = c.chain.slots[(size_t) c.slot];
+    const int T = c.key.key, M = c.key.mode;
+    const bool hasKeyChange = slot.keyTo >= 0;
+
+    std::vector<MenuEntry> keys;
+    keys.push_back (item (modulateId, translate ("Модулировать в… (варианты перехода, послушать)"), c.canModulate));
+    keys.push_back (separator());
+    keys.push_back (header (translate ("Аккорды звучат так же, меняется тональность после них")));
+
+    auto addTarget = [&] (const char* label, int tonic, int mode)
+    {
+        const int t = wrap12 (tonic);
+        const bool alreadyHere = hasKeyChange && t == T && mode == M;
+        keys.push_back (item (keyChangeBase + keyItemsPerMode * mode + t, translate (label) + "  (" + keyDisplayName (t, mode) + ")", !alreadyHere));
+    };
+    for (const auto& target : usualKeyTargets (c.keyBefore.key, c.keyBefore.mode))
+        addTarget (target.label, target.tonic, target.mode);
+    if (!slot.rest && (chord.intervals[1] == 3 || chord.intervals[1] == 4))
+    {
+        const bool minorChord = chord.intervals[1] == 3;
+        addTarget (minorChord ? "Сделать этот аккорд тоникой (минор)" : "Сделать этот аккорд тоникой (мажор)", chord.root, minorChord ? 1 : 0);
+    }
+
+    keys.push_back (separator());
+    for (int m = 0; m < theory::numModes; ++m)
+    {
+        std::vector<MenuEntry> tonics;
+        for (int t = 0; t < 12; ++t)
+            tonics.push_back (item (keyChangeBase + keyItemsPerMode * m + t, keyDisplayName (t, m), true, hasKeyChange && t == T && m == M));
+        keys.push_back (submenu (translate (theory::modeTable[(size_t) m].name), tonics));
+    }
+    if (hasKeyChange)
+    {
+        keys.push_back (separator());
+        keys.push_back (item (removeKeyChangeId, translate ("Убрать смену тональности")));
+    }
+
+    auto title = translate ("Тональность отсюда");
+    if (hasKeyChange)
+        title += utf8 ("  → ") + keyDisplayName (T, M);
+    return submenu (title, keys);
+}
+
+// "Tonicise this chord": each lead-in with the chords it would write, tried on a scratch copy.
+MenuEntry tonicisationMenu (const SlotMenuContext& c, const theory::Chord& chord)
+{
+    std::vector<MenuEntry> tonicisations;
+    tonicisations.push_back (header (translate ("Займут вторую половину предыдущего аккорда")));
+    const auto target = theory::chordSymbol (chord, c.key.key, c.key.mode);
+    for (int k = 0; k < 4; ++k)
+    {
+        auto scratch = c.chain;
+        const int P = tonicise (scratch, c.slot, c.homeKey, c.homeMode, k);
+        juce::StringArray list;
+        if (P >= 0)
+            for (int j = P; j <= P + (k % 2) && j < scratch.count; ++j)
+            {
+                const auto at = keyInEffect (scratch, j, c.homeKey, c.homeMode);
+                list.add (theory::chordSymbol (theory::slotChord (scratch, j, c.homeKey, c.homeMode), at.key, at.mode));
+            }
+        list.add (target);
+        tonicisations.push_back (item (tonicisationBase + k, translate (tonicisationLabels[k]) + ":   " + list.joinIntoString (utf8 (" → ")), P >= 0));
+    }
+    return submenu (translate ("Отклонение в этот аккорд"), tonicisations, c.chain.count < theory::maxSlots - 1);
+}
+
+// "Lift from here": everything from the slot on sounds higher, with or without a dominant before.
+struct LiftRow
+{
+    int id;
+    const char* text;
+    int semitones;
+    bool withDominant;
+};
+
+constexpr LiftRow liftRows[] = {
+    { liftHalfId, "На полтона вверх", 1, false },
+    { liftWholeId, "На тон вверх", 2, false },
+    { liftHalfWithDominantId, "На полтона вверх, с доминантой перед ним", 1, true },
+    { liftWholeWithDominantId, "На тон вверх, с доминантой перед ним", 2, true },
+};
+
+MenuEntry liftMenu (const SlotMenuContext& c)
+{
+    std::vector<MenuEntry> lifts;
+    lifts.push_back (header (translate ("Всё отсюда звучит выше (последний припев)")));
+    for (const auto& row : liftRows)
+    {
+        if (row.withDominant)
+            lifts.push_back (item (row.id, translate (row.text), c.slot > 0));
+        else
+            lifts.push_back (item (row.id, translate (row.text) + "  (" + keyDisplayName (wrap12 (c.key.key + row.semitones), c.key.mode) + ")"));
+    }
+    return submenu (translate ("Подъём отсюда"), lifts);
+}
+
+// The rows that move, copy and remove the slot, with whether each can act on it.
+void addArrangementPart (MenuModel& menu, const SlotMenuContext& c)
+{
+    const int s = c.slot, count = c.chain.count;
+    const struct
+    {
+        int id;
+        const char* text;
+        bool enabled;
+    } rows[] = {
+        { moveLeftId, "← Сдвинуть влево", s > 0 },
+        { moveRightId, "Сдвинуть вправо →", s < count - 1 },
+        { duplicateId, "Дублировать", count < theory::maxSlots },
+        { deleteId, "Удалить   (Delete)", true },
+    };
+    for (const auto& row : rows)
+        menu.push_back (item (row.id, translate (row.text), row.enabled));
+}
+} // namespace
+
 MenuModel slotMenu (const SlotMenuContext& c)
 {
     MenuModel menu;
@@ -312,182 +514,26 @@ MenuModel slotMenu (const SlotMenuContext& c)
         return menu;
 
     const auto& slot = c.chain.slots[(size_t) c.slot];
-    const int s = c.slot, count = c.chain.count;
-    const int T = c.key.key, M = c.key.mode;
-    const bool hasKeyChange = slot.keyTo >= 0;
-    const auto chord = theory::slotChord (c.chain, s, c.homeKey, c.homeMode);
-    const auto lengths = lengthItems (c.metre, slot.bars, true);
-    auto lengthMenu = lengths;
-    lengthMenu.insert (lengthMenu.begin(), header (translate ("Или тяните аккорд за правый край")));
-
-    if (slot.rest)
-    {
-        menu.push_back (header (translate ("Пауза")));
-        menu.push_back (submenu (translate ("Длительность"), lengthMenu));
-    }
-    else
-    {
-        menu.push_back (header (theory::chordSymbol (chord, T, M)));
-
-        std::vector<MenuEntry> types;
-        if (slot.chromatic)
-        {
-            for (int j = 0; j < theory::numChordQualities; ++j)
-                types.push_back (item (typeBase + j, theory::chordSymbol (qualityChord (T + slot.rootSemi, j), T, M), true,
-                                       j == slot.quality));
-        }
-        else
-        {
-            const auto names = chordTypeNames();
-            for (int j = 0; j < theory::numChordTypes; ++j)
-            {
-                const auto scaleChord = theory::diatonicChord (T, M, slot.degree, j);
-                types.push_back (item (typeBase + j, names[j] + "  (" + theory::chordSymbol (scaleChord, T, M) + ")",
-                                       susFits (M, slot.degree, j), j == slot.type));
-            }
-        }
-        menu.push_back (submenu (translate ("Тип аккорда"), types));
-
-        if (!slot.chromatic)
-        {
-            std::vector<MenuEntry> degrees;
-            for (int k = 0; k < 7; ++k)
-            {
-                const auto degreeChord = theory::diatonicChord (T, M, k, slot.type);
-                degrees.push_back (item (degreeBase + k,
-                                         chordDisplayName (degreeChord, k) + "   " + theory::chordSymbol (degreeChord, T, M),
-                                         true, k == slot.degree));
-            }
-            menu.push_back (submenu (translate ("Ступень"), degrees));
-        }
-
-        std::vector<MenuEntry> inversions;
-        if (c.voiceLead)
-            inversions.push_back (header (translate ("При плавном голосоведении — автоматически")));
-        const int tones = voicedToneCount (chord);
-        for (int n = 0; n < tones; ++n)
-            inversions.push_back (item (inversionBase + n,
-                                        n == 0 ? translate ("Основной вид") : juce::String (n) + translate ("-е обращение"),
-                                        true, n == slot.inversion));
-        menu.push_back (submenu (translate ("Обращение"), inversions));
-
-        std::vector<MenuEntry> basses;
-        basses.push_back (item (bassBase, translate ("Как в аккорде"), true, slot.bassSemi < 0));
-        for (int j = 0; j < 12; ++j)
-            basses.push_back (item (bassBase + 1 + j, pitchNameInKey (T + j, T, M), true, slot.bassSemi == j));
-        menu.push_back (submenu (translate ("Бас (слэш-аккорд)"), basses));
-
-        menu.push_back (submenu (translate ("Длительность"), lengthMenu));
-        menu.push_back (item (makeRestId, translate ("Заменить паузой (оставить пустое место)")));
-    }
+    const auto chord = theory::slotChord (c.chain, c.slot, c.homeKey, c.homeMode);
+    addChordPart (menu, c, chord);
     menu.push_back (item (insertRestId, translate ("Вставить паузу после")));
     menu.push_back (separator());
-
-    // Key from here.
-    {
-        std::vector<MenuEntry> keys;
-        keys.push_back (item (modulateId, translate ("Модулировать в… (варианты перехода, послушать)"), c.canModulate));
-        keys.push_back (separator());
-        keys.push_back (header (translate ("Аккорды звучат так же, меняется тональность после них")));
-
-        auto addKeyTargetItem = [&] (const char* label, int tonic, int mode)
-        {
-            const int t = wrap12 (tonic);
-            const bool alreadyHere = hasKeyChange && t == T && mode == M;
-            keys.push_back (item (keyChangeBase + keyItemsPerMode * mode + t,
-                                  translate (label) + "  (" + keyDisplayName (t, mode) + ")", !alreadyHere));
-        };
-        const int Tb = c.keyBefore.key, Mb = c.keyBefore.mode;
-        const bool minor = theory::modeTable[(size_t) Mb].minor;
-        addKeyTargetItem ("В доминанту", Tb + 7, Mb);
-        addKeyTargetItem ("В субдоминанту", Tb + 5, Mb);
-        if (minor)
-            addKeyTargetItem ("В параллельный мажор", Tb + 3, 0);
-        else
-            addKeyTargetItem ("В параллельный минор", Tb + 9, 1);
-        addKeyTargetItem ("В одноимённый", Tb, minor ? 0 : 1);
-        addKeyTargetItem ("На полтона вверх", Tb + 1, Mb);
-        addKeyTargetItem ("На тон вверх", Tb + 2, Mb);
-        if (!slot.rest && (chord.intervals[1] == 3 || chord.intervals[1] == 4))
-        {
-            const bool minorChord = chord.intervals[1] == 3;
-            addKeyTargetItem (minorChord ? "Сделать этот аккорд тоникой (минор)" : "Сделать этот аккорд тоникой (мажор)",
-                              chord.root, minorChord ? 1 : 0);
-        }
-
-        keys.push_back (separator());
-        for (int m = 0; m < theory::numModes; ++m)
-        {
-            std::vector<MenuEntry> tonics;
-            for (int t = 0; t < 12; ++t)
-                tonics.push_back (item (keyChangeBase + keyItemsPerMode * m + t, keyDisplayName (t, m), true,
-                                        hasKeyChange && t == T && m == M));
-            keys.push_back (submenu (translate (theory::modeTable[(size_t) m].name), tonics));
-        }
-        if (hasKeyChange)
-        {
-            keys.push_back (separator());
-            keys.push_back (item (removeKeyChangeId, translate ("Убрать смену тональности")));
-        }
-
-        auto title = translate ("Тональность отсюда");
-        if (hasKeyChange)
-            title += utf8 ("  → ") + keyDisplayName (T, M);
-        menu.push_back (submenu (title, keys));
-    }
-
+    menu.push_back (keyFromHereMenu (c, chord));
     if (!slot.rest)
-    {
-        std::vector<MenuEntry> tonicisations;
-        tonicisations.push_back (header (translate ("Займут вторую половину предыдущего аккорда")));
-        const auto target = theory::chordSymbol (chord, T, M);
-        for (int k = 0; k < 4; ++k)
-        {
-            auto scratch = c.chain;
-            const int P = tonicise (scratch, s, c.homeKey, c.homeMode, k);
-            juce::StringArray list;
-            if (P >= 0)
-                for (int j = P; j <= P + (k % 2) && j < scratch.count; ++j)
-                {
-                    const auto at = keyInEffect (scratch, j, c.homeKey, c.homeMode);
-                    list.add (theory::chordSymbol (theory::slotChord (scratch, j, c.homeKey, c.homeMode), at.key, at.mode));
-                }
-            list.add (target);
-            tonicisations.push_back (item (tonicisationBase + k,
-                                           translate (tonicisationLabels[k]) + ":   " + list.joinIntoString (utf8 (" → ")), P >= 0));
-        }
-        menu.push_back (submenu (translate ("Отклонение в этот аккорд"), tonicisations, count < theory::maxSlots - 1));
-    }
-
-    {
-        std::vector<MenuEntry> lifts;
-        lifts.push_back (header (translate ("Всё отсюда звучит выше (последний припев)")));
-        lifts.push_back (item (liftHalfId, translate ("На полтона вверх") + "  (" + keyDisplayName (wrap12 (T + 1), M) + ")"));
-        lifts.push_back (item (liftWholeId, translate ("На тон вверх") + "  (" + keyDisplayName (wrap12 (T + 2), M) + ")"));
-        lifts.push_back (item (liftHalfWithDominantId, translate ("На полтона вверх, с доминантой перед ним"), s > 0));
-        lifts.push_back (item (liftWholeWithDominantId, translate ("На тон вверх, с доминантой перед ним"), s > 0));
-        menu.push_back (submenu (translate ("Подъём отсюда"), lifts));
-    }
-
+        menu.push_back (tonicisationMenu (c, chord));
+    menu.push_back (liftMenu (c));
     menu.push_back (item (modulateId, translate ("Модулировать в…"), c.canModulate));
     menu.push_back (separator());
-    menu.push_back (item (moveLeftId, translate ("← Сдвинуть влево"), s > 0));
-    menu.push_back (item (moveRightId, translate ("Сдвинуть вправо →"), s < count - 1));
-    menu.push_back (item (duplicateId, translate ("Дублировать"), count < theory::maxSlots));
-    menu.push_back (item (deleteId, translate ("Удалить   (Delete)")));
+    addArrangementPart (menu, c);
     return menu;
 }
 
-SlotEditResult applySlotMenuChoice (theory::Progression& D, const SlotMenuContext& c, int r)
+namespace
 {
-    const int s = c.slot;
-    SlotEditResult result { s, false };
-    if (!isChainSlot (D, s) || r == modulateId)
-        return result;
+// Each returns whether the id was one of its own.
 
-    auto& slot = D.slots[(size_t) s];
-    const int M = c.key.mode;
-
+bool applyChordChoice (theory::Slot& slot, const SlotMenuContext& c, int r, SlotEditResult& result)
+{
     if (r >= typeBase && r < typeBase + 100)
     {
         if (slot.chromatic)
@@ -499,7 +545,7 @@ SlotEditResult applySlotMenuChoice (theory::Progression& D, const SlotMenuContex
     else if (r >= degreeBase && r < degreeBase + 7)
     {
         slot.degree = r - degreeBase;
-        if ((slot.type == 1 || slot.type == 2) && !susFits (M, slot.degree, slot.type))
+        if ((slot.type == 1 || slot.type == 2) && !susFits (c.key.mode, slot.degree, slot.type))
             slot.type = 0;
         result.heard = true;
     }
@@ -508,11 +554,35 @@ SlotEditResult applySlotMenuChoice (theory::Progression& D, const SlotMenuContex
         slot.inversion = juce::jlimit (0, 4, r - inversionBase);
         result.heard = true;
     }
-    else if (const double length = lengthOfChoice (r, c.metre); length > 0.0)
+    else if (r >= bassBase && r <= bassBase + 12)
     {
-        slot.bars = length;
+        slot.bassSemi = r - bassBase - 1;
+        result.heard = true;
     }
-    else if (r == moveLeftId)
+    else if (const double length = lengthOfChoice (r, c.metre); length > 0.0)
+        slot.bars = length;
+    else if (r == makeRestId)
+        turnIntoRest (slot);
+    else
+        return false;
+    return true;
+}
+
+// Puts a slot right after slot s, moving the later ones one place on; false when the chain is full.
+bool insertAfter (theory::Progression& D, int s, const theory::Slot& inserted)
+{
+    if (D.count >= theory::maxSlots)
+        return false;
+    for (int i = D.count; i > s + 1; --i)
+        D.slots[(size_t) i] = D.slots[(size_t) i - 1];
+    D.slots[(size_t) s + 1] = inserted;
+    ++D.count;
+    return true;
+}
+
+bool applyArrangementChoice (theory::Progression& D, int s, int r, SlotEditResult& result)
+{
+    if (r == moveLeftId)
     {
         if (s > 0)
         {
@@ -528,79 +598,79 @@ SlotEditResult applySlotMenuChoice (theory::Progression& D, const SlotMenuContex
             result.selectedSlot = s + 1;
         }
     }
-    else if (r == duplicateId)
+    else if (r == duplicateId || r == insertRestId)
     {
-        if (D.count < theory::maxSlots)
-        {
-            for (int i = D.count; i > s + 1; --i)
-                D.slots[(size_t) i] = D.slots[(size_t) i - 1];
-            D.slots[(size_t) s + 1] = D.slots[(size_t) s];
-            ++D.count;
+        if (insertAfter (D, s, r == duplicateId ? D.slots[(size_t) s] : restOfLength (1.0)))
             result.selectedSlot = s + 1;
-        }
     }
     else if (r == deleteId)
     {
         removeSlot (D, s);
         result.selectedSlot = -1;
     }
-    else if (r == makeRestId)
+    else
+        return false;
+    return true;
+}
+
+// Taking a key change away respells the chords up to the next change, so they keep their sound.
+void removeKeyChange (theory::Progression& D, int s, const SlotMenuContext& c)
+{
+    auto& slot = D.slots[(size_t) s];
+    if (slot.keyTo < 0)
+        return;
+    const auto from = keyInEffect (D, s, c.homeKey, c.homeMode);
+    slot.keyTo = -1;
+    const auto to = keyInEffect (D, s, c.homeKey, c.homeMode);
+    for (int i = s; i < D.count; ++i)
     {
-        turnIntoRest (slot);
+        if (i > s && D.slots[(size_t) i].keyTo >= 0)
+            break;
+        D.slots[(size_t) i] = respellSlot (D.slots[(size_t) i], from.key, from.mode, to.key, to.mode);
     }
-    else if (r == insertRestId)
-    {
-        if (D.count < theory::maxSlots)
-        {
-            for (int i = D.count; i > s + 1; --i)
-                D.slots[(size_t) i] = D.slots[(size_t) i - 1];
-            D.slots[(size_t) s + 1] = restOfLength (1.0);
-            ++D.count;
-            result.selectedSlot = s + 1;
-        }
-    }
-    else if (r >= bassBase && r <= bassBase + 12)
-    {
-        slot.bassSemi = r - bassBase - 1;
-        result.heard = true;
-    }
-    else if (r >= keyChangeBase && r < keyChangeBase + keyItemsPerMode * theory::numModes)
-    {
-        setKeyChange (D, s, c.homeKey, c.homeMode, (r - keyChangeBase) % keyItemsPerMode,
-                      (r - keyChangeBase) / keyItemsPerMode);
-    }
+}
+
+void liftFrom (theory::Progression& D, int s, const SlotMenuContext& c, int r, SlotEditResult& result)
+{
+    auto& slot = D.slots[(size_t) s];
+    const auto now = keyInEffect (D, s, c.homeKey, c.homeMode);
+    const int u = wrap12 (now.key + r % 10);
+    slot.keyTo = wrap12 (u - c.homeKey);
+    slot.keyMode = now.mode;
+    const int before = D.count;
+    if ((r == liftHalfWithDominantId || r == liftWholeWithDominantId) && s > 0)
+        insertLeadIn (D, s, c.homeKey, c.homeMode, { LeadInChord { wrap12 (u + 7), dominantSeventhRow } });
+    result.selectedSlot = s + (D.count - before);
+}
+
+bool applyKeyChoice (theory::Progression& D, int s, const SlotMenuContext& c, int r, SlotEditResult& result)
+{
+    if (r >= keyChangeBase && r < keyChangeBase + keyItemsPerMode * theory::numModes)
+        setKeyChange (D, s, c.homeKey, c.homeMode, (r - keyChangeBase) % keyItemsPerMode, (r - keyChangeBase) / keyItemsPerMode);
     else if (r == removeKeyChangeId)
-    {
-        if (slot.keyTo >= 0)
-        {
-            const auto from = keyInEffect (D, s, c.homeKey, c.homeMode);
-            slot.keyTo = -1;
-            const auto to = keyInEffect (D, s, c.homeKey, c.homeMode);
-            for (int i = s; i < D.count; ++i)
-            {
-                if (i > s && D.slots[(size_t) i].keyTo >= 0)
-                    break;
-                D.slots[(size_t) i] = respellSlot (D.slots[(size_t) i], from.key, from.mode, to.key, to.mode);
-            }
-        }
-    }
+        removeKeyChange (D, s, c);
     else if (r == liftHalfId || r == liftWholeId || r == liftHalfWithDominantId || r == liftWholeWithDominantId)
-    {
-        const auto now = keyInEffect (D, s, c.homeKey, c.homeMode);
-        const int u = wrap12 (now.key + r % 10);
-        slot.keyTo = wrap12 (u - c.homeKey);
-        slot.keyMode = now.mode;
-        const int before = D.count;
-        if ((r == liftHalfWithDominantId || r == liftWholeWithDominantId) && s > 0)
-            insertLeadIn (D, s, c.homeKey, c.homeMode, { LeadInChord { wrap12 (u + 7), dominantSeventhRow } });
-        result.selectedSlot = s + (D.count - before);
-    }
+        liftFrom (D, s, c, r, result);
     else if (r >= tonicisationBase && r < tonicisationBase + 4)
     {
         const int P = tonicise (D, s, c.homeKey, c.homeMode, r - tonicisationBase);
         if (P >= 0)
             result.selectedSlot = P;
     }
+    else
+        return false;
+    return true;
+}
+} // namespace
+
+SlotEditResult applySlotMenuChoice (theory::Progression& D, const SlotMenuContext& c, int r)
+{
+    const int s = c.slot;
+    SlotEditResult result { s, false };
+    if (!isChainSlot (D, s) || r == modulateId)
+        return result;
+    if (!applyChordChoice (D.slots[(size_t) s], c, r, result) && !applyArrangementChoice (D, s, r, result))
+        applyKeyChoice (D, s, c, r, result);
     return result;
 }
 

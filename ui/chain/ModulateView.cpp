@@ -8,6 +8,9 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
 #include "ui/look/TNLookAndFeel.h"
+#include "ui/look/FittingText.h"
+
+#include <cmath>
 
 namespace chords
 {
@@ -17,9 +20,7 @@ using i18n::translate;
 
 constexpr std::array<const char*, 12> tonicItems { "C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B" };
 constexpr std::array<const char*, 3> sectionLetters { "A", "B", "C" };
-
-int homeKeyOf (TonvexProcessor& p) { return (int) p.param.key->load(); }
-int homeModeOf (TonvexProcessor& p) { return (int) p.param.mode->load(); }
+constexpr float pickerLabelSize = 13.0f;
 
 // The tonic items relabelled for a mode ("Bb" in the flat keys), ids 1..12 kept.
 void relabelTonics (juce::ComboBox& combo, int mode)
@@ -47,7 +48,7 @@ void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int>
 {
     g.setColour (colour);
     g.setFont (look::skinFont (size, bold));
-    g.drawText (text, box, justification, true);
+    look::drawFittingText (g, text, box, justification);
 }
 } // namespace
 
@@ -122,7 +123,8 @@ void ModulateView::open (int slot, int tonic, int mode)
     const auto chain = copyOfChain (processor);
     afterSlot = chain.count <= 0 ? -1 : juce::jlimit (0, chain.count - 1, slot);
 
-    const auto from = keyInEffect (chain, afterSlot, homeKeyOf (processor), homeModeOf (processor));
+    const auto home = homeKey (processor);
+    const auto from = keyInEffect (chain, afterSlot, home.key, home.mode);
     fromTonic = from.key;
     fromMode = from.mode;
 
@@ -131,19 +133,9 @@ void ModulateView::open (int slot, int tonic, int mode)
     processor.selectedSlot = afterSlot;
     processor.selectedSlotsMask = afterSlot < 0 ? 0u : (juce::uint32) 1 << (afterSlot % 32);
 
-    const bool minor = theory::modeTable[(size_t) limitedMode (fromMode)].minor;
     targets.clear();
-    auto add = [this] (const char* label, int t, int m)
-    { targets.push_back ({ translate (label), theory::pitchClass (t), limitedMode (m) }); };
-    add ("В доминанту", fromTonic + 7, fromMode);
-    add ("В субдоминанту", fromTonic + 5, fromMode);
-    if (minor)
-        add ("В параллельный мажор", fromTonic + 3, 0);
-    else
-        add ("В параллельный минор", fromTonic + 9, 1);
-    add ("В одноимённый", fromTonic, minor ? 0 : 1);
-    add ("На полтона вверх", fromTonic + 1, fromMode);
-    add ("На тон вверх", fromTonic + 2, fromMode);
+    for (const auto& target : usualKeyTargets (fromTonic, fromMode))
+        targets.push_back ({ translate (target.label), target.tonic, target.mode });
 
     for (int k = 0; k < (int) sectionLetters.size(); ++k)
     {
@@ -167,7 +159,9 @@ void ModulateView::open (int slot, int tonic, int mode)
             continue;
         }
         const auto suggestion = targets[(size_t) i];
-        b.setButtonText (suggestion.label + "  " + keyDisplayName (suggestion.tonic, suggestion.mode));
+        const auto keyName = keyDisplayName (suggestion.tonic, suggestion.mode);
+        b.setButtonText (suggestion.label + "  " + keyName);
+        b.getProperties().set (look::buttonProperty::namePart, keyName);
         b.onClick = [this, suggestion]
         { buildRoutes (suggestion.tonic, suggestion.mode); };
     }
@@ -226,8 +220,10 @@ void ModulateView::resized()
 
     pickerRowY = cy + extra + 118;
     routesTop = cy + extra + 158;
-    tonicCombo.setBounds (cx + 120, pickerRowY, 90, 30);
-    modeCombo.setBounds (cx + 218, pickerRowY, 220, 30);
+    // The combo boxes follow their label, which some languages make longer than the usual 100 px.
+    const int pickerLeft = cx + 20 + pickerLabelWidth();
+    tonicCombo.setBounds (pickerLeft, pickerRowY, 90, 30);
+    modeCombo.setBounds (pickerLeft + 98, pickerRowY, 220, 30);
     halfBarToggle.setBounds (cx + 20, cy + ch - 50, 180, 30);
     carryToggle.setBounds (cx + 210, cy + ch - 50, 420, 30);
     updateLayout();
@@ -263,6 +259,13 @@ void ModulateView::updateLayout()
     repaint();
 }
 
+int ModulateView::pickerLabelWidth() const
+{
+    constexpr int usualWidth = 100, widest = 260, gap = 8;
+    const auto need = (int) std::ceil (look::textWidth (look::skinFont (pickerLabelSize, false), translate ("или любая:"))) + gap;
+    return juce::jlimit (usualWidth, widest, need);
+}
+
 int ModulateView::nameColumnWidth() const noexcept
 {
     const int rw = card.getWidth() - 40;
@@ -273,9 +276,10 @@ juce::String ModulateView::sourceLine() const
 {
     auto text = translate ("Из") + " " + keyDisplayName (fromTonic, fromMode) + " (" + translate (theory::modeTable[(size_t) limitedMode (fromMode)].name) + ")";
     const auto chain = copyOfChain (processor);
+    const auto home = homeKey (processor);
     if (afterSlot >= 0 && afterSlot < chain.count)
         text << juce::String::fromUTF8 ("  ·  ") << translate ("после аккорда") << " "
-             << chordLabelInKey (chain, afterSlot, homeKeyOf (processor), homeModeOf (processor));
+             << chordLabelInKey (chain, afterSlot, home.key, home.mode);
     return text;
 }
 
@@ -326,7 +330,7 @@ void ModulateView::paint (juce::Graphics& g)
     drawText (g, translate ("Модулировать в…"), { cx + 20, cy + 14, 330, 28 }, colours.accent, 20.0f, true);
     drawText (g, sourceLine(), { cx + 360, cy + 14, cw - 490, 28 }, colours.textDim, 13.5f, false);
     drawText (g, translate ("Куда"), { cx + 20, cy + 56, 120, 26 }, colours.text, 14.0f, true);
-    drawText (g, translate ("или любая:"), { cx + 20, pickerRowY, 100, 30 }, colours.textDim, 13.0f, false);
+    drawText (g, translate ("или любая:"), { cx + 20, pickerRowY, pickerLabelWidth(), 30 }, colours.textDim, pickerLabelSize, false);
     drawText (g, translate ("Как перейти") + "  " + juce::String::fromUTF8 ("→ ") + keyDisplayName (toTonic, toMode),
               { cx + 20, routesTop, 400, 26 }, colours.text, 14.0f, true);
 
@@ -425,8 +429,9 @@ void ModulateView::insert (int i)
     insertion.chords = routes[(size_t) i].chords;
     insertion.chordBars = halfBarToggle.getToggleState() ? 0.5 : 1.0;
     insertion.carry = carryToggle.getToggleState();
-    insertion.homeKey = homeKeyOf (processor);
-    insertion.homeMode = homeModeOf (processor);
+    const auto home = homeKey (processor);
+    insertion.homeKey = home.key;
+    insertion.homeMode = home.mode;
     insertion.afterSlot = afterSlot;
     insertion.targetTonic = toTonic;
     insertion.targetMode = toMode;

@@ -70,6 +70,8 @@ public:
     juce::String pivotText (int route) const;
     /** Width of the route-name column for the current card. */
     int nameColumnWidth() const noexcept;
+    /** Width of the "or any key" label before the key boxes: 100 px, more where the language needs it. */
+    int pickerLabelWidth() const;
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -33,7 +33,59 @@ bool sameChords (const std::vector<RouteChord>& a, const std::vector<RouteChord>
 }
 
 RouteChord chordAt (int root, int quality) noexcept { return { theory::pitchClass (root), quality }; }
+
+// Which source keys a target row is offered from, and the mode it leads to.
+enum class FromKind
+{
+    any,
+    minorOnly,
+    notMinor
+};
+enum class ToMode
+{
+    same,
+    major,
+    minor,
+    parallel // major from a minor mode, minor from the others
+};
+
+struct KeyTargetRow
+{
+    const char* label;
+    int semitones;
+    ToMode mode;
+    FromKind from;
+};
+
+constexpr KeyTargetRow keyTargetRows[] = {
+    { "В доминанту", 7, ToMode::same, FromKind::any },
+    { "В субдоминанту", 5, ToMode::same, FromKind::any },
+    { "В параллельный мажор", 3, ToMode::major, FromKind::minorOnly },
+    { "В параллельный минор", 9, ToMode::minor, FromKind::notMinor },
+    { "В одноимённый", 0, ToMode::parallel, FromKind::any },
+    { "На полтона вверх", 1, ToMode::same, FromKind::any },
+    { "На тон вверх", 2, ToMode::same, FromKind::any },
+};
 } // namespace
+
+std::vector<KeyTarget> usualKeyTargets (int tonic, int mode)
+{
+    const int from = limitedMode (mode);
+    const bool minor = theory::modeTable[(size_t) from].minor;
+    std::vector<KeyTarget> targets;
+    for (const auto& row : keyTargetRows)
+    {
+        if ((row.from == FromKind::minorOnly && !minor) || (row.from == FromKind::notMinor && minor))
+            continue;
+        int to = from;
+        if (row.mode == ToMode::major || (row.mode == ToMode::parallel && minor))
+            to = 0;
+        else if (row.mode == ToMode::minor || row.mode == ToMode::parallel)
+            to = 1;
+        targets.push_back ({ row.label, theory::pitchClass (tonic + row.semitones), to });
+    }
+    return targets;
+}
 
 juce::String chordLabelInKey (const theory::Progression& progression, int i, int homeTonic, int homeMode)
 {

@@ -44,6 +44,20 @@ struct ScaleTriad
     int fifth = 0;
 };
 
+/** A key that a key change is often aimed at, seen from another key. */
+struct KeyTarget
+{
+    const char* label = ""; // Russian source text, translated only when shown
+    int32_t tonic = 0; // 0..11
+    int32_t mode = 0; // 0..8
+};
+
+/** The six usual targets from a key, in the order the menus and the planner offer them: the
+    dominant, the subdominant, the relative major (from a minor mode) or minor (from the others),
+    the parallel key, a half step up and a whole step up, each in the source's mode unless it
+    names one. */
+std::vector<KeyTarget> usualKeyTargets (int tonic, int mode);
+
 /** The chord symbol of slot i spelled in the key in effect there (the index is limited to the
     32 slots; callers pass one below the count). */
 juce::String chordLabelInKey (const theory::Progression& progression, int i, int homeTonic, int homeMode);

@@ -4,9 +4,11 @@
 #include "i18n/Translate.h"
 #include "processor/TonvexProcessor.h"
 #include "ui/palettes/ChordLabels.h"
+#include "ui/palettes/ProcessorKey.h"
 #include "ui/chain/ProgressionEdits.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
+#include "ui/look/FittingText.h"
 
 #include <cmath>
 
@@ -227,6 +229,77 @@ void ProgressionView::toggleSlot (int i)
     repaint();
 }
 
+bool ProgressionView::pressCardButton (const theory::Progression& chain, juce::Point<float> p)
+{
+    // Only the current card of a single selection has buttons; a press counts where one is drawn.
+    const int current = processor.selectedSlot;
+    if (current < 0 || current >= chain.count || processor.selectedSlotsMask != 0)
+        return false;
+    const auto card = cardOf (slotBounds (current, chain));
+    const auto deleteButton = juce::Rectangle<float> (card.getRight() - deleteButtonRight, card.getY() + buttonTop, buttonSize, buttonSize);
+    const auto menuButton = juce::Rectangle<float> (card.getRight() - menuButtonRight, card.getY() + buttonTop, buttonSize, buttonSize);
+    if (card.getWidth() > deleteButtonMinCard && deleteButton.contains (p))
+    {
+        deleteSelected();
+        return true;
+    }
+    if (card.getWidth() > menuButtonMinCard && menuButton.contains (p))
+    {
+        showSlotMenu (current);
+        return true;
+    }
+    return false;
+}
+
+bool ProgressionView::pressEdge (const theory::Progression& chain, juce::Point<float> p)
+{
+    const int edge = edgeSlotAt (p, chain);
+    if (edge < 0)
+        return false;
+    // The scale is held still while the slot is stretched, so the edge stays under the pointer.
+    if (lengthDragSlot < 0)
+    {
+        frozenPixelsPerBar = pixelsPerBar (chain);
+        frozenBarCount = shownBarCount (chain);
+    }
+    lengthDragSlot = edge;
+    processor.selectedSlotsMask = 0;
+    processor.selectedSlot = edge;
+    repaint();
+    return true;
+}
+
+void ProgressionView::pressSlot (const theory::Progression& chain, int i, bool popup, bool extend)
+{
+    const bool selected = i == processor.selectedSlot || (processor.selectedSlotsMask & bit (i)) != 0;
+    const int selectedCount = selected ? selectedIndices().size() : 0;
+    if (popup && selectedCount > 1)
+    {
+        showGroupMenu();
+        return;
+    }
+    if (popup)
+    {
+        processor.selectedSlotsMask = 0;
+        processor.selectedSlot = i;
+        repaint();
+        showSlotMenu (i);
+        return;
+    }
+    if (extend)
+    {
+        toggleSlot (i);
+        return;
+    }
+    // A plain press on a slot of a multi-selection keeps the group, so it can be dragged whole.
+    if (selectedCount <= 1)
+        processor.selectedSlotsMask = 0;
+    processor.selectedSlot = i;
+    repaint();
+    processor.pushAudition (chain.slots[(size_t) i]);
+    pressedSlot = i;
+}
+
 void ProgressionView::mouseDown (const juce::MouseEvent& e)
 {
     grabKeyboardFocus();
@@ -235,91 +308,14 @@ void ProgressionView::mouseDown (const juce::MouseEvent& e)
     const bool extend = extendClick (e);
     const auto p = e.position;
 
-    // Buttons of the current card; a press counts only where the button is drawn.
-    const int current = processor.selectedSlot;
-    if (current >= 0 && current < chain.count && processor.selectedSlotsMask == 0 && !popup)
-    {
-        const auto card = cardOf (slotBounds (current, chain));
-        const auto deleteButton = juce::Rectangle<float> (card.getRight() - deleteButtonRight, card.getY() + buttonTop, buttonSize, buttonSize);
-        const auto menuButton = juce::Rectangle<float> (card.getRight() - menuButtonRight, card.getY() + buttonTop, buttonSize, buttonSize);
-        if (card.getWidth() > deleteButtonMinCard && deleteButton.contains (p))
-        {
-            deleteSelected();
-            return;
-        }
-        if (card.getWidth() > menuButtonMinCard && menuButton.contains (p))
-        {
-            showSlotMenu (current);
-            return;
-        }
-    }
-
-    if (!popup)
-        if (const int edge = edgeSlotAt (p, chain); edge >= 0)
-        {
-            if (lengthDragSlot < 0)
-            {
-                frozenPixelsPerBar = pixelsPerBar (chain);
-                frozenBarCount = shownBarCount (chain);
-            }
-            lengthDragSlot = edge;
-            processor.selectedSlotsMask = 0;
-            processor.selectedSlot = edge;
-            repaint();
-            return;
-        }
+    if (!popup && (pressCardButton (chain, p) || pressEdge (chain, p)))
+        return;
 
     pressedSlot = -1;
     dragStarted = false;
-    const int i = slotAt (p, chain);
-    if (i >= 0)
+    if (const int i = slotAt (p, chain); i >= 0)
     {
-        const bool selected = i == processor.selectedSlot || (processor.selectedSlotsMask & bit (i)) != 0;
-        if (selected)
-        {
-            const int selectedCount = selectedIndices().size();
-            if (popup && selectedCount > 1)
-            {
-                showGroupMenu();
-                return;
-            }
-            if (popup)
-            {
-                processor.selectedSlotsMask = 0;
-                processor.selectedSlot = i;
-                repaint();
-                showSlotMenu (i);
-                return;
-            }
-            if (extend)
-            {
-                toggleSlot (i);
-                return;
-            }
-            if (selectedCount <= 1)
-                processor.selectedSlotsMask = 0;
-        }
-        else
-        {
-            if (popup)
-            {
-                processor.selectedSlotsMask = 0;
-                processor.selectedSlot = i;
-                repaint();
-                showSlotMenu (i);
-                return;
-            }
-            if (extend)
-            {
-                toggleSlot (i);
-                return;
-            }
-            processor.selectedSlotsMask = 0;
-        }
-        processor.selectedSlot = i;
-        repaint();
-        processor.pushAudition (chain.slots[(size_t) i]);
-        pressedSlot = i;
+        pressSlot (chain, i, popup, extend);
         return;
     }
 
@@ -588,8 +584,9 @@ void ProgressionView::presentMenu (const juce::PopupMenu& built, std::function<v
 
 SlotMenuContext ProgressionView::slotMenuContext (int slot)
 {
-    return makeSlotMenuContext (chainCopy(), slot, (int) processor.param.key->load(), (int) processor.param.mode->load(),
-                                metre(), processor.param.voiceLead->load() > 0.5f, onModulate != nullptr);
+    const auto home = homeKey (processor);
+    return makeSlotMenuContext (chainCopy(), slot, home.key, home.mode, metre(), processor.param.voiceLead->load() > 0.5f,
+                                onModulate != nullptr);
 }
 
 GroupMenuContext ProgressionView::groupMenuContext()
@@ -624,9 +621,11 @@ bool ProgressionView::applySlotMenu (const SlotMenuContext& context, int id)
             onModulate (context.slot);
         return onModulate != nullptr;
     }
-    // The menu's slot index and keys belong to the chain it was opened on; on another chain they
-    // would edit whatever slot now has that index.
-    if (!sameChain (chainCopy(), context.chain))
+    // The menu's slot index and keys belong to the chain and the home key it was opened on; on
+    // another chain they would edit whatever slot now has that index, and under another home key
+    // its key changes would be worked out from the old one.
+    const auto home = homeKey (processor);
+    if (!sameChain (chainCopy(), context.chain) || home.key != context.homeKey || home.mode != context.homeMode)
         return false;
     SlotEditResult result;
     applyEdit ([&] (theory::Progression& chain)
@@ -655,7 +654,7 @@ bool ProgressionView::applyGroupMenu (const GroupMenuContext& context, const the
         deleteSelected();
         return true;
     }
-    const int mode = (int) processor.param.mode->load();
+    const int mode = homeKey (processor).mode;
     if (id == duplicateId)
     {
         int copies = 0;
@@ -684,28 +683,18 @@ bool ProgressionView::applyGroupMenu (const GroupMenuContext& context, const the
 }
 
 //==============================================================================
-void ProgressionView::paint (juce::Graphics& g)
+void ProgressionView::paintLane (juce::Graphics& g, const theory::Progression& chain, const Metre& m) const
 {
     using look::SkinColours;
-    const auto chain = chainCopy();
-    const int key = theory::pitchClass ((int) processor.param.key->load());
-    const int mode = limitedMode ((int) processor.param.mode->load());
-    const bool voiceLead = processor.param.voiceLead->load() > 0.5f;
-    const int playing = processor.playingSlot.load();
-    const double playPosition = processor.loopBarPosition.load();
-    const auto m = metre();
-
     const float W = juce::jmax ((float) getWidth() - 2 * laneMargin, 0.0f);
     const float H = juce::jmax ((float) getHeight() - rulerHeight - bottomMargin, 0.0f);
-    const double T = totalBars (chain);
-    const double B = shownBarCount (chain);
     const float P = pixelsPerBar (chain);
     const float laneRight = laneMargin + W;
+    const int stripes = (int) std::ceil (juce::jmax (totalBars (chain), shownBarCount (chain)));
 
     // Lane and bar stripes.
     g.setColour (SkinColours.inset);
     g.fillRoundedRectangle (laneMargin, rulerHeight - 1, W, H + 2, cardCorner);
-    const int stripes = (int) std::ceil (juce::jmax (T, B));
     for (int i = 0; i < stripes; ++i)
     {
         const float x = laneMargin + (float) i * P;
@@ -713,7 +702,7 @@ void ProgressionView::paint (juce::Graphics& g)
         g.fillRect (x, rulerHeight, juce::jmin (P, laneRight - x), H);
     }
 
-    // Ruler.
+    // Ruler: bar lines and numbers, beat ticks, and half-beat lines where beats are wide.
     const float beat = P / (float) m.beatsPerBar;
     for (int bar = 0; P > 0; ++bar)
     {
@@ -726,18 +715,17 @@ void ProgressionView::paint (juce::Graphics& g)
             continue;
         g.setColour (atAlpha (SkinColours.text, 0xcc));
         g.setFont (look::skinFont (11.5f, true));
-        g.drawText (juce::String (bar + 1), juce::Rectangle<float> (x + 5, 1, 30, 18), juce::Justification::centredLeft, true);
-        if (m.beatsPerBar > 1)
-            for (int j = 1; j < m.beatsPerBar; ++j)
-            {
-                const float bx = x + (float) j * beat;
-                if (bx > laneRight)
-                    break;
-                g.setColour (atAlpha (SkinColours.textDim, 0x80));
-                g.fillRect (bx - 0.5f, 12.0f, 1.0f, 6.0f);
-                g.setColour (atAlpha (SkinColours.border, 0xe6));
-                g.fillRect (bx - 0.5f, rulerHeight, 1.0f, H);
-            }
+        look::drawFittingText (g, juce::String (bar + 1), juce::Rectangle<float> (x + 5, 1, 30, 18), juce::Justification::centredLeft);
+        for (int j = 1; j < m.beatsPerBar; ++j)
+        {
+            const float bx = x + (float) j * beat;
+            if (bx > laneRight)
+                break;
+            g.setColour (atAlpha (SkinColours.textDim, 0x80));
+            g.fillRect (bx - 0.5f, 12.0f, 1.0f, 6.0f);
+            g.setColour (atAlpha (SkinColours.border, 0xe6));
+            g.fillRect (bx - 0.5f, rulerHeight, 1.0f, H);
+        }
         if (beat > 34.0f)
             for (int j = 0; j < m.beatsPerBar; ++j)
             {
@@ -752,17 +740,22 @@ void ProgressionView::paint (juce::Graphics& g)
     if (chain.count == 0)
     {
         g.setColour (SkinColours.textDim);
-        g.setFont (look::skinFont (14.0f, false));
-        g.drawText (translate ("Перетащи сюда аккорды (или дважды кликни по аккорду)"),
-                    juce::Rectangle<float> (laneMargin, rulerHeight, W, H), juce::Justification::centred, true);
+        look::drawFittingText (g, translate ("Перетащи сюда аккорды (или дважды кликни по аккорду)"),
+                               juce::Rectangle<float> (laneMargin, rulerHeight, W, H).toNearestInt(), juce::Justification::centred,
+                               look::skinFont (14.0f, false));
     }
+}
 
-    for (int i = 0; i < chain.count; ++i)
-        paintCard (g, chain, i, key, mode, playing, voiceLead, m, P);
+void ProgressionView::paintMarkers (juce::Graphics& g, const theory::Progression& chain) const
+{
+    using look::SkinColours;
+    const float H = juce::jmax ((float) getHeight() - rulerHeight - bottomMargin, 0.0f);
+    const float P = pixelsPerBar (chain);
 
+    // The chain's end.
     if (chain.count > 0)
     {
-        const float ex = laneMargin + (float) T * P;
+        const float ex = laneMargin + (float) totalBars (chain) * P;
         juce::Path marker;
         marker.addTriangle (ex - 6, 2, ex, 2, ex, 10);
         g.setColour (SkinColours.highlight);
@@ -770,6 +763,7 @@ void ProgressionView::paint (juce::Graphics& g)
         g.fillRect (ex - 1, 2.0f, 2.0f, H + 20);
     }
 
+    // Where a dragged chord would be inserted.
     if (dragHovering && !dropOnSlot && dropIndex >= 0)
     {
         float x = laneMargin;
@@ -790,6 +784,7 @@ void ProgressionView::paint (juce::Graphics& g)
         g.drawRect (band, 1.0f);
     }
 
+    const double playPosition = processor.loopBarPosition.load();
     if (playPosition >= 0 && chain.count > 0)
     {
         const float px = laneMargin + (float) playPosition * P;
@@ -801,18 +796,30 @@ void ProgressionView::paint (juce::Graphics& g)
     }
 }
 
-void ProgressionView::paintCard (juce::Graphics& g, const theory::Progression& chain, int i, int key, int mode, int playing,
-                                 bool voiceLead, const Metre& m, float P)
+void ProgressionView::paint (juce::Graphics& g)
+{
+    const auto chain = chainCopy();
+    const auto m = metre();
+    paintLane (g, chain, m);
+
+    CardContext context;
+    const auto home = homeKey (processor);
+    context.key = home.key;
+    context.mode = home.mode;
+    context.playing = processor.playingSlot.load();
+    context.voiceLead = processor.param.voiceLead->load() > 0.5f;
+    context.metre = m;
+    context.pixelsPerBar = pixelsPerBar (chain);
+    for (int i = 0; i < chain.count; ++i)
+        paintCard (g, chain, i, context);
+
+    paintMarkers (g, chain);
+}
+
+void ProgressionView::paintCardFace (juce::Graphics& g, const theory::Slot& slot, juce::Rectangle<float> card, juce::Colour colour,
+                                     bool isPlaying, const CardContext& context) const
 {
     using look::SkinColours;
-    const auto& slot = chain.slots[(size_t) i];
-    const auto card = cardOf (slotBounds (i, chain));
-    const auto inKey = keyInEffect (chain, i, key, mode);
-    const auto chord = theory::slotChord (chain, i, key, mode);
-    const auto colour = look::currentSkin.partColours[(size_t) juce::jlimit (0, 3, chordCategory (chord))];
-    const bool isPlaying = i == playing;
-    const bool selected = i == processor.selectedSlot || (processor.selectedSlotsMask & bit (i)) != 0;
-
     if (slot.rest)
     {
         g.setColour (atAlpha (SkinColours.inset, isPlaying ? 0x33 : 0x80));
@@ -835,20 +842,111 @@ void ProgressionView::paintCard (juce::Graphics& g, const theory::Progression& c
         g.fillRoundedRectangle (card.withHeight (4.0f), 2.0f);
     }
 
+    // Faint beat lines across the card.
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (card.toNearestInt());
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x1a));
+    const float beat = context.pixelsPerBar / (float) context.metre.beatsPerBar;
+    for (int k = 0; beat > 0; ++k)
     {
-        juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (card.toNearestInt());
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x1a));
-        const float beat = P / (float) m.beatsPerBar;
-        for (int k = 0; beat > 0; ++k)
-        {
-            const float pos = laneMargin + (float) k * beat;
-            if (pos >= card.getRight() - 1)
-                break;
-            if (pos > card.getX() + 1)
-                g.fillRect (pos - 0.5f, card.getY() + 4, 1.0f, card.getHeight() - 4);
-        }
+        const float pos = laneMargin + (float) k * beat;
+        if (pos >= card.getRight() - 1)
+            break;
+        if (pos > card.getX() + 1)
+            g.fillRect (pos - 0.5f, card.getY() + 4, 1.0f, card.getHeight() - 4);
     }
+}
+
+void ProgressionView::paintCardTexts (juce::Graphics& g, const theory::Slot& slot, const theory::Chord& chord, theory::KeyInEffect inKey,
+                                      juce::Rectangle<float> card, const CardContext& context) const
+{
+    using look::SkinColours;
+    // The chord's name, as large as the card allows.
+    const auto text = slot.rest ? translate ("пауза") : theory::chordSymbol (chord, inKey.key, inKey.mode);
+    const float size = juce::jmax (10.0f, juce::jmin (card.getWidth() / 4.5f, slot.rest ? 15.0f : 20.0f));
+    const juce::Rectangle<int> box (juce::roundToInt (card.getX()) + 4, juce::roundToInt (card.getY()), juce::jmax (juce::roundToInt (card.getWidth()) - 8, 0),
+                                    juce::jmax (juce::roundToInt (0.58f * card.getHeight()), 0));
+    g.setColour (slot.rest ? SkinColours.textDim : SkinColours.text);
+    look::drawFittingText (g, text, box, juce::Justification::centredBottom, look::skinFont (size, !slot.rest), 1, 0.6f);
+
+    // Below it the degree label and, where there is room, the length.
+    juce::String sub;
+    if (!slot.rest)
+    {
+        sub = slot.chromatic ? chromaticNumeral (chord, slot.rootSemi) : chordDisplayName (chord, slot.degree);
+        if (slot.inversion > 0 && !context.voiceLead)
+            sub << "/" << slot.inversion;
+    }
+    if (card.getWidth() > 64.0f || slot.rest)
+    {
+        if (sub.isNotEmpty())
+            sub << juce::String::fromUTF8 (" · ");
+        sub << lengthText (slot.bars, context.metre.beatsPerBar);
+    }
+    const auto subBox = juce::Rectangle<float> (card.getX(), card.getY() + 0.6f * card.getHeight(), card.getWidth(), 0.4f * card.getHeight());
+    g.setColour (atAlpha (SkinColours.text, 0x99));
+    look::drawFittingText (g, sub, subBox.toNearestInt(), juce::Justification::centredTop, look::skinFont (11.0f, false));
+
+    // A key change starts here: a badge with the new key and a bar at the card's left edge.
+    if (slot.keyTo >= 0)
+    {
+        const auto label = juce::String::fromUTF8 ("→ ") + keyDisplayName (inKey.key, inKey.mode);
+        const auto font = look::skinFont (11.0f, true);
+        const float badgeWidth = juce::jmin (look::textWidth (font, label) + 10.0f, card.getWidth() - 6.0f);
+        g.setColour (SkinColours.accent);
+        if (badgeWidth > 0)
+            g.fillRoundedRectangle (card.getX() + 3, card.getY() + 7, badgeWidth, 16.0f, 4.0f);
+        g.fillRect (card.getX(), card.getY(), 2.5f, card.getHeight());
+        g.setColour (SkinColours.onAccent);
+        look::drawFittingText (g, label,
+                               { juce::roundToInt (card.getX() + 3) + 4, juce::roundToInt (card.getY() + 7), juce::jmax (juce::roundToInt (badgeWidth) - 8, 0), 16 },
+                               juce::Justification::centredLeft, font, 1, 0.7f);
+    }
+}
+
+void ProgressionView::paintCardButtons (juce::Graphics& g, int i, juce::Rectangle<float> card) const
+{
+    using look::SkinColours;
+    // The grip on the right edge, lit while the edge is hovered or dragged.
+    const bool gripActive = i == edgeHoverSlot || i == lengthDragSlot;
+    if (gripActive || i == processor.selectedSlot)
+    {
+        g.setColour (gripActive ? SkinColours.accent : atAlpha (SkinColours.text, 0x73));
+        const float gx = card.getRight() - 6, gy = card.getY() + card.getHeight() / 2;
+        g.fillRoundedRectangle (gx - 3, gy - 9, 2, 18, 1);
+        g.fillRoundedRectangle (gx + 1, gy - 9, 2, 18, 1);
+    }
+
+    if (i != processor.selectedSlot || processor.selectedSlotsMask != 0 || card.getWidth() <= deleteButtonMinCard || lengthDragSlot >= 0)
+        return;
+    const auto square = juce::Rectangle<float> (card.getRight() - deleteButtonRight, card.getY() + buttonTop, buttonSize, buttonSize);
+    g.setColour (atAlpha (SkinColours.inset, 0xa6));
+    g.fillEllipse (square);
+    g.setColour (SkinColours.text);
+    g.drawLine (square.getX() + 5, square.getY() + 5, square.getX() + 11, square.getY() + 11, 1.6f);
+    g.drawLine (square.getX() + 11, square.getY() + 5, square.getX() + 5, square.getY() + 11, 1.6f);
+    if (card.getWidth() > menuButtonMinCard)
+    {
+        const auto dots = juce::Rectangle<float> (card.getRight() - menuButtonRight, card.getY() + buttonTop, buttonSize, buttonSize);
+        g.setColour (atAlpha (SkinColours.inset, 0xa6));
+        g.fillEllipse (dots);
+        g.setColour (SkinColours.text);
+        for (const float dx : { -3.6f, 0.0f, 3.6f })
+            g.fillEllipse (dots.getX() + 8 + dx - 1.1f, dots.getY() + 8 - 1.1f, 2.2f, 2.2f);
+    }
+}
+
+void ProgressionView::paintCard (juce::Graphics& g, const theory::Progression& chain, int i, const CardContext& context) const
+{
+    using look::SkinColours;
+    const auto& slot = chain.slots[(size_t) i];
+    const auto card = cardOf (slotBounds (i, chain));
+    const auto inKey = keyInEffect (chain, i, context.key, context.mode);
+    const auto chord = theory::slotChord (chain, i, context.key, context.mode);
+    const auto colour = look::currentSkin.partColours[(size_t) juce::jlimit (0, 3, chordCategory (chord))];
+    const bool selected = i == processor.selectedSlot || (processor.selectedSlotsMask & bit (i)) != 0;
+
+    paintCardFace (g, slot, card, colour, i == context.playing, context);
 
     const auto outline = juce::Rectangle<float> (card.getX() + 1, card.getY() + 1, juce::jmax (card.getWidth() - 2, 0.0f),
                                                  juce::jmax (card.getHeight() - 2, 0.0f));
@@ -863,84 +961,8 @@ void ProgressionView::paintCard (juce::Graphics& g, const theory::Progression& c
         g.drawRoundedRectangle (outline, cardCorner, 2.0f);
     }
 
-    // Main text.
-    {
-        const auto text = slot.rest ? translate ("пауза") : theory::chordSymbol (chord, inKey.key, inKey.mode);
-        float size = juce::jmin (card.getWidth() / 4.5f, slot.rest ? 15.0f : 20.0f);
-        if (size < 10.0f)
-            size = 10.0f;
-        g.setFont (look::skinFont (size, !slot.rest));
-        g.setColour (slot.rest ? SkinColours.textDim : SkinColours.text);
-        const juce::Rectangle<int> box (juce::roundToInt (card.getX()) + 4, juce::roundToInt (card.getY()),
-                                        juce::jmax (juce::roundToInt (card.getWidth()) - 8, 0),
-                                        juce::jmax (juce::roundToInt (0.58f * card.getHeight()), 0));
-        g.drawFittedText (text, box, juce::Justification::centredBottom, 1, 0.6f);
-    }
-
-    // Sub text: degree label and length.
-    {
-        juce::String sub;
-        if (!slot.rest)
-        {
-            sub = slot.chromatic ? chromaticNumeral (chord, slot.rootSemi) : chordDisplayName (chord, slot.degree);
-            if (slot.inversion > 0 && !voiceLead)
-                sub << "/" << slot.inversion;
-        }
-        if (card.getWidth() > 64.0f || slot.rest)
-        {
-            if (sub.isNotEmpty())
-                sub << juce::String::fromUTF8 (" · ");
-            sub << lengthText (slot.bars, m.beatsPerBar);
-        }
-        g.setFont (look::skinFont (11.0f, false));
-        g.setColour (atAlpha (SkinColours.text, 0x99));
-        g.drawText (sub, juce::Rectangle<float> (card.getX(), card.getY() + 0.6f * card.getHeight(), card.getWidth(), 0.4f * card.getHeight()),
-                    juce::Justification::centredTop, true);
-    }
-
-    if (slot.keyTo >= 0)
-    {
-        const auto label = juce::String::fromUTF8 ("→ ") + keyDisplayName (inKey.key, inKey.mode);
-        const auto font = look::skinFont (11.0f, true);
-        const float badgeWidth = juce::jmin (look::textWidth (font, label) + 10.0f, card.getWidth() - 6.0f);
-        g.setColour (SkinColours.accent);
-        if (badgeWidth > 0)
-            g.fillRoundedRectangle (card.getX() + 3, card.getY() + 7, badgeWidth, 16.0f, 4.0f);
-        g.fillRect (card.getX(), card.getY(), 2.5f, card.getHeight());
-        g.setColour (SkinColours.onAccent);
-        g.setFont (font);
-        g.drawFittedText (label,
-                          { juce::roundToInt (card.getX() + 3) + 4, juce::roundToInt (card.getY() + 7),
-                            juce::jmax (juce::roundToInt (badgeWidth) - 8, 0), 16 },
-                          juce::Justification::centredLeft, 1, 0.7f);
-    }
-
-    const bool gripActive = i == edgeHoverSlot || i == lengthDragSlot;
-    if (gripActive || i == processor.selectedSlot)
-    {
-        g.setColour (gripActive ? SkinColours.accent : atAlpha (SkinColours.text, 0x73));
-        const float gx = card.getRight() - 6, gy = card.getY() + card.getHeight() / 2;
-        g.fillRoundedRectangle (gx - 3, gy - 9, 2, 18, 1);
-        g.fillRoundedRectangle (gx + 1, gy - 9, 2, 18, 1);
-    }
-
-    if (i == processor.selectedSlot && processor.selectedSlotsMask == 0 && card.getWidth() > deleteButtonMinCard && lengthDragSlot < 0)
-    {
-        const auto square = juce::Rectangle<float> (card.getRight() - deleteButtonRight, card.getY() + buttonTop, buttonSize, buttonSize);
-        g.setColour (atAlpha (SkinColours.inset, 0xa6));
-        g.fillEllipse (square);
-        g.setColour (SkinColours.text);
-        g.drawLine (square.getX() + 5, square.getY() + 5, square.getX() + 11, square.getY() + 11, 1.6f);
-        g.drawLine (square.getX() + 11, square.getY() + 5, square.getX() + 5, square.getY() + 11, 1.6f);
-        if (card.getWidth() > menuButtonMinCard)
-        {
-            const auto dots = juce::Rectangle<float> (card.getRight() - menuButtonRight, card.getY() + buttonTop, buttonSize, buttonSize);
-            g.setColour (atAlpha (SkinColours.inset, 0xa6));
-            g.fillEllipse (dots);
-            g.setColour (SkinColours.text);
-            for (const float dx : { -3.6f, 0.0f, 3.6f })
-                g.fillEllipse (dots.getX() + 8 + dx - 1.1f, dots.getY() + 8 - 1.1f, 2.2f, 2.2f);
-        }
-    }
+    paintCardTexts (g, slot, chord, inKey, card, context);
+    paintCardButtons (g, i, card);
 }
+
 } // namespace chords

@@ -78,8 +78,9 @@ public:
     SlotMenuContext slotMenuContext (int slot);
     GroupMenuContext groupMenuContext();
 
-    /** Applies a choice of a menu opened with a context. A choice made while the chain changed
-        under the menu is dropped. Returns whether it was applied. */
+    /** Applies a choice of a menu opened with a context. A choice made while the chain (or, for
+        the slot menu, the home key) changed under the menu is dropped. Returns whether it was
+        applied. */
     bool applySlotMenu (const SlotMenuContext& context, int id);
     bool applyGroupMenu (const GroupMenuContext& context, const theory::Progression& chainAtOpening, int id);
 
@@ -120,8 +121,30 @@ private:
     void updateBandSelection (bool extend);
     void startSlotDrag();
     void showMenu (const MenuModel& model, std::function<void (int)> chosen);
-    void paintCard (juce::Graphics&, const theory::Progression& chain, int i, int key, int mode, int playing,
-                    bool voiceLead, const Metre& metre, float P);
+
+    // The steps of a press: a card's delete or menu button, a slot's right edge, a slot.
+    bool pressCardButton (const theory::Progression& chain, juce::Point<float> p);
+    bool pressEdge (const theory::Progression& chain, juce::Point<float> p);
+    void pressSlot (const theory::Progression& chain, int i, bool popup, bool extend);
+
+    // What every card of one paint shares.
+    struct CardContext
+    {
+        int key = 0, mode = 0; // the home key
+        int playing = -1;
+        bool voiceLead = false;
+        Metre metre;
+        float pixelsPerBar = 0.0f;
+    };
+    // The steps of a paint: the lane and ruler, the cards, then the end, drop, band and play markers.
+    void paintLane (juce::Graphics&, const theory::Progression& chain, const Metre& metre) const;
+    void paintCard (juce::Graphics&, const theory::Progression& chain, int i, const CardContext&) const;
+    void paintCardFace (juce::Graphics&, const theory::Slot& slot, juce::Rectangle<float> card, juce::Colour colour, bool isPlaying,
+                        const CardContext&) const;
+    void paintCardTexts (juce::Graphics&, const theory::Slot& slot, const theory::Chord& chord, theory::KeyInEffect inKey,
+                         juce::Rectangle<float> card, const CardContext&) const;
+    void paintCardButtons (juce::Graphics&, int i, juce::Rectangle<float> card) const;
+    void paintMarkers (juce::Graphics&, const theory::Progression& chain) const;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProgressionView)
     JUCE_DECLARE_NON_COPYABLE (ProgressionView)

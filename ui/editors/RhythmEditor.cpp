@@ -11,6 +11,7 @@
 #include "ui/look/Drawing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
+#include "ui/look/FittingText.h"
 
 #include <cmath>
 
@@ -292,7 +293,7 @@ void RhythmGrid::paint (juce::Graphics& g)
             label << juce::String::fromUTF8 (" ↓");
         g.setFont (look::skinFont (juce::jmin (0.8f * rh, 12.5f), chordTone || isAuto));
         g.setColour (chordTone ? colours.text : colours.textDim);
-        g.drawText (label, juce::Rectangle<float> (0.0f, y, 46.0f, rh), juce::Justification::centredRight, true);
+        look::drawFittingText (g, label, juce::Rectangle<float> (0.0f, y, 46.0f, rh), juce::Justification::centredRight);
     }
 
     g.setColour (colours.text.withAlpha ((juce::uint8) 0x59));
@@ -319,7 +320,7 @@ void RhythmGrid::paint (juce::Graphics& g)
             const auto text = barStart ? juce::String (bar) : juce::String (bar) + "." + juce::String ((s % barSteps) / juce::jmax (1, stepsPerBeat) + 1);
             g.setFont (look::skinFont (11.0f, barStart));
             g.setColour (barStart ? colours.text : colours.textDim);
-            g.drawText (text, juce::Rectangle<float> (x + 3.0f, 0.0f, 40.0f, 17.0f), juce::Justification::bottomLeft, false);
+            look::drawFittingText (g, text, juce::Rectangle<float> (x + 3.0f, 0.0f, 40.0f, 17.0f), juce::Justification::bottomLeft);
         }
     }
 
@@ -340,7 +341,7 @@ void RhythmGrid::paint (juce::Graphics& g)
         {
             g.setColour (juce::Colour (0xff141518u));
             g.setFont (look::skinFont (juce::jmin (note.getHeight(), 12.0f), true));
-            g.drawText (">", note.withTrimmedLeft (5.0f), juce::Justification::centredLeft, false);
+            look::drawFittingText (g, ">", note.withTrimmedLeft (5.0f), juce::Justification::centredLeft);
         }
     }
 
@@ -414,34 +415,27 @@ int degreeFromRoot (const MomentHarmony& h, int pitch) noexcept
 }
 } // namespace
 
-RhythmEditor::RhythmEditor (TonvexProcessor& p) : processor (p)
+RhythmEditor::RhythmEditor (TonvexProcessor& p) : EditorCard (p)
 {
-    auto setUp = [this] (juce::TextButton& b, const char* text, std::function<void()> action)
-    {
-        b.setButtonText (translate (text));
-        b.setClickingTogglesState (false);
-        b.onClick = std::move (action);
-        addAndMakeVisible (b);
-    };
-    setUp (playButton, "▶  Играть", [this]
-           { play(); });
-    setUp (newMelodyButton, "Новая мелодия", [this]
-           { newMelody(); });
+    addButton (playButton, "▶  Играть", [this]
+               { play(); });
+    addButton (newMelodyButton, "Новая мелодия", [this]
+               { newMelody(); });
     newMelodyButton.setTooltip (translate ("Новая мелодия от авто-мелодии — сразу в сетке, её можно поправить"));
-    setUp (oneBarButton, "1 такт", [this]
-           { setBars (1); });
-    setUp (twoBarsButton, "2 такта", [this]
-           { setBars (2); });
-    setUp (fourBarsButton, "4 такта", [this]
-           { setBars (4); });
-    setUp (saveButton, "Сохранить", [this]
-           { askNameAndSave(); });
-    setUp (deleteButton, "Удалить", [this]
-           { deleteRhythm(); });
-    setUp (doneButton, "Готово", [this]
-           { done(); });
-    setUp (clearButton, "Очистить", [this]
-           { clear(); });
+    addButton (oneBarButton, "1 такт", [this]
+               { setBars (1); });
+    addButton (twoBarsButton, "2 такта", [this]
+               { setBars (2); });
+    addButton (fourBarsButton, "4 такта", [this]
+               { setBars (4); });
+    addButton (saveButton, "Сохранить", [this]
+               { askNameAndSave(); });
+    addButton (deleteButton, "Удалить", [this]
+               { deleteRhythm(); });
+    addButton (doneButton, "Готово", [this]
+               { done(); });
+    addButton (clearButton, "Очистить", [this]
+               { clear(); });
 
     gridView.onChange = [this]
     { commitChanges(); };
@@ -453,7 +447,7 @@ RhythmEditor::RhythmEditor (TonvexProcessor& p) : processor (p)
     setVisible (false);
 }
 
-RhythmEditor::~RhythmEditor() { stopTimer(); }
+RhythmEditor::~RhythmEditor() = default;
 
 int RhythmEditor::stepsPerBarFor (double barLength) noexcept
 {
@@ -501,11 +495,9 @@ void RhythmEditor::open (bool editCurrent)
             autoMelody->setValueNotifyingHost (1.0f);
 
     commitChanges();
-    setVisible (true);
-    toFront (true);
+    showCard();
     if (isShowing())
         grabKeyboardFocus();
-    startTimer (33);
 }
 
 void RhythmEditor::commitChanges()
@@ -536,12 +528,6 @@ void RhythmEditor::previewStep (int step)
         }
 }
 
-void RhythmEditor::play()
-{
-    processor.ownPlaying.store (!processor.ownPlaying.load());
-    timerCallback();
-}
-
 void RhythmEditor::setBars (int bars)
 {
     userstyle::resizeMelodyRhythm (gridView.rhythm, bars, gridView.rhythm.barSteps);
@@ -563,8 +549,9 @@ void RhythmEditor::newMelody()
     const auto metre = playback::metreFor (asInt (processor.param.timeSig), processor.hostTimeSigNumerator.load(),
                                            processor.hostTimeSigDenominator.load());
     theory::MelodySettings settings;
-    settings.key = juce::jlimit (0, 11, asInt (processor.param.key));
-    settings.mode = limitedMode (asInt (processor.param.mode));
+    const auto home = homeKey (processor);
+    settings.key = home.key;
+    settings.mode = home.mode;
     settings.barLength = metre.barLen;
     settings.beatLength = metre.beatLen;
     settings.melLo = asInt (processor.param.melLo);
@@ -639,27 +626,20 @@ void RhythmEditor::saveAs (const juce::String& typedName)
     const auto file = userRhythmFile (gridView.rhythm.name);
     if (!fileHoldsAnotherRhythm (file, gridView.rhythm.name))
     {
-        writeAndConfirm (file);
+        saveTo (file);
         return;
     }
     askToReplace (*this, file, [this, file]
-                  { writeAndConfirm (file); });
+                  { saveTo (file); });
 }
 
-void RhythmEditor::writeAndConfirm (const juce::File& file)
+void RhythmEditor::saveTo (const juce::File& file)
 {
-    if (!writeUserFile (file, userstyle::writeMelodyRhythm (gridView.rhythm)))
-    {
-        // The name still reaches the processor; only the file is missing.
-        commitChanges();
-        look::showMessage (translate ("Не получилось сохранить файл.") + "\n" + file.getFullPathName());
-        return;
-    }
+    const bool written = writeAndConfirm (file, userstyle::writeMelodyRhythm (gridView.rhythm));
+    // The name reaches the processor even when the file could not be written; the delete button
+    // follows the file.
     commitChanges();
-    saveButton.setButtonText (translate ("Сохранено ✓"));
-    savedLabelReset.callAfter (1500, [this]
-                               { saveButton.setButtonText (translate ("Сохранить")); });
-    if (isShowing())
+    if (written && isShowing())
         grabKeyboardFocus();
 }
 
@@ -675,25 +655,10 @@ void RhythmEditor::deleteRhythm()
                     done(); });
 }
 
-void RhythmEditor::done()
-{
-    setVisible (false);
-    stopTimer();
-    if (onClose)
-        onClose();
-}
-
 void RhythmEditor::timerCallback()
 {
-    if (!isVisible())
-    {
-        stopTimer();
+    if (!followPlayback())
         return;
-    }
-    const bool playing = processor.ownPlaying.load();
-    playButton.setButtonText (translate (playing ? "■  Стоп" : "▶  Играть"));
-    playButton.setToggleState (playing, juce::dontSendNotification);
-
     const double position = processor.loopBarPosition.load();
     const int bars = gridView.rhythm.bars;
     const double step = position >= 0.0 && bars >= 1 ? gridView.rhythm.barSteps * std::fmod (position, (double) bars) : -1.0;
@@ -735,35 +700,23 @@ void RhythmEditor::resized()
 
 void RhythmEditor::paint (juce::Graphics& g)
 {
-    const auto& colours = look::SkinColours;
-    g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 0x8c));
-    const auto card = panelBounds.toFloat();
-    g.setColour (colours.panel);
-    g.fillRoundedRectangle (card, 14.0f);
-    g.setColour (colours.border);
-    g.drawRoundedRectangle (card.reduced (0.5f), 14.0f, 1.0f);
+    paintCard (g, translate ("Своя мелодия"), 220);
 
     const int x = panelBounds.getX(), y = panelBounds.getY();
-    g.setColour (colours.accent);
-    g.setFont (look::skinFont (20.0f, true));
-    g.drawText (translate ("Своя мелодия"), juce::Rectangle<int> (x + 20, y + 14, 220, 28), juce::Justification::centredLeft, true);
-
     if (gridView.rhythm.name.isNotEmpty())
     {
-        g.setColour (colours.text);
-        g.setFont (look::skinFont (15.0f, true));
-        g.drawFittedText (gridView.rhythm.name, juce::Rectangle<int> (x + 20, y + 44, 220, 24), juce::Justification::centredLeft, 1, 0.8f);
+        g.setColour (look::SkinColours.text);
+        look::drawFittingText (g, gridView.rhythm.name, juce::Rectangle<int> (x + 20, y + 44, 220, 24), juce::Justification::centredLeft,
+                               look::skinFont (15.0f, true), 1, 0.8f);
     }
 
-    g.setColour (colours.textDim);
-    g.setFont (look::skinFont (13.0f, false));
-    g.drawFittedText (translate ("Клик — нота (звучит сразу); тяни ноту вверх-вниз и вбок, а за край — длиннее или короче; клик по ноте — "
-                                 "убрать; правый клик — акцент; пробел — играть / стоп. Строки — ступени лада от тоники аккорда: 1, 3, "
-                                 "5 — ноты аккорда; на каждом аккорде мелодия сама переносится, нот мимо лада не бывает. Строка «авто» "
-                                 "— высоту подбирает авто-мелодия. «Новая мелодия» рисует новую мелодию прямо здесь. «Сохранить» — "
-                                 "мелодия появится в списке «Ритм мелодии»."),
-                      juce::Rectangle<int> (x + 20, y + panelBounds.getHeight() - 60, panelBounds.getWidth() - 40, 48),
-                      juce::Justification::centredLeft, 3, 0.85f);
+    paintHelp (g,
+               translate ("Клик — нота (звучит сразу); тяни ноту вверх-вниз и вбок, а за край — длиннее или короче; клик по ноте — "
+                          "убрать; правый клик — акцент; пробел — играть / стоп. Строки — ступени лада от тоники аккорда: 1, 3, "
+                          "5 — ноты аккорда; на каждом аккорде мелодия сама переносится, нот мимо лада не бывает. Строка «авто» "
+                          "— высоту подбирает авто-мелодия. «Новая мелодия» рисует новую мелодию прямо здесь. «Сохранить» — "
+                          "мелодия появится в списке «Ритм мелодии»."),
+               juce::Rectangle<int> (x + 20, y + panelBounds.getHeight() - 60, panelBounds.getWidth() - 40, 48), 3);
 }
 
 } // namespace chords

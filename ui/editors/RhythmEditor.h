@@ -9,13 +9,11 @@
 #include "core/Theory.h"
 #include "core/UserStyleRhythm.h"
 
-#include "ui/look/OneShotTimer.h"
+#include "ui/editors/EditorCard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-
-class TonvexProcessor;
 
 namespace chords
 {
@@ -84,14 +82,11 @@ private:
     bool createdNew = false, dragged = false, pitchChangedByClick = false;
 };
 
-class RhythmEditor : public juce::Component, private juce::Timer
+class RhythmEditor : public EditorCard
 {
 public:
     explicit RhythmEditor (TonvexProcessor& processor);
     ~RhythmEditor() override;
-
-    /** Called when the editor closes itself (Done, Escape, or after a delete). */
-    std::function<void()> onClose;
 
     /** Shows the editor: with `editCurrent` a copy of the processor's rhythm in use (a new one when
         none is), else a new one; laid on the metre in force, the auto melody switched on, committed,
@@ -110,13 +105,11 @@ public:
     /** Saves under the rhythm's name (asking first when the file holds another rhythm). */
     void saveAs (const juce::String& typedName);
 
-    /** The button actions. */
-    void play();
+    /** The button actions (play and done are the card's). */
     void setBars (int bars);
     void clear();
     void newMelody();
     void deleteRhythm();
-    void done();
     /** Sounds the composed note that starts on a step of the grid, when there is one. */
     void previewStep (int step);
 
@@ -125,15 +118,11 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    TonvexProcessor& processor;
     RhythmGrid gridView;
-    juce::TextButton playButton, newMelodyButton, oneBarButton, twoBarsButton, fourBarsButton, saveButton, deleteButton, doneButton,
-        clearButton;
-    juce::Rectangle<int> panelBounds;
+    juce::TextButton newMelodyButton, oneBarButton, twoBarsButton, fourBarsButton;
 
 private:
-    void writeAndConfirm (const juce::File& file);
-    OneShotTimer savedLabelReset; // puts "Save" back on the button after "Saved"
+    void saveTo (const juce::File& file);
 
     JUCE_DECLARE_NON_COPYABLE (RhythmEditor)
 };

@@ -6,6 +6,7 @@
 #include "ui/look/Drawing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
+#include "ui/look/FittingText.h"
 
 #include <cmath>
 
@@ -18,8 +19,6 @@ namespace
 constexpr int gridRowCount = userstyle::numGridRows;
 constexpr int firstBassRow = 6;
 
-// A button whose toggle state only shows something; a click does not flip it.
-void showOnly (juce::TextButton& b) { b.setClickingTogglesState (false); }
 } // namespace
 
 //==============================================================================
@@ -144,8 +143,7 @@ void StyleGrid::paint (juce::Graphics& g)
         const float y0 = (float) i * rh;
         g.setColour (colours.text);
         g.setFont (look::skinFont (12.5f, i == 0 || i == firstBassRow));
-        g.drawText (translate (userstyle::gridRows[(size_t) i].label), juce::Rectangle<float> (0.0f, y0, 132.0f, rh),
-                    juce::Justification::centredLeft, true);
+        look::drawFittingText (g, translate (userstyle::gridRows[(size_t) i].label), juce::Rectangle<float> (0.0f, y0, 132.0f, rh), juce::Justification::centredLeft);
 
         for (int j = 0; j < steps; ++j)
         {
@@ -192,12 +190,10 @@ void StyleGrid::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-StyleEditor::StyleEditor (TonvexProcessor& p) : processor (p)
+StyleEditor::StyleEditor (TonvexProcessor& p) : EditorCard (p)
 {
-    playButton.setButtonText (translate ("▶  Играть"));
-    showOnly (playButton);
-    playButton.onClick = [this]
-    { play(); };
+    addButton (playButton, "▶  Играть", [this]
+               { play(); });
 
     nameField.setFont (look::skinFont (15.0f, false));
     nameField.setTextToShowWhenEmpty (translate ("Название стиля"), look::SkinColours.textDim);
@@ -206,39 +202,29 @@ StyleEditor::StyleEditor (TonvexProcessor& p) : processor (p)
         gridView.grid.name = nameField.getText();
         commitChanges();
     };
+    addAndMakeVisible (nameField);
 
-    oneBarButton.setButtonText (translate ("1 такт"));
-    showOnly (oneBarButton);
-    oneBarButton.onClick = [this]
-    { setBars (1); };
-    twoBarsButton.setButtonText (translate ("2 такта"));
-    showOnly (twoBarsButton);
-    twoBarsButton.onClick = [this]
-    { setBars (2); };
-    clearButton.setButtonText (translate ("Очистить"));
-    clearButton.onClick = [this]
-    { clear(); };
-    saveButton.setButtonText (translate ("Сохранить"));
-    saveButton.onClick = [this]
-    { save(); };
-    deleteButton.setButtonText (translate ("Удалить"));
-    deleteButton.onClick = [this]
-    { deleteStyle(); };
-    doneButton.setButtonText (translate ("Готово"));
-    doneButton.onClick = [this]
-    { done(); };
+    addButton (oneBarButton, "1 такт", [this]
+               { setBars (1); });
+    addButton (twoBarsButton, "2 такта", [this]
+               { setBars (2); });
+    addButton (clearButton, "Очистить", [this]
+               { clear(); });
+    addButton (saveButton, "Сохранить", [this]
+               { save(); });
+    addButton (deleteButton, "Удалить", [this]
+               { deleteStyle(); });
+    addButton (doneButton, "Готово", [this]
+               { done(); });
 
     gridView.onChange = [this]
     { commitChanges(); };
-
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &playButton, &nameField, &oneBarButton, &twoBarsButton, &clearButton,
-                                                                        &saveButton, &deleteButton, &doneButton, &gridView })
-        addAndMakeVisible (c);
+    addAndMakeVisible (gridView);
     applySkinColours();
     setVisible (false);
 }
 
-StyleEditor::~StyleEditor() { stopTimer(); }
+StyleEditor::~StyleEditor() = default;
 
 void StyleEditor::applySkinColours()
 {
@@ -269,9 +255,7 @@ void StyleEditor::open (const userstyle::Grid& grid)
     applySkinColours();
     nameField.setText (gridView.grid.name, juce::dontSendNotification);
     commitChanges();
-    setVisible (true);
-    toFront (true);
-    startTimer (33);
+    showCard();
 }
 
 void StyleEditor::commitChanges()
@@ -281,13 +265,6 @@ void StyleEditor::commitChanges()
     deleteButton.setEnabled (userStyleFile (gridView.grid.name).existsAsFile());
     gridView.repaint();
     processor.setUserStyle (&gridView.grid);
-}
-
-void StyleEditor::play()
-{
-    const bool playing = processor.ownPlaying.load();
-    processor.ownPlaying.store (!playing);
-    timerCallback();
 }
 
 void StyleEditor::setBars (int bars)
@@ -314,25 +291,13 @@ void StyleEditor::save()
     const auto file = userStyleFile (gridView.grid.name);
     if (!fileHoldsAnotherStyle (file, gridView.grid.name))
     {
-        writeAndConfirm (file);
+        writeAndConfirm (file, userstyle::writeGrid (gridView.grid));
         return;
     }
 
     // Another name gives the same file name: replacing it would lose that style without a word.
     askToReplace (*this, file, [this, file]
-                  { writeAndConfirm (file); });
-}
-
-void StyleEditor::writeAndConfirm (const juce::File& file)
-{
-    if (!writeUserFile (file, userstyle::writeGrid (gridView.grid)))
-    {
-        look::showMessage (translate ("Не получилось сохранить файл.") + "\n" + file.getFullPathName());
-        return;
-    }
-    saveButton.setButtonText (translate ("Сохранено ✓"));
-    savedLabelReset.callAfter (1500, [this]
-                               { saveButton.setButtonText (translate ("Сохранить")); });
+                  { writeAndConfirm (file, userstyle::writeGrid (gridView.grid)); });
 }
 
 void StyleEditor::deleteStyle()
@@ -346,25 +311,10 @@ void StyleEditor::deleteStyle()
                     done(); });
 }
 
-void StyleEditor::done()
-{
-    setVisible (false);
-    stopTimer();
-    if (onClose)
-        onClose();
-}
-
 void StyleEditor::timerCallback()
 {
-    if (!isVisible())
-    {
-        stopTimer();
+    if (!followPlayback())
         return;
-    }
-    const bool playing = processor.ownPlaying.load();
-    playButton.setButtonText (translate (playing ? "■  Стоп" : "▶  Играть"));
-    playButton.setToggleState (playing, juce::dontSendNotification);
-
     const double position = processor.loopBarPosition.load();
     double step = -1.0;
     if (position >= 0.0 && processor.userStyles.userStyleInUse() != nullptr)
@@ -396,26 +346,12 @@ void StyleEditor::resized()
 
 void StyleEditor::paint (juce::Graphics& g)
 {
-    const auto& colours = look::SkinColours;
-    g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 0x8c));
-    const auto card = panelBounds.toFloat();
-    g.setColour (colours.panel);
-    g.fillRoundedRectangle (card, 14.0f);
-    g.setColour (colours.border);
-    g.drawRoundedRectangle (card.reduced (0.5f), 14.0f, 1.0f);
-
-    g.setColour (colours.accent);
-    g.setFont (look::skinFont (20.0f, true));
-    g.drawText (translate ("Свой стиль"), juce::Rectangle<int> (panelBounds.getX() + 20, panelBounds.getY() + 14, 300, 28),
-                juce::Justification::centredLeft, true);
-
-    g.setColour (colours.textDim);
-    g.setFont (look::skinFont (13.0f, false));
-    g.drawFittedText (translate ("Клик — удар, тяни вправо — длиннее, клик по удару — убрать, правый клик — тише. Сетка — "
-                                 "шестнадцатые, жирные линии — такты. «▶ Играть» — слушать сразу, пока рисуешь; "
-                                 "«Сохранить» — стиль появится в списке стилей в разделе User."),
-                      juce::Rectangle<int> (panelBounds.getX() + 20, panelBounds.getBottom() - 54, panelBounds.getWidth() - 40, 40),
-                      juce::Justification::centredLeft, 2, 0.85f);
+    paintCard (g, translate ("Свой стиль"), 300);
+    paintHelp (g,
+               translate ("Клик — удар, тяни вправо — длиннее, клик по удару — убрать, правый клик — тише. Сетка — "
+                          "шестнадцатые, жирные линии — такты. «▶ Играть» — слушать сразу, пока рисуешь; "
+                          "«Сохранить» — стиль появится в списке стилей в разделе User."),
+               juce::Rectangle<int> (panelBounds.getX() + 20, panelBounds.getBottom() - 54, panelBounds.getWidth() - 40, 40), 2);
 }
 
 } // namespace chords

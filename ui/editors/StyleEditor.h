@@ -7,13 +7,11 @@
 
 #include "core/UserStyle.h"
 
-#include "ui/look/OneShotTimer.h"
+#include "ui/editors/EditorCard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-
-class TonvexProcessor;
 
 namespace chords
 {
@@ -53,14 +51,11 @@ private:
     bool dragged = false;
 };
 
-class StyleEditor : public juce::Component, private juce::Timer
+class StyleEditor : public EditorCard
 {
 public:
     explicit StyleEditor (TonvexProcessor& processor);
     ~StyleEditor() override;
-
-    /** Called when the editor closes itself (Done, or after a delete). */
-    std::function<void()> onClose;
 
     /** Shows the editor with a copy of a grid (an unsized one becomes one bar), commits it and
         starts the cursor timer. The owner calls it from its style list. */
@@ -71,13 +66,11 @@ public:
     /** Brings the buttons up to date and hands the grid to the processor, which plays it. */
     void commitChanges();
 
-    /** The button actions. */
-    void play();
+    /** The button actions (play and done are the card's). */
     void setBars (int bars);
     void clear();
     void save();
     void deleteStyle();
-    void done();
 
     /** Runs the timer tick at once (the button text and the cursor). */
     void timerCallback() override;
@@ -85,15 +78,11 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    TonvexProcessor& processor;
     StyleGrid gridView;
     juce::TextEditor nameField;
-    juce::TextButton playButton, oneBarButton, twoBarsButton, saveButton, deleteButton, doneButton, clearButton;
-    juce::Rectangle<int> panelBounds;
+    juce::TextButton oneBarButton, twoBarsButton;
 
 private:
-    void writeAndConfirm (const juce::File& file);
-    OneShotTimer savedLabelReset; // puts "Save" back on the button after "Saved"
     void applySkinColours();
 
     JUCE_DECLARE_NON_COPYABLE (StyleEditor)

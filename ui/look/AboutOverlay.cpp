@@ -4,6 +4,7 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
 #include "ui/look/UpdateCheck.h"
+#include "ui/look/FittingText.h"
 
 namespace look
 {
@@ -117,27 +118,27 @@ void AboutOverlay::paint (juce::Graphics& g)
 
     g.setColour (c.text);
     g.setFont (skinFont (26, true));
-    g.drawText ("Quellory", juce::Rectangle<int> (px + 124, py + 26, 400, 32), juce::Justification::centredLeft);
+    drawFittingText (g, "Quellory", juce::Rectangle<int> (px + 124, py + 26, 400, 32), juce::Justification::centredLeft);
 
     g.setColour (c.textDim);
     g.setFont (skinFont (14, false));
-    g.drawText (i18n::translate ("Версия") + " " + programVersion, juce::Rectangle<int> (px + 124, py + 60, 400, 20), juce::Justification::centredLeft);
+    drawFittingText (g, i18n::translate ("Версия") + " " + programVersion, juce::Rectangle<int> (px + 124, py + 60, 400, 20), juce::Justification::centredLeft);
 
     g.setColour (c.text);
     g.setFont (skinFont (15, false));
-    g.drawText (i18n::translate ("Автор — Kestrane"), juce::Rectangle<int> (px + 124, py + 86, 400, 22), juce::Justification::centredLeft);
+    drawFittingText (g, i18n::translate ("Автор — Kestrane"), juce::Rectangle<int> (px + 124, py + 86, 400, 22), juce::Justification::centredLeft);
 
     g.setColour (c.accent);
     g.setFont (skinFont (15, true));
-    g.drawText (i18n::translate ("Звуки"), juce::Rectangle<int> (px + 28, py + 170, 544, 24), juce::Justification::centredLeft);
+    drawFittingText (g, i18n::translate ("Звуки"), juce::Rectangle<int> (px + 28, py + 170, 544, 24), juce::Justification::centredLeft);
 
     g.setColour (c.text);
     g.setFont (skinFont (13.5f, false));
-    g.drawFittedText (soundCredits(), juce::Rectangle<int> (px + 28, py + 194, 544, 130), juce::Justification::topLeft, 7, 1.0f);
+    drawFittingText (g, soundCredits(), juce::Rectangle<int> (px + 28, py + 194, 544, 130), juce::Justification::topLeft, 7, 1.0f);
 
     g.setColour (c.textDim);
     g.setFont (skinFont (12.5f, false));
-    g.drawText (juce::String (juce::CharPointer_UTF8 (noticeLine)), juce::Rectangle<int> (px + 28, py + 384, 300, 32), juce::Justification::centredLeft);
+    drawFittingText (g, juce::String (juce::CharPointer_UTF8 (noticeLine)), juce::Rectangle<int> (px + 28, py + 384, 300, 32), juce::Justification::centredLeft);
 }
 
 void AboutOverlay::mouseDown (const juce::MouseEvent& e)

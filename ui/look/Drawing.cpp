@@ -2,6 +2,7 @@
 
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
+#include "ui/look/FittingText.h"
 
 #include <cmath>
 #include <vector>
@@ -117,8 +118,7 @@ void drawFittedLabel (juce::Graphics& g, const juce::String& text, juce::Rectang
     const float need = fittedLabelNeed (font, text);
     if (need > (float) area.getWidth())
         font = skinFont (fittedLabelSize (need, (float) area.getWidth(), size, minimumSize), bold);
-    g.setFont (font);
-    g.drawFittedText (text, area, juce::Justification::centredLeft, 1, 0.8f);
+    drawFittingText (g, text, area, juce::Justification::centredLeft, font, 1, 0.8f, 1.0f);
 }
 
 juce::String toUpperText (const juce::String& text)

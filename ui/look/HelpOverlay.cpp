@@ -4,6 +4,7 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/HelpTexts.h"
 #include "ui/look/Skin.h"
+#include "ui/look/FittingText.h"
 
 namespace look
 {
@@ -110,8 +111,7 @@ void HelpOverlay::paint (juce::Graphics& g)
 
     g.setColour (c.text);
     g.setFont (skinFont (22, true));
-    g.drawText (i18n::translate ("Как пользоваться Quellory"), juce::Rectangle<int> (listX, 70, juce::jmax (0, getWidth() - 236), 30),
-                juce::Justification::centredLeft, true);
+    drawFittingText (g, i18n::translate ("Как пользоваться Quellory"), juce::Rectangle<int> (listX, 70, juce::jmax (0, getWidth() - 236), 30), juce::Justification::centredLeft);
 
     const int o = rowHeight();
     for (int i = 0; i < titles.size(); ++i)
@@ -126,7 +126,7 @@ void HelpOverlay::paint (juce::Graphics& g)
         }
         g.setColour (current || hovered ? c.text : c.text.withAlpha ((juce::uint8) 0xc7));
         g.setFont (skinFont (13.5f, current));
-        g.drawFittedText (titles[i], juce::Rectangle<int> (128, row.getY(), 250, o), juce::Justification::centredLeft, 1, 0.75f);
+        drawFittingText (g, titles[i], juce::Rectangle<int> (128, row.getY(), 250, o), juce::Justification::centredLeft, 1, 0.75f);
     }
 
     g.setColour (c.border);

@@ -1,5 +1,7 @@
 #include "ui/look/MergedTypeface.h"
 
+#include <cmath>
+
 namespace look
 {
 namespace
@@ -37,7 +39,66 @@ void narrowFullWidthLetter (juce::juce_wchar character, juce::Path& path, float&
     path.applyTransform (juce::AffineTransform::translation (bearing - bounds.getX(), 0.0f));
     advance = bounds.getWidth() + 2.0f * bearing;
 }
+// The closed outlines of a glyph, each with its bounds.
+struct GlyphPart
+{
+    juce::Path path;
+    juce::Rectangle<float> bounds;
+};
+
+std::vector<GlyphPart> partsOf (const juce::Path& path)
+{
+    std::vector<GlyphPart> parts;
+    for (juce::Path::Iterator it (path); it.next();)
+    {
+        if (it.elementType == juce::Path::Iterator::startNewSubPath || parts.empty())
+            parts.emplace_back();
+        auto& part = parts.back().path;
+        switch (it.elementType)
+        {
+            case juce::Path::Iterator::startNewSubPath: part.startNewSubPath (it.x1, it.y1); break;
+            case juce::Path::Iterator::lineTo: part.lineTo (it.x1, it.y1); break;
+            case juce::Path::Iterator::quadraticTo: part.quadraticTo (it.x1, it.y1, it.x2, it.y2); break;
+            case juce::Path::Iterator::cubicTo: part.cubicTo (it.x1, it.y1, it.x2, it.y2, it.x3, it.y3); break;
+            case juce::Path::Iterator::closePath: part.closeSubPath(); break;
+        }
+    }
+    for (auto& part : parts)
+        part.bounds = part.path.getBounds();
+    return parts;
+}
 } // namespace
+
+juce::Path MergedTypeface::keepMarksApart (const juce::Path& devicePath)
+{
+    auto parts = partsOf (devicePath);
+    if (parts.size() < 2)
+        return devicePath;
+
+    // A mark is a part much smaller than a part right below it, over the same columns: the dot of
+    // an i or a j, the dots of an umlaut. Its lowest edge must stay above the pixel row that holds
+    // the top of the letter, with one whole row free between them.
+    juce::Path result;
+    result.setUsingNonZeroWinding (devicePath.isUsingNonZeroWinding());
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        const auto mark = parts[i].bounds;
+        float lift = 0.0f;
+        for (size_t j = 0; j < parts.size(); ++j)
+        {
+            const auto letter = parts[j].bounds;
+            const bool sameColumns = mark.getX() < letter.getRight() && letter.getX() < mark.getRight();
+            const bool above = mark.getBottom() <= letter.getY();
+            const bool small = mark.getHeight() < 0.5f * letter.getHeight();
+            if (i == j || !sameColumns || !above || !small)
+                continue;
+            const float lowestAllowed = std::floor (letter.getY()) - 1.0f;
+            lift = juce::jmax (lift, mark.getBottom() - lowestAllowed);
+        }
+        result.addPath (parts[i].path, juce::AffineTransform::translation (0.0f, -lift));
+    }
+    return result;
+}
 
 MergedTypeface::MergedTypeface (std::vector<juce::Typeface::Ptr> typefacesInOrder)
     : juce::Typeface (typefacesInOrder.empty() || typefacesInOrder.front() == nullptr ? juce::String ("Sans") : typefacesInOrder.front()->getName(),
@@ -154,6 +215,14 @@ juce::EdgeTable* MergedTypeface::getEdgeTableForGlyph (int glyphNumber, const ju
     juce::Path path;
     if (!getOutlineForGlyph (glyphNumber, path) || path.isEmpty())
         return nullptr;
+    // Upright glyphs (the interface draws no others) are laid out on the device's pixel rows, where
+    // the marks can be kept clear of their letters; the glyph cache draws them on whole rows.
+    if (transform.mat01 == 0.0f && transform.mat10 == 0.0f && transform.mat11 > 0.0f)
+    {
+        path.applyTransform (transform);
+        path = keepMarksApart (path);
+        return new juce::EdgeTable (path.getBounds().getSmallestIntegerContainer().expanded (1, 0), path, juce::AffineTransform());
+    }
     return new juce::EdgeTable (path.getBoundsTransformed (transform).getSmallestIntegerContainer().expanded (1, 0), path, transform);
 }
 } // namespace look

@@ -34,6 +34,11 @@ public:
     // draws for a code point no font has.
     static bool typefaceHasGlyph (juce::Typeface& typeface, juce::juce_wchar character);
 
+    // A glyph's outline in device pixels with its marks (the dots of i and j, umlauts) raised where
+    // needed so that a whole pixel row lies between each mark and its letter. Bold faces leave
+    // less than a pixel there at the interface's sizes, and a bold "dim" read as "dlm".
+    static juce::Path keepMarksApart (const juce::Path& devicePath);
+
 private:
     struct Glyph
     {

@@ -4,6 +4,7 @@
 #include "ui/look/Drawing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
+#include "ui/look/FittingText.h"
 
 namespace look
 {
@@ -67,7 +68,9 @@ void MidiDragButton::mouseUp (const juce::MouseEvent& e)
         dragStarted = false;
         return;
     }
-    const bool popup = e.mods.isPopupMenu();
+    // A Ctrl click opens the menu as a right click does: the framework counts it as a popup click
+    // only on macOS, and a user who learned it there (or has no right button) expects it here too.
+    const bool popup = e.mods.isPopupMenu() || e.mods.isCtrlDown();
     const bool moved = e.mouseWasDraggedSinceMouseDown();
     if (onMenu != nullptr && !moved && (popup || e.x >= getWidth() - arrowWidth))
         onMenu();
@@ -110,13 +113,13 @@ void MidiDragButton::paint (juce::Graphics& g)
             g.fillRect ((float) r + 1, 6.0f, 1.0f, (float) H - 10);
         }
         g.setColour (ink);
-        g.drawText (juce::String::fromUTF8 ("▾"), juce::Rectangle<int> (r + 1, 1, w, H), juce::Justification::centred, false);
+        drawFittingText (g, juce::String::fromUTF8 ("▾"), juce::Rectangle<int> (r + 1, 1, w, H), juce::Justification::centred);
     }
 
     auto caption = captionProvider != nullptr ? captionProvider() : juce::String();
     if (currentSkin.capsButtons)
         caption = toUpperText (caption);
     g.setColour (ink);
-    g.drawFittedText (caption, { 7, 1, juce::jmax (0, r - 12), juce::jmax (0, H) }, juce::Justification::centred, 1, 0.75f);
+    drawFittingText (g, caption, juce::Rectangle<int> { 7, 1, juce::jmax (0, r - 12), juce::jmax (0, H) }, juce::Justification::centred, 1, 0.75f);
 }
 } // namespace look

@@ -4,6 +4,7 @@
 #include "processor/Preferences.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
+#include "ui/look/FittingText.h"
 
 namespace look
 {
@@ -133,15 +134,14 @@ void QuickGuide::paint (juce::Graphics& g)
 
     g.setColour (c.textDim);
     g.setFont (skinFont (12, false));
-    g.drawText (juce::String (currentStep + 1) + " / " + juce::String ((int) steps.size()), inside.removeFromTop (16),
-                juce::Justification::centredRight, true);
+    drawFittingText (g, juce::String (currentStep + 1) + " / " + juce::String ((int) steps.size()), inside.removeFromTop (16), juce::Justification::centredRight);
 
     g.setColour (c.accent);
     g.setFont (skinFont (20, true));
-    g.drawText (i18n::translate (step.title), inside.removeFromTop (28), juce::Justification::centredLeft, true);
+    drawFittingText (g, i18n::translate (step.title), inside.removeFromTop (28), juce::Justification::centredLeft);
 
     g.setColour (c.text);
     g.setFont (skinFont (14.5f, false));
-    g.drawFittedText (i18n::translate (step.text), inside.withTrimmedBottom (50), juce::Justification::topLeft, 6, 0.9f);
+    drawFittingText (g, i18n::translate (step.text), inside.withTrimmedBottom (50), juce::Justification::topLeft, 6, 0.9f);
 }
 } // namespace look

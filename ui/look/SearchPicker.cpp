@@ -4,6 +4,7 @@
 #include "processor/Folders.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
+#include "ui/look/FittingText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -156,7 +157,7 @@ void SearchPicker::paintListBoxItem (int row, juce::Graphics& g, int width, int 
     {
         g.setColour (c.accent);
         g.setFont (skinFont (12.0f, true));
-        g.drawText (r.text, 8, 0, width - 16, height, juce::Justification::bottomLeft, true);
+        drawFittingText (g, r.text, juce::Rectangle<int> (8, 0, width - 16, height), juce::Justification::bottomLeft);
         return;
     }
 
@@ -172,12 +173,11 @@ void SearchPicker::paintListBoxItem (int row, juce::Graphics& g, int width, int 
         const bool favourite = isFavourite (e.favouriteKey);
         g.setColour (favourite ? c.highlight : c.textDim.withAlpha ((juce::uint8) 0x80));
         g.setFont (skinFont (15.0f, false));
-        g.drawText (juce::String (juce::CharPointer_UTF8 (favourite ? "\xe2\x98\x85" : "\xe2\x98\x86")), 4, 0, 22, height,
-                    juce::Justification::centred, false);
+        drawFittingText (g, juce::String (juce::CharPointer_UTF8 (favourite ? "\xe2\x98\x85" : "\xe2\x98\x86")), juce::Rectangle<int> (4, 0, 22, height), juce::Justification::centred);
     }
     g.setColour (c.text);
     g.setFont (skinFont (14.0f, isCurrent));
-    g.drawFittedText (e.text, 30, 0, width - 36, height, juce::Justification::centredLeft, 1, 0.8f);
+    drawFittingText (g, e.text, juce::Rectangle<int> (30, 0, width - 36, height), juce::Justification::centredLeft, 1, 0.8f);
 }
 
 void SearchPicker::clickRow (int row, int x)

@@ -311,4 +311,15 @@ double contrastRatio (juce::Colour a, juce::Colour b) noexcept
     const double la = relativeLuminance (a), lb = relativeLuminance (b);
     return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
 }
+
+juce::Colour withContrastAgainst (juce::Colour colour, juce::Colour background, double target) noexcept
+{
+    constexpr int steps = 20;
+    const auto opaqueBackground = background.withAlpha ((juce::uint8) 0xff);
+    const auto away = perceivedBrightness (opaqueBackground) > 0.5 ? juce::Colours::black : juce::Colours::white;
+    auto result = colour;
+    for (int step = 1; step <= steps && contrastRatio (result.withAlpha ((juce::uint8) 0xff), opaqueBackground) < target; ++step)
+        result = colour.interpolatedWith (away, (float) step / (float) steps).withAlpha (colour.getAlpha());
+    return result;
+}
 } // namespace look

@@ -99,4 +99,11 @@ int loadSkinIndex();
 double perceivedBrightness (juce::Colour c) noexcept;
 double relativeLuminance (juce::Colour c) noexcept;
 double contrastRatio (juce::Colour a, juce::Colour b) noexcept;
+
+// What a control's parts need against what lies behind them to be seen at a glance.
+constexpr double controlContrastTarget = 3.0;
+// A colour moved towards black on a light background, or towards white on a dark one, in small
+// steps until its contrast with the background reaches the target (or it cannot move further).
+// Alpha is kept.
+juce::Colour withContrastAgainst (juce::Colour colour, juce::Colour background, double target = controlContrastTarget) noexcept;
 } // namespace look

@@ -4,6 +4,7 @@
 #include "ui/look/Drawing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
+#include "ui/look/FittingText.h"
 
 #include <cmath>
 
@@ -225,7 +226,7 @@ void SkinPicker::paint (juce::Graphics& g)
 
     g.setColour (c.text);
     g.setFont (skinFont (24, true));
-    g.drawText (i18n::translate ("Оформление"), juce::Rectangle<int> (x0 + 32, y0 + 22, 400, 34), juce::Justification::centredLeft);
+    drawFittingText (g, i18n::translate ("Оформление"), juce::Rectangle<int> (x0 + 32, y0 + 22, 400, 34), juce::Justification::centredLeft);
 
     g.setColour (closeHovered ? c.text : c.textDim);
     const float left = (float) cx + 400, right = (float) cx + 414, top = (float) y0 + 32, bottom = (float) y0 + 46;
@@ -245,7 +246,7 @@ void SkinPicker::paintCustomColours (juce::Graphics& g)
     const auto slot = swatchBounds (n);
     g.setColour (c.textDim);
     g.setFont (skinFont (13, true));
-    g.drawText (i18n::translate ("Свои цвета"), juce::Rectangle<int> (slot.getX(), slot.getY(), 300, 18), juce::Justification::centredLeft);
+    drawFittingText (g, i18n::translate ("Свои цвета"), juce::Rectangle<int> (slot.getX(), slot.getY(), 300, 18), juce::Justification::centredLeft);
 
     for (int k = 0; k < 6; ++k)
     {
@@ -258,9 +259,101 @@ void SkinPicker::paintCustomColours (juce::Graphics& g)
         g.drawRoundedRectangle (juce::Rectangle<float> ((float) row.getX() + 0.5f, (float) row.getY() + 0.5f, 155, 25), 7, hovered ? 2.0f : 1.0f);
         g.setColour (perceivedBrightness (colour) > 0.55 ? juce::Colour (0xff141518) : juce::Colours::white);
         g.setFont (skinFont (12.5f, true));
-        g.drawFittedText (i18n::translate (colourLabels[k]), juce::Rectangle<int> (row.getX() + 6, row.getY(), 144, 26), juce::Justification::centred, 1, 0.8f);
+        drawFittingText (g, i18n::translate (colourLabels[k]), juce::Rectangle<int> (row.getX() + 6, row.getY(), 144, 26), juce::Justification::centred, 1, 0.8f);
     }
 }
+
+namespace
+{
+// The preview's steps: the window's background (glass, graph paper or wooden sides), the header
+// bar, and a card with four chords and a slider, each in the skin's own colours.
+void paintPreviewBackground (juce::Graphics& g, const SkinSwatch& s, juce::Rectangle<float> preview)
+{
+    const float sx = preview.getX(), sy = preview.getY();
+    g.setColour (s.background);
+    g.fillRect (preview);
+
+    if (s.backgroundStyle == 3)
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0f1f6b), preview.getTopLeft(), juce::Colour (0xff0a5a78), preview.getBottomRight(), false));
+        g.fillRect (preview);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xaaff5fa8), preview.getTopLeft(), juce::Colour (0x00ff5fa8), { sx + 90, sy + 60 }, true));
+        g.fillRect (preview);
+        const auto corner = preview.getBottomRight();
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x99ffa13d), corner, juce::Colour (0x00ffa13d), corner.translated (-90, -50), true));
+        g.fillRect (preview);
+    }
+    else if (s.backgroundStyle == 1)
+    {
+        g.setColour (juce::Colour (0x30466aaa));
+        for (float x = sx; x < preview.getRight(); x += 7)
+            g.fillRect (x, sy, 0.6f, preview.getHeight());
+        for (float y = sy; y < preview.getBottom(); y += 7)
+            g.fillRect (sx, y, preview.getWidth(), 0.6f);
+    }
+    else if (s.backgroundStyle == 2)
+    {
+        g.setColour (juce::Colour (0xff9a5a36));
+        g.fillRect (sx, sy, 7.0f, preview.getHeight());
+        g.fillRect (preview.getRight() - 7, sy, 7.0f, preview.getHeight());
+    }
+}
+
+void paintPreviewBar (juce::Graphics& g, const SkinSwatch& s, juce::Rectangle<float> band)
+{
+    g.setColour (s.barFill);
+    g.fillRoundedRectangle (band, 3);
+    g.setColour (juce::Colour (0xfff5c542));
+    g.fillRoundedRectangle (band.getX() + 3, band.getY() + 3, 8, 8, 2);
+    g.setColour (s.accent);
+    g.fillRoundedRectangle (band.getX() + 15, band.getY() + 5, 30, 4, 2);
+}
+
+void paintPreviewCard (juce::Graphics& g, const SkinSwatch& s, juce::Rectangle<float> card)
+{
+    if (s.cardFillTop == s.cardFillBottom)
+    {
+        auto fill = s.cardFillTop;
+        if (s.backgroundStyle != 3)
+            fill = fill.withAlpha (juce::jmax (0.85f, fill.getFloatAlpha()));
+        g.setColour (fill);
+    }
+    else
+    {
+        g.setGradientFill (juce::ColourGradient (s.cardFillTop, card.getX(), card.getY(), s.cardFillBottom, card.getX(), card.getBottom(), false));
+    }
+    g.fillRoundedRectangle (card, 4);
+    if (s.strokeWidth > 0)
+    {
+        g.setColour (s.cardOutline);
+        g.drawRoundedRectangle (card.reduced (0.5f), 4, juce::jmin (s.strokeWidth, 1.5f));
+    }
+
+    // Four chord cards, each with its category stripe and a line of text.
+    const float w = card.getWidth();
+    const float t = (w - 28) / 4;
+    const int stripes[] = { 0, 1, 3, 2 };
+    for (int k = 0; k < 4; ++k)
+    {
+        const juce::Rectangle<float> chord (card.getX() + 8 + (float) k * (t + 4), card.getY() + 7, t, 16);
+        g.setColour (s.card);
+        g.fillRoundedRectangle (chord, 2.5f);
+        g.setColour (s.partColours[(size_t) stripes[k]]);
+        g.fillRoundedRectangle (chord.withHeight (2.5f), 1);
+        g.setColour (atAlpha (s.text, 0x8c));
+        g.fillRoundedRectangle (chord.getCentreX() - 0.22f * t, chord.getY() + 8, 0.44f * t, 3, 1.5f);
+    }
+
+    // A rule and a slider below them.
+    g.setColour (s.border);
+    g.fillRect (card.getX() + 8, card.getY() + 30, w - 16, 1.0f);
+    const juce::Rectangle<float> track (card.getX() + 8, card.getY() + 31.5f, w - 16, 3);
+    g.fillRoundedRectangle (track, 1.5f);
+    g.setColour (s.solidFill);
+    g.fillRoundedRectangle (track.withWidth (0.62f * track.getWidth()), 1.5f);
+    g.fillEllipse (juce::Rectangle<float> (8, 8).withCentre ({ track.getX() + 0.62f * (w - 16), card.getY() + 33 }));
+}
+} // namespace
 
 void SkinPicker::paintSwatch (juce::Graphics& g, int index)
 {
@@ -283,84 +376,11 @@ void SkinPicker::paintSwatch (juce::Graphics& g, int index)
         juce::Path shape;
         shape.addRoundedRectangle (preview, 9);
         g.reduceClipRegion (shape);
-        g.setColour (s.background);
-        g.fillRect (preview);
-
-        if (s.backgroundStyle == 3)
-        {
-            g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0f1f6b), preview.getTopLeft(), juce::Colour (0xff0a5a78), preview.getBottomRight(), false));
-            g.fillRect (preview);
-            g.setGradientFill (juce::ColourGradient (juce::Colour (0xaaff5fa8), preview.getTopLeft(), juce::Colour (0x00ff5fa8), { sx + 90, sy + 60 }, true));
-            g.fillRect (preview);
-            const auto corner = preview.getBottomRight();
-            g.setGradientFill (juce::ColourGradient (juce::Colour (0x99ffa13d), corner, juce::Colour (0x00ffa13d), corner.translated (-90, -50), true));
-            g.fillRect (preview);
-        }
-        else if (s.backgroundStyle == 1)
-        {
-            g.setColour (juce::Colour (0x30466aaa));
-            for (float x = sx; x < preview.getRight(); x += 7)
-                g.fillRect (x, sy, 0.6f, preview.getHeight());
-            for (float y = sy; y < preview.getBottom(); y += 7)
-                g.fillRect (sx, y, preview.getWidth(), 0.6f);
-        }
-        else if (s.backgroundStyle == 2)
-        {
-            g.setColour (juce::Colour (0xff9a5a36));
-            g.fillRect (sx, sy, 7.0f, preview.getHeight());
-            g.fillRect (preview.getRight() - 7, sy, 7.0f, preview.getHeight());
-        }
-
-        const float m = s.backgroundStyle == 2 ? 11.0f : 7.0f;
+        paintPreviewBackground (g, s, preview);
+        const float m = s.backgroundStyle == 2 ? 11.0f : 7.0f; // inside the wooden sides
         const float w = juce::jmax (0.0f, (float) swatchWidth - 2 * m);
-        const juce::Rectangle<float> band (sx + m, sy + 7, w, 14);
-        g.setColour (s.barFill);
-        g.fillRoundedRectangle (band, 3);
-        g.setColour (juce::Colour (0xfff5c542));
-        g.fillRoundedRectangle (band.getX() + 3, band.getY() + 3, 8, 8, 2);
-        g.setColour (s.accent);
-        g.fillRoundedRectangle (band.getX() + 15, band.getY() + 5, 30, 4, 2);
-
-        const juce::Rectangle<float> card (sx + m, sy + 25, w, 42);
-        if (s.cardFillTop == s.cardFillBottom)
-        {
-            auto fill = s.cardFillTop;
-            if (s.backgroundStyle != 3)
-                fill = fill.withAlpha (juce::jmax (0.85f, fill.getFloatAlpha()));
-            g.setColour (fill);
-        }
-        else
-        {
-            g.setGradientFill (juce::ColourGradient (s.cardFillTop, card.getX(), card.getY(), s.cardFillBottom, card.getX(), card.getBottom(), false));
-        }
-        g.fillRoundedRectangle (card, 4);
-        if (s.strokeWidth > 0)
-        {
-            g.setColour (s.cardOutline);
-            g.drawRoundedRectangle (card.reduced (0.5f), 4, juce::jmin (s.strokeWidth, 1.5f));
-        }
-
-        const float t = (w - 28) / 4;
-        const int stripes[] = { 0, 1, 3, 2 };
-        for (int k = 0; k < 4; ++k)
-        {
-            const juce::Rectangle<float> chord (sx + m + 8 + (float) k * (t + 4), card.getY() + 7, t, 16);
-            g.setColour (s.card);
-            g.fillRoundedRectangle (chord, 2.5f);
-            g.setColour (s.partColours[(size_t) stripes[k]]);
-            g.fillRoundedRectangle (chord.withHeight (2.5f), 1);
-            g.setColour (atAlpha (s.text, 0x8c));
-            g.fillRoundedRectangle (chord.getCentreX() - 0.22f * t, chord.getY() + 8, 0.44f * t, 3, 1.5f);
-        }
-
-        g.setColour (s.border);
-        g.fillRect (sx + m + 8, card.getY() + 30, w - 16, 1.0f);
-
-        const juce::Rectangle<float> track (sx + m + 8, card.getY() + 31.5f, w - 16, 3);
-        g.fillRoundedRectangle (track, 1.5f);
-        g.setColour (s.solidFill);
-        g.fillRoundedRectangle (track.withWidth (0.62f * track.getWidth()), 1.5f);
-        g.fillEllipse (juce::Rectangle<float> (8, 8).withCentre ({ track.getX() + 0.62f * (w - 16), card.getY() + 33 }));
+        paintPreviewBar (g, s, { sx + m, sy + 7, w, 14 });
+        paintPreviewCard (g, s, { sx + m, sy + 25, w, 42 });
     }
 
     const juce::Rectangle<float> outline (sx + 0.5f, sy + 0.5f, 155, 73);
@@ -374,7 +394,7 @@ void SkinPicker::paintSwatch (juce::Graphics& g, int index)
 
     g.setColour (current || hovered ? c.text : c.textDim);
     g.setFont (skinFont (13, current));
-    g.drawFittedText (names[(size_t) index], juce::Rectangle<int> (tile.getX(), tile.getY() + 77, swatchWidth, 19), juce::Justification::centredTop, 1, 0.8f);
+    drawFittingText (g, names[(size_t) index], juce::Rectangle<int> (tile.getX(), tile.getY() + 77, swatchWidth, 19), juce::Justification::centredTop, 1, 0.8f);
 }
 
 void SkinPicker::paintSizes (juce::Graphics& g)
@@ -383,7 +403,7 @@ void SkinPicker::paintSizes (juce::Graphics& g)
     const auto panel = panelBounds();
     g.setColour (c.text);
     g.setFont (skinFont (15, true));
-    g.drawText (i18n::translate ("Размер окна"), juce::Rectangle<int> (panel.getX() + 32, panel.getBottom() - 66, 260, 36), juce::Justification::centredLeft);
+    drawFittingText (g, i18n::translate ("Размер окна"), juce::Rectangle<int> (panel.getX() + 32, panel.getBottom() - 66, 260, 36), juce::Justification::centredLeft);
 
     for (int j = 0; j < sizeCount; ++j)
     {
@@ -403,7 +423,8 @@ void SkinPicker::paintSizes (juce::Graphics& g)
                                          : juce::String ((int) std::lround (100.0f * scaleOfSize (j))) + "%";
         g.setColour (selected ? c.onAccent : currentSkin.controlText);
         g.setFont (skinFont (13, selected));
-        g.drawFittedText (text, juce::Rectangle<int> (button.getX() + 4, button.getY(), 78, 36), juce::Justification::centred, 1, 0.75f);
+        // "Fit to screen" runs long in some languages: it may take a second line in the tall button.
+        drawFittingText (g, text, juce::Rectangle<int> (button.getX() + 4, button.getY(), 78, 36), juce::Justification::centred, 2, 0.75f);
     }
 }
 } // namespace look

@@ -1,9 +1,11 @@
 #include "ui/look/TNLookAndFeel.h"
 
 #include "ui/look/Drawing.h"
+#include "ui/look/MenuTooltips.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
 #include "ui/look/StepCombo.h"
+#include "ui/look/FittingText.h"
 
 namespace look
 {
@@ -190,25 +192,57 @@ juce::Colour TNLookAndFeel::buttonTextColour (juce::TextButton& button, bool hig
 
 juce::String TNLookAndFeel::buttonText (const juce::Button& button)
 {
-    if (currentSkin.capsButtons && !flag (button, buttonProperty::keepCase))
-        return toUpperText (button.getButtonText());
-    return button.getButtonText();
+    const auto text = button.getButtonText();
+    if (!currentSkin.capsButtons || flag (button, buttonProperty::keepCase))
+        return text;
+    const auto name = button.getProperties()[buttonProperty::namePart].toString();
+    const int at = name.isEmpty() ? -1 : text.lastIndexOf (name);
+    if (at < 0)
+        return toUpperText (text);
+    return toUpperText (text.substring (0, at)) + name + toUpperText (text.substring (at + name.length()));
 }
+
+juce::Font TNLookAndFeel::buttonTextFont (juce::TextButton& button)
+{
+    auto font = getTextButtonFont (button, button.getHeight());
+    if (currentSkin.capsButtons && !flag (button, buttonProperty::keepCase))
+        font = font.withExtraKerningFactor (0.05f);
+    return font;
+}
+
+float TNLookAndFeel::buttonTextWidth (juce::TextButton& button) { return textWidth (buttonTextFont (button), buttonText (button)); }
 
 void TNLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool)
 {
     const auto& s = currentSkin;
     g.setColour (buttonTextColour (button, highlighted));
 
-    auto font = getTextButtonFont (button, button.getHeight());
-    if (s.capsButtons && !flag (button, buttonProperty::keepCase))
-        font = font.withExtraKerningFactor (0.05f);
+    const auto font = buttonTextFont (button);
     g.setFont (font);
 
     const int W = button.getWidth(), H = button.getHeight();
     const bool barBelow = flag (button, buttonProperty::tab) && s.tabStyle != 1;
     const int h = barBelow ? juce::jmax (H - 3, 0) : H;
-    g.drawFittedText (buttonText (button), juce::Rectangle<int> (4, 0, juce::jmax (W - 8, 0), h), juce::Justification::centred, 1, 0.75f);
+    drawFittingText (g, buttonText (button), juce::Rectangle<int> (4, 0, juce::jmax (W - 8, 0), h), juce::Justification::centred, font, 1, 0.75f);
+}
+
+void TNLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    // The framework's label drawing, with the text fitted the program's way.
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+    const float alpha = label.isEnabled() ? 1.0f : 0.5f;
+    if (!label.isBeingEdited())
+    {
+        const auto font = getLabelFont (label);
+        g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+        const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+        drawFittingText (g, label.getText(), area, label.getJustificationType(), font,
+                         juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())), label.getMinimumHorizontalScale());
+        g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
+    }
+    else if (label.isEnabled())
+        g.setColour (label.findColour (juce::Label::outlineColourId));
+    g.drawRect (label.getLocalBounds());
 }
 
 void TNLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool)
@@ -254,6 +288,12 @@ void TNLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int h
     g.fillAll (SkinColours.panel.withAlpha ((juce::uint8) 0xff));
     g.setColour (SkinColours.border);
     g.drawRect (0, 0, width, height, 1);
+}
+
+void TNLookAndFeel::preparePopupMenuWindow (juce::Component& window)
+{
+    // A tip under an open menu would hide part of it and speak of what the menu now covers.
+    menuWindowOpened (window);
 }
 
 juce::Font TNLookAndFeel::getPopupMenuFont() { return skinFont (14.5f, false); }
@@ -307,28 +347,41 @@ struct BallLook
 constexpr BallLook goldenBall { 18, 2, 0x59, 0xffffd079, 0xffe0900b, 0xff8a5a07 };
 constexpr BallLook steelBall { 15, 1.5f, 0x4c, 0xffffffff, 0xffd6dde8, 0xff6a778a };
 
-void drawTrackAndValue (juce::Graphics& g, float x0, float width, float cy, float pos)
+// A slider's track and value colours: the skin's, unless the slider was given its own (a slider on
+// a background of another colour than the cards needs others to be seen).
+struct SliderColours
 {
-    g.setColour (currentSkin.sliderTrack);
+    juce::Colour track, fill;
+};
+
+SliderColours sliderColours (const juce::Slider& slider)
+{
+    return { slider.isColourSpecified (juce::Slider::backgroundColourId) ? slider.findColour (juce::Slider::backgroundColourId) : currentSkin.sliderTrack,
+             slider.isColourSpecified (juce::Slider::trackColourId) ? slider.findColour (juce::Slider::trackColourId) : currentSkin.sliderFill };
+}
+
+void drawTrackAndValue (juce::Graphics& g, const SliderColours& colours, float x0, float width, float cy, float pos)
+{
+    g.setColour (colours.track);
     g.fillRoundedRectangle (x0, cy - 2, width, 4, 2);
-    g.setColour (currentSkin.sliderFill);
+    g.setColour (colours.fill);
     g.fillRoundedRectangle (juce::jmin (pos, x0), cy - 2, juce::jmax (pos - x0, 0.0f), 4, 2);
 }
 
-void drawDashedSlider (juce::Graphics& g, float x0, float x1, float cy, float pos)
+void drawDashedSlider (juce::Graphics& g, const SliderColours& colours, float x0, float x1, float cy, float pos)
 {
-    g.setColour (currentSkin.sliderTrack);
+    g.setColour (colours.track);
     for (float u = x0; u < x1; u += 7)
         g.fillRect (u, cy + 1.5f, juce::jmin (x1 - u, 4.0f), 1.6f);
-    g.setColour (currentSkin.sliderFill);
+    g.setColour (colours.fill);
     for (float u = x0; u < pos - 2; u += 12)
         g.fillRoundedRectangle (u, cy - 2.5f, juce::jmin (pos - 2 - u, 9.0f), 5, 1.5f);
     drawSketchBox (g, juce::Colours::white, SkinColours.text, { pos - 7, cy - 7, 14, 14 }, 7, 2);
 }
 
-void drawFaderSlider (juce::Graphics& g, float x0, float x1, float width, float cy, float pos)
+void drawFaderSlider (juce::Graphics& g, const SliderColours& colours, float x0, float x1, float width, float cy, float pos)
 {
-    const auto track = currentSkin.sliderTrack;
+    const auto track = colours.track;
     g.setColour (track);
     g.fillRoundedRectangle (x0, cy - 6, width, 12, 2);
     g.setColour (track.brighter (0.25f));
@@ -349,9 +402,9 @@ void drawFaderSlider (juce::Graphics& g, float x0, float x1, float width, float 
     g.drawRoundedRectangle (tx, ty, 12, 20, 2, 1);
 }
 
-void drawBallSlider (juce::Graphics& g, const BallLook& ball, float x0, float width, float cy, float pos)
+void drawBallSlider (juce::Graphics& g, const SliderColours& colours, const BallLook& ball, float x0, float width, float cy, float pos)
 {
-    drawTrackAndValue (g, x0, width, cy, pos);
+    drawTrackAndValue (g, colours, x0, width, cy, pos);
     const float d = ball.diameter, tx = pos - d / 2, ty = cy - d / 2;
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) ball.shadowAlpha));
     g.fillEllipse (tx, ty + ball.shadowOffset, d, d);
@@ -361,9 +414,9 @@ void drawBallSlider (juce::Graphics& g, const BallLook& ball, float x0, float wi
     g.drawEllipse (tx + 0.5f, ty + 0.5f, d - 1, d - 1, 1);
 }
 
-void drawPlainSlider (juce::Graphics& g, float x0, float width, float cy, float pos)
+void drawPlainSlider (juce::Graphics& g, const SliderColours& colours, float x0, float width, float cy, float pos)
 {
-    drawTrackAndValue (g, x0, width, cy, pos);
+    drawTrackAndValue (g, colours, x0, width, cy, pos);
     const auto& s = currentSkin;
     const bool whiteThumb = s.sliderThumb == juce::Colours::white;
     const float d = whiteThumb ? 14.0f : 12.0f, tx = pos - d / 2, ty = cy - d / 2;
@@ -389,13 +442,14 @@ void TNLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width
         return juce::LookAndFeel_V4::drawLinearSlider (g, x, y, width, height, pos, minPos, maxPos, style, slider);
 
     const float x0 = (float) x, x1 = (float) (x + width), w = (float) width, cy = (float) y + (float) height / 2;
+    const auto trackColours = sliderColours (slider);
     switch (currentSkin.controlStyle)
     {
-        case 1: drawDashedSlider (g, x0, x1, cy, pos); break;
-        case 2: drawFaderSlider (g, x0, x1, w, cy, pos); break;
-        case 3: drawBallSlider (g, goldenBall, x0, w, cy, pos); break;
-        case 4: drawBallSlider (g, steelBall, x0, w, cy, pos); break;
-        default: drawPlainSlider (g, x0, w, cy, pos); break;
+        case 1: drawDashedSlider (g, trackColours, x0, x1, cy, pos); break;
+        case 2: drawFaderSlider (g, trackColours, x0, x1, w, cy, pos); break;
+        case 3: drawBallSlider (g, trackColours, goldenBall, x0, w, cy, pos); break;
+        case 4: drawBallSlider (g, trackColours, steelBall, x0, w, cy, pos); break;
+        default: drawPlainSlider (g, trackColours, x0, w, cy, pos); break;
     }
 }
 

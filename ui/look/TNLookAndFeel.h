@@ -15,6 +15,9 @@ inline const juce::Identifier record { "record" }; // red when on, red text when
 inline const juce::Identifier primary { "primary" }; // always filled with the solid colour
 inline const juce::Identifier quiet { "quiet" }; // subdued: no face until hovered, dim text
 inline const juce::Identifier keepCase { "keepCase" }; // never upper-cased, whatever the skin does
+// A chord or key name inside the text ("Am" in "To the relative minor  Am"): it keeps its case
+// where the skin sets the rest in capitals, as "AM" or "DB" would name other chords.
+inline const juce::Identifier namePart { "namePart" };
 } // namespace buttonProperty
 
 // The program's look-and-feel: a colour table from the skin current at construction, and its own
@@ -30,7 +33,9 @@ public:
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
+    void drawLabel (juce::Graphics&, juce::Label&) override;
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    void preparePopupMenuWindow (juce::Component&) override;
     juce::Font getPopupMenuFont() override;
     void drawComboBox (juce::Graphics&, int width, int height, bool down, int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
@@ -41,8 +46,14 @@ public:
 
     // The colour a text button's text is drawn in (exposed for tests).
     juce::Colour buttonTextColour (juce::TextButton&, bool highlighted) const;
-    // Its text as drawn (upper-cased on skins with capital buttons).
+    // Its text as drawn: upper-cased on skins with capital buttons, except where it keeps its case.
     static juce::String buttonText (const juce::Button&);
+    // The width of that text in the button's font at full size, for a row that sizes its buttons
+    // to their texts.
+    float buttonTextWidth (juce::TextButton&);
+
+private:
+    juce::Font buttonTextFont (juce::TextButton&);
 
     JUCE_DECLARE_NON_COPYABLE (TNLookAndFeel)
 };

@@ -6,6 +6,8 @@
 #include "ui/palettes/ProcessorKey.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
+#include "ui/look/TNLookAndFeel.h"
+#include "ui/look/FittingText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +53,8 @@ CadenceView::CadenceView (TonvexProcessor& owner) : ChordSourceView (owner)
 {
     for (auto* button : { &majorButton, &minorButton })
     {
+        // They name keys ("Bb", "Am"): capitals would name others.
+        button->getProperties().set (look::buttonProperty::keepCase, true);
         button->setClickingTogglesState (true);
         button->setRadioGroupId (tonicRadioGroup);
         addAndMakeVisible (button);
@@ -228,8 +232,7 @@ void CadenceView::paint (juce::Graphics& g)
     const int mode = limitedMode (key.mode);
     g.setColour (colours.textDim);
     g.setFont (look::skinFont (12.0f, false));
-    g.drawText (i18n::translate ("Обороты к тонике. Точка — аккорд не из лада. «+» добавляет весь оборот."),
-                juce::Rectangle<int> (0, 0, std::max (getWidth() - 360, 0), 26), juce::Justification::centredLeft, true);
+    look::drawFittingText (g, i18n::translate ("Обороты к тонике. Точка — аккорд не из лада. «+» добавляет весь оборот."), juce::Rectangle<int> (0, 0, std::max (getWidth() - 360, 0), 26), juce::Justification::centredLeft);
 
     const auto shown = shownTurns();
     const auto plusFont = look::skinFont (16.0f, true);
@@ -257,7 +260,7 @@ void CadenceView::paint (juce::Graphics& g)
         g.setColour (colour);
         g.drawRoundedRectangle (plus.toFloat(), 5.0f, 1.2f);
         g.setFont (plusFont);
-        g.drawText ("+", plus, juce::Justification::centred, true);
+        look::drawFittingText (g, "+", plus, juce::Justification::centred);
     }
 }
 } // namespace chords

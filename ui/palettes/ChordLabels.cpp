@@ -62,15 +62,21 @@ theory::KeyInEffect keyInEffect (const theory::Progression& progression, int ind
     return key;
 }
 
+theory::KeyInEffect homeKeyOf (float keyParameter, float modeParameter) noexcept
+{
+    // Host values can be anything a float holds; truncation needs a finite value in int range.
+    auto truncated = [] (float v)
+    { return std::isfinite (v) ? (int) std::clamp (v, -1000.0f, 1000.0f) : 0; };
+    return { theory::pitchClass (truncated (keyParameter)), limitedMode (truncated (modeParameter)) };
+}
+
 theory::KeyInEffect paletteKey (const theory::Progression& progression, int selectedSlot,
                                 float keyParameter, float modeParameter) noexcept
 {
     const int count = std::clamp (progression.count, 0, theory::maxSlots);
     const int index = selectedSlot >= 0 && selectedSlot < count ? selectedSlot : count - 1;
-    // Host values can be anything a float holds; truncation needs a finite value in int range.
-    auto truncated = [] (float v)
-    { return std::isfinite (v) ? (int) std::clamp (v, -1000.0f, 1000.0f) : 0; };
-    return keyInEffect (progression, index, truncated (keyParameter), truncated (modeParameter));
+    const auto home = homeKeyOf (keyParameter, modeParameter);
+    return keyInEffect (progression, index, home.key, home.mode);
 }
 
 int chordCategory (const theory::Chord& chord) noexcept

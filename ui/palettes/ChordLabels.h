@@ -60,9 +60,15 @@ constexpr int limitedMode (int mode) noexcept { return mode < 0 ? 0 : (mode >= t
     the stored values. */
 theory::KeyInEffect keyInEffect (const theory::Progression& progression, int index, int homeTonic, int homeMode) noexcept;
 
+/** The home key that the raw float values of the `key` and `mode` parameters name: both truncated
+    (a host may send any float: one that is not finite counts as 0), then brought into 0..11 and
+    0..8. The one rule by which every view reads the home key, so that what one view marks and
+    another shows never part on a value between two keys. */
+theory::KeyInEffect homeKeyOf (float keyParameter, float modeParameter) noexcept;
+
 /** The key a palette shows: the key in effect at the selected slot, or at the last slot when the
     selection lies outside the chain. The parameters come as the raw float values of `key` and
-    `mode` and are truncated. */
+    `mode` and are read by homeKeyOf. */
 theory::KeyInEffect paletteKey (const theory::Progression& progression, int selectedSlot,
                                 float keyParameter, float modeParameter) noexcept;
 

@@ -8,6 +8,7 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/PictureCache.h"
 #include "ui/look/Skin.h"
+#include "ui/look/FittingText.h"
 
 #include <algorithm>
 #include <array>
@@ -171,13 +172,11 @@ void paintCard (juce::Graphics& g, const theory::Chord& chord, const juce::Strin
     g.setColour (colours.text);
     g.setFont (look::skinFont (nameFontSize, true));
     const auto nameWidth = juce::roundToInt (w) - 4;
-    g.drawFittedText (name, juce::roundToInt (x) + 2, juce::roundToInt (y), nameWidth < 1 ? 0 : nameWidth,
-                      std::max (juce::roundToInt (0.64f * h), 0), juce::Justification::centredBottom, 1, 0.7f);
+    look::drawFittingText (g, name, juce::Rectangle<int> (juce::roundToInt (x) + 2, juce::roundToInt (y), nameWidth < 1 ? 0 : nameWidth, std::max (juce::roundToInt (0.64f * h), 0)), juce::Justification::centredBottom, 1, 0.7f);
 
     g.setColour (colours.textDim);
     g.setFont (look::skinFont (11.0f, false));
-    g.drawText (label, juce::Rectangle<float> (x, y + 0.62f * h, w, std::max (0.38f * h, 0.0f)),
-                juce::Justification::centredTop, true);
+    look::drawFittingText (g, label, juce::Rectangle<float> (x, y + 0.62f * h, w, std::max (0.38f * h, 0.0f)), juce::Justification::centredTop);
 }
 
 juce::String exactNumber (float value)

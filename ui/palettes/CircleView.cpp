@@ -6,6 +6,7 @@
 #include "ui/palettes/ProcessorKey.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
+#include "ui/look/FittingText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -214,10 +215,7 @@ void CircleView::paint (juce::Graphics& g)
             g.setFont (look::skinFont (inner ? 11.0f : 13.0f, top));
             const int boxWidth = juce::roundToInt (std::min (labelRadius * juce::MathConstants<float>::twoPi / 12.0f * 0.94f, 64.0f));
             const auto a = (float) i * sectorAngle;
-            g.drawFittedText (theory::chordSymbol (chord, key.key, limitedMode (key.mode)),
-                              juce::roundToInt (geo.cx + std::sin (a) * labelRadius - (float) boxWidth / 2.0f),
-                              juce::roundToInt (geo.cy - std::cos (a) * labelRadius - 9.0f), boxWidth, 18,
-                              juce::Justification::centred, 1, 0.5f);
+            look::drawFittingText (g, theory::chordSymbol (chord, key.key, limitedMode (key.mode)), juce::Rectangle<int> (juce::roundToInt (geo.cx + std::sin (a) * labelRadius - (float) boxWidth / 2.0f), juce::roundToInt (geo.cy - std::cos (a) * labelRadius - 9.0f), boxWidth, 18), juce::Justification::centred, 1, 0.5f);
         }
     }
 
@@ -231,8 +229,6 @@ void CircleView::paint (juce::Graphics& g)
 
     g.setColour (colours.textDim);
     g.setFont (look::skinFont (11.0f, false));
-    g.drawFittedText (i18n::translate ("круг\nквинт"),
-                      juce::Rectangle<float> (geo.cx - 0.3f * geo.radius, geo.cy - 0.25f * geo.radius, 0.6f * geo.radius, 0.5f * geo.radius).toNearestInt(),
-                      juce::Justification::centred, 2);
+    look::drawFittingText (g, i18n::translate ("круг\nквинт"), juce::Rectangle<float> (geo.cx - 0.3f * geo.radius, geo.cy - 0.25f * geo.radius, 0.6f * geo.radius, 0.5f * geo.radius).toNearestInt(), juce::Justification::centred, 2);
 }
 } // namespace chords

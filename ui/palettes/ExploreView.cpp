@@ -7,6 +7,7 @@
 #include "ui/palettes/ProcessorKey.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
+#include "ui/look/FittingText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -456,18 +457,16 @@ void ExploreView::paint (juce::Graphics& g)
     g.drawRoundedRectangle (0.5f, 140.5f, 235.0f, 27.0f, 8.0f, 1.0f);
     g.setColour (colours.text);
     g.setFont (look::skinFont (13.0f, true));
-    g.drawFittedText (scaleName (referenceTonic, referenceMode), 8, 140, 220, 28, juce::Justification::centred, 1, 0.75f);
+    look::drawFittingText (g, scaleName (referenceTonic, referenceMode), juce::Rectangle<int> (8, 140, 220, 28), juce::Justification::centred, 1, 0.75f);
 
     g.setColour (colours.textDim);
     g.setFont (look::skinFont (11.5f, false));
-    g.drawFittedText (i18n::translate ("Клик — послушать, двойной клик или перетаскивание — в цепочку. В центре надёжные аккорды, по краю смелые."),
-                      0, 212, controlsWidth, std::max (h - 212, 0), juce::Justification::topLeft, 4, 0.85f);
+    look::drawFittingText (g, i18n::translate ("Клик — послушать, двойной клик или перетаскивание — в цепочку. В центре надёжные аккорды, по краю смелые."), juce::Rectangle<int> (0, 212, controlsWidth, std::max (h - 212, 0)), juce::Justification::topLeft, 4, 0.85f);
 
     g.setColour (colours.textDim.withAlpha ((juce::uint8) 0xb2));
     g.setFont (look::skinFont (12.0f, false));
-    g.drawText (i18n::translate ("Тёмная сторона"), juce::Rectangle<int> (252, h - 20, 200, 18), juce::Justification::centredLeft, true);
-    g.drawText (i18n::translate ("Светлая сторона"), juce::Rectangle<int> (std::max (w - mapLeft, 0) + 44, h - 20, 200, 18),
-                juce::Justification::centredRight, true);
+    look::drawFittingText (g, i18n::translate ("Тёмная сторона"), juce::Rectangle<int> (252, h - 20, 200, 18), juce::Justification::centredLeft);
+    look::drawFittingText (g, i18n::translate ("Светлая сторона"), juce::Rectangle<int> (std::max (w - mapLeft, 0) + 44, h - 20, 200, 18), juce::Justification::centredRight);
 
     // Legend, right to left.
     {
@@ -483,7 +482,7 @@ void ExploreView::paint (juce::Graphics& g)
             const auto tw = look::textWidth (font, text);
             const auto x = edge - (i == 0 ? 4.0f : 12.0f) - (tw + 4.0f);
             g.setColour (colours.textDim);
-            g.drawText (text, juce::Rectangle<float> (x, 2.0f, tw + 4.0f, 16.0f), juce::Justification::centredLeft, false);
+            look::drawFittingText (g, text, juce::Rectangle<float> (x, 2.0f, tw + 4.0f, 16.0f), juce::Justification::centredLeft);
             edge = x - 14.0f;
             g.setColour (juce::Colour (entries[i].second));
             g.fillEllipse (edge, 6.0f, 9.0f, 9.0f);
@@ -530,12 +529,10 @@ void ExploreView::paint (juce::Graphics& g)
         const int x = juce::roundToInt (box.getX());
         g.setColour (juce::Colours::white);
         g.setFont (symbolFont);
-        g.drawFittedText (theory::chordSymbol (chord, key.key, mode), x + 6, juce::roundToInt (box.getY()) + 4, 84, 22,
-                          juce::Justification::centredBottom, 1, 0.7f);
+        look::drawFittingText (g, theory::chordSymbol (chord, key.key, mode), juce::Rectangle<int> (x + 6, juce::roundToInt (box.getY()) + 4, 84, 22), juce::Justification::centredBottom, 1, 0.7f);
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xa6));
         g.setFont (labelFont);
-        g.drawFittedText (chromaticNumeral (chord, node.rootSemi), x + 6, juce::roundToInt (box.getY() + 25.52f), 84, 15,
-                          juce::Justification::centredTop, 1, 0.7f);
+        look::drawFittingText (g, chromaticNumeral (chord, node.rootSemi), juce::Rectangle<int> (x + 6, juce::roundToInt (box.getY() + 25.52f), 84, 15), juce::Justification::centredTop, 1, 0.7f);
     }
 }
 } // namespace chords

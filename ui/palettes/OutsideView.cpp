@@ -7,6 +7,7 @@
 #include "ui/palettes/ProcessorKey.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
+#include "ui/look/FittingText.h"
 
 #include <algorithm>
 #include <array>
@@ -208,8 +209,7 @@ void OutsideView::paint (juce::Graphics& g)
 
     g.setColour (colours.textDim);
     g.setFont (look::skinFont (12.0f, false));
-    g.drawText (i18n::translate ("Аккорды не из лада: яркие краски и переходы. Всё звучит в текущей тональности."),
-                juce::Rectangle<int> (0, 0, left, 24), juce::Justification::centredLeft, true);
+    look::drawFittingText (g, i18n::translate ("Аккорды не из лада: яркие краски и переходы. Всё звучит в текущей тональности."), juce::Rectangle<int> (0, 0, left, 24), juce::Justification::centredLeft);
 
     const auto set = colourChordsFor (key.key, mode);
     const auto rows = rowsOf (set);
@@ -218,7 +218,7 @@ void OutsideView::paint (juce::Graphics& g)
         const int y = rowTop + rowPitch * r;
         g.setColour (colours.textDim);
         g.setFont (look::skinFont (12.0f, true));
-        g.drawFittedText (i18n::translate (rowTitles[(size_t) r]), 0, y, titleWidth, rowHeight, juce::Justification::centredLeft, 2);
+        look::drawFittingText (g, i18n::translate (rowTitles[(size_t) r]), juce::Rectangle<int> (0, y, titleWidth, rowHeight), juce::Justification::centredLeft, 2);
 
         const auto& row = *rows[(size_t) r];
         for (int k = 0; k < (int) row.size(); ++k)
@@ -237,8 +237,7 @@ void OutsideView::paint (juce::Graphics& g)
 
     g.setColour (colours.textDim);
     g.setFont (look::skinFont (12.0f, true));
-    g.drawText (i18n::translate ("Мостики в другую тональность"), juce::Rectangle<int> (left + 16, 24, getWidth() - left - 16, 22),
-                juce::Justification::centredLeft, true);
+    look::drawFittingText (g, i18n::translate ("Мостики в другую тональность"), juce::Rectangle<int> (left + 16, 24, getWidth() - left - 16, 22), juce::Justification::centredLeft);
 
     const auto bridges = bridgesFor (mode);
     const auto nameFont = look::skinFont (12.0f, false);
@@ -249,7 +248,8 @@ void OutsideView::paint (juce::Graphics& g)
         const int y = bridgeTop + bridgePitch * i;
         g.setColour (colours.text.withAlpha ((juce::uint8) 0xd9));
         g.setFont (nameFont);
-        g.drawFittedText (i18n::translate (bridges[(size_t) i].name), left + 16, y, 128, bridgeHeight, juce::Justification::centredLeft, 1, 0.8f);
+        // A long name takes a second line rather than shrinking out of sight.
+        look::drawFittingText (g, i18n::translate (bridges[(size_t) i].name), juce::Rectangle<int> (left + 16, y, 128, bridgeHeight), juce::Justification::centredLeft, 2, 0.8f);
 
         for (int j = 0; j < 3; ++j)
         {
@@ -262,15 +262,14 @@ void OutsideView::paint (juce::Graphics& g)
             g.fillRoundedRectangle (area.getX() + 3.0f, area.getY() + 5.0f, 3.0f, 16.0f, 1.5f);
             g.setColour (colours.text);
             g.setFont (chordFont);
-            g.drawFittedText (theory::chordSymbol (chord, key.key, mode), juce::roundToInt (area.getX() + 8.0f), y,
-                              juce::roundToInt (std::max (area.getWidth() - 8.0f, 0.0f)), bridgeHeight, juce::Justification::centred, 1, 0.7f);
+            look::drawFittingText (g, theory::chordSymbol (chord, key.key, mode), juce::Rectangle<int> (juce::roundToInt (area.getX() + 8.0f), y, juce::roundToInt (std::max (area.getWidth() - 8.0f, 0.0f)), bridgeHeight), juce::Justification::centred, 1, 0.7f);
         }
 
         const auto plus = bridgePlusBounds (i);
         g.setColour (hovering (plus) ? colours.accent : colours.accent.withAlpha ((juce::uint8) 0x8c));
         g.drawRoundedRectangle (plus.toFloat(), 5.0f, 1.2f);
         g.setFont (plusFont);
-        g.drawText ("+", plus, juce::Justification::centred, true);
+        look::drawFittingText (g, "+", plus, juce::Justification::centred);
     }
 }
 } // namespace chords

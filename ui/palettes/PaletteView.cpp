@@ -6,6 +6,7 @@
 #include "ui/palettes/ProcessorKey.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
+#include "ui/look/FittingText.h"
 
 #include <algorithm>
 #include <array>
@@ -149,8 +150,7 @@ void PaletteView::paint (juce::Graphics& g)
         const auto first = cellBounds (0, r);
         g.setColour (colours.textDim);
         g.setFont (labelFont);
-        g.drawText (i18n::translate (rows[(size_t) r].label), juce::Rectangle<int> (0, first.getY(), 84, first.getHeight()),
-                    juce::Justification::centredRight, true);
+        look::drawFittingText (g, i18n::translate (rows[(size_t) r].label), juce::Rectangle<int> (0, first.getY(), 84, first.getHeight()), juce::Justification::centredRight);
 
         for (int d = 0; d < 7; ++d)
         {

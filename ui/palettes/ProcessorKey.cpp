@@ -15,6 +15,11 @@ theory::Progression copyOfChain (TonvexProcessor& processor)
     return copy;
 }
 
+theory::KeyInEffect homeKey (TonvexProcessor& processor) noexcept
+{
+    return homeKeyOf (processor.param.key->load(), processor.param.mode->load());
+}
+
 theory::KeyInEffect paletteKey (TonvexProcessor& processor)
 {
     const auto chain = copyOfChain (processor);

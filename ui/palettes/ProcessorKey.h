@@ -1,7 +1,7 @@
 #pragma once
 
-// The key a palette shows, read from the processor: the chain is copied under its lock and the
-// key in effect is taken at the selected slot (the last slot when none is selected).
+// The home key and the key a palette shows, read from the processor: the chain is copied under its
+// lock and the key in effect is taken at the selected slot (the last slot when none is selected).
 
 #include "core/Theory.h"
 
@@ -9,6 +9,9 @@ class TonvexProcessor;
 
 namespace chords
 {
+/** The home key: the `key` and `mode` parameters read by homeKeyOf. */
+theory::KeyInEffect homeKey (TonvexProcessor& processor) noexcept;
+
 /** Message thread: copies the chain whole under `progressionLock`, then reads `selectedSlot` and
     the `key` and `mode` parameters. */
 theory::KeyInEffect paletteKey (TonvexProcessor& processor);

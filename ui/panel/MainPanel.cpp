@@ -203,12 +203,18 @@ void MainPanel::updateSectionBlink()
     }
 }
 
+juce::PopupMenu MainPanel::languageMenu (int currentLanguage)
+{
+    juce::PopupMenu menu;
+    // The names are UTF-8 ("Español", "日本語"): a plain char pointer would reach JUCE as Latin-1.
+    for (int language : languageMenuOrder)
+        menu.addItem (language + 1, juce::String::fromUTF8 (i18n::languageDisplayName (language)), true, language == currentLanguage);
+    return menu;
+}
+
 void MainPanel::showLanguageMenu()
 {
-    const int current = i18n::uiLanguage.load();
-    juce::PopupMenu menu;
-    for (int language : languageMenuOrder)
-        menu.addItem (language + 1, i18n::languageDisplayName (language), true, language == current);
+    auto menu = languageMenu (i18n::uiLanguage.load());
     menu.setLookAndFeel (&languageButton.getLookAndFeel());
 
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&languageButton),

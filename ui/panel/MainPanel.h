@@ -14,6 +14,7 @@
 #include "ui/editors/StyleEditor.h"
 #include "ui/look/AboutOverlay.h"
 #include "ui/look/HelpOverlay.h"
+#include "ui/look/MenuTooltips.h"
 #include "ui/look/MidiDragButton.h"
 #include "ui/look/QuickGuide.h"
 #include "ui/look/SkinPicker.h"
@@ -199,7 +200,7 @@ public:
     chords::RhythmEditor rhythmEditor;
     look::QuickGuide guide;
 
-    juce::TooltipWindow tooltipWindow;
+    look::MenuAwareTooltipWindow tooltipWindow;
 
     chords::PaletteView paletteView;
     chords::CircleView circleView;
@@ -270,6 +271,10 @@ public:
     // Whether rebuilding this panel now would lose nothing: no dialog, editor or overlay holds work
     // that only this panel knows, no analysis is running and no stopped take waits for its save.
     bool isIdle() const;
+
+    // The language menu: English first, each language by its own name, the current one ticked; the
+    // item ids are the languages + 1.
+    static juce::PopupMenu languageMenu (int currentLanguage);
 
     // The typeface the interface language needs as the default sans face ("" = the framework's own).
     static juce::String defaultTypefaceFor (int language);

@@ -7,12 +7,15 @@
 #include "processor/MidiFileExport.h"
 #include "processor/Preferences.h"
 #include "processor/TonvexProcessor.h"
+#include "ui/palettes/ChordLabels.h"
 #include "ui/palettes/ProcessorKey.h"
 #include "ui/look/Drawing.h"
 #include "ui/look/Skin.h"
 #include "ui/look/UpdateCheck.h"
 #include "ui/panel/PanelPlaces.h"
 #include "ui/panel/UpdateNotice.h"
+
+#include <cmath>
 
 namespace panel
 {
@@ -44,6 +47,7 @@ constexpr PageSlot chordPageRow[] = { { 0, 140 }, { 6, 130 }, { 1, 120 }, { 2, 1
 constexpr PageSlot resultPageRow[] = { { 4, 110 }, { 5, 80 } };
 constexpr int pageRowGap = 14;
 constexpr int pageButtonGap = 4;
+constexpr int tabTextMargin = 14; // the text's inset on both sides and a little air
 
 // Fixed places of the panel, in logical pixels.
 const juce::Rectangle<int> pageViewBounds { 24, 134, 1120, 284 };
@@ -339,13 +343,16 @@ void MainPanel::layoutViews()
                                       (juce::Component*) &updateOverlay, (juce::Component*) &skinPicker })
         overlay->setBounds (getLocalBounds());
 
+    // A tab is as wide as its row slot, or wider where its text needs it in some language and skin
+    // (the page card has room to spare).
     int x = pageArea.getX() + 10;
     auto place = [this, &x] (const PageSlot& slot)
     {
         auto& button = pageButtons[(size_t) slot.page];
-        button.setBounds (x, pageRowY, slot.width, pageRowHeight);
+        const int width = juce::jmax (slot.width, (int) std::ceil (lookAndFeel.buttonTextWidth (button)) + tabTextMargin);
+        button.setBounds (x, pageRowY, width, pageRowHeight);
         if (button.isVisible())
-            x += slot.width + pageButtonGap;
+            x += width + pageButtonGap;
     };
     for (const auto& slot : chordPageRow)
         place (slot);
@@ -392,11 +399,10 @@ void MainPanel::refreshViews()
     }
 
     const int selected = processor.selectedSlot;
-    const int mainKey = juce::roundToInt (processor.param.key->load());
-    const int mainMode = juce::roundToInt (processor.param.mode->load());
+    const auto home = chords::homeKey (processor);
     const int current = selected >= 0 && selected < chain.count ? selected : chain.count - 1;
-    const auto key = theory::keyAtSlot (chain, current, mainKey, mainMode);
-    const auto stamp = chainStamp (chain, selected, { mainKey, mainMode }, playing);
+    const auto key = chords::keyInEffect (chain, current, home.key, home.mode);
+    const auto stamp = chainStamp (chain, selected, home, playing);
     if (stamp == lastChainStamp)
         return;
     lastChainStamp = stamp;
@@ -410,7 +416,7 @@ void MainPanel::refreshViews()
     if (playing >= 0 && playing < chain.count)
     {
         const auto& slot = chain.slots[(size_t) playing];
-        const auto playingKey = theory::keyAtSlot (chain, playing, mainKey, mainMode);
+        const auto playingKey = chords::keyInEffect (chain, playing, home.key, home.mode);
         if (!slot.chromatic && !slot.rest && playingKey.key == key.key && playingKey.mode == key.mode)
         {
             soundingDegree = slot.degree;

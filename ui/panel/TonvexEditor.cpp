@@ -277,12 +277,13 @@ void TonvexEditor::resized()
     if (scale > 0.0f)
         panel->setTransform (juce::AffineTransform::scale (scale).translated (left, top));
 
-    // A size made by hand is remembered, taken from the width alone.
-    if (initialised && getWidth() > 0 && !fullScreen)
+    // A size made by hand is remembered as the scale the panel is shown at: a window of another
+    // shape than the panel's shows it at the smaller of its two scales, and the next start opens
+    // at what the user last saw (the width alone would open it far larger).
+    if (initialised && scale > 0.0f && !fullScreen)
     {
-        const float handScale = (float) getWidth() / (float) logicalWidth;
-        processor.uiScale = handScale;
-        saveEditorScale (standalone, handScale);
+        processor.uiScale = scale;
+        saveEditorScale (standalone, scale);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "tests/support/Snapshot.h"
 #include "tests/ui/look/LookTestSupport.h"
 #include "ui/chain/ProgressionView.h"
+#include "ui/look/MenuTooltips.h"
 #include "ui/look/Skin.h"
 #include "ui/look/TNLookAndFeel.h"
 
@@ -23,6 +24,7 @@ struct ChainWindow : juce::Component, juce::DragAndDropContainer
     explicit ChainWindow (TonvexProcessor& p) : view (p)
     {
         setLookAndFeel (&lookAndFeel);
+        view.setTooltip (chords::ProgressionView::tooltipText());
         addAndMakeVisible (view);
         view.setBounds (10, 10, 616, 130);
         setSize (640, 150);
@@ -32,6 +34,8 @@ struct ChainWindow : juce::Component, juce::DragAndDropContainer
 
     look::TNLookAndFeel lookAndFeel;
     chords::ProgressionView view;
+    look::MenuAwareTooltipWindow tooltips { this, tooltipDelayMs };
+    static constexpr int tooltipDelayMs = 200;
 };
 
 bool xdotool (const juce::String& arguments)
@@ -154,4 +158,27 @@ TEST_F (ChainInAWindow, RightClickOpensTheSlotMenuAndItsLastItemDeletes)
     EXPECT_EQ (chain.slots[2].degree, 5);
     EXPECT_EQ (fixture->selectedSlot, -1);
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), before);
+}
+
+TEST_F (ChainInAWindow, AnOpenMenuHidesTheChainsTooltip)
+{
+    // The pointer rests on the chain until its tip shows, then a right click opens the group menu.
+    fixture.selection (1, 0b0110);
+    auto& tips = window->tooltips;
+    run ("mousemove " + at (slotCentre (1)), 400, [&tips]
+         { return tips.isVisible(); });
+    ASSERT_TRUE (tips.isVisible()) << "the tip shows while the pointer rests";
+    run ("click 3", 600, []
+         { return look::isMenuOpen(); });
+    ASSERT_TRUE (look::isMenuOpen());
+    EXPECT_EQ (window->view.lastShownMenu.size(), chords::groupMenu ({ { 1, 2 }, window->view.metre() }).size());
+    testsupport::runMessageLoop (3 * ChainWindow::tooltipDelayMs);
+    EXPECT_FALSE (tips.isVisible()) << "no tip under the open menu";
+    EXPECT_TRUE (tips.getTipFor (window->view).isEmpty());
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    testsupport::runMessageLoopUntil ([]
+                                      { return !look::isMenuOpen(); });
+    EXPECT_FALSE (look::isMenuOpen());
+    EXPECT_EQ (tips.getTipFor (window->view), chords::ProgressionView::tooltipText()) << "tips come back once the menu is gone";
 }

@@ -4,6 +4,8 @@
 #include "tests/support/ProcessorFixture.h"
 #include "tests/support/Snapshot.h"
 #include "tests/ui/look/LookTestSupport.h"
+#include "ui/look/Drawing.h"
+#include "ui/palettes/ChordLabels.h"
 #include "ui/look/Skin.h"
 #include "ui/look/TNLookAndFeel.h"
 
@@ -156,6 +158,27 @@ TEST (ModulateView, SuggestionsFollowTheSourceKeyAndItsMinorFlag)
     view.open (-1, -1, -1);
     check ({ { "В доминанту", 6, 0 }, { "В субдоминанту", 4, 0 }, { "В параллельный минор", 8, 1 }, { "В одноимённый", 11, 1 }, { "На полтона вверх", 0, 0 }, { "На тон вверх", 1, 0 } });
     EXPECT_EQ (shownSuggestions (view), 6);
+}
+
+TEST (ModulateView, KeyNamesOnTheSuggestionsKeepTheirCaseInCapitalSkins)
+{
+    testsupport::SkinGuard skins;
+    look::skinPalette (3); // buttons in capitals
+    const i18n::ScopedLanguageOverride english (i18n::english);
+    ProcessorFixture f;
+    chords::ModulateView view (f.processor());
+    f.key (10, 1); // B flat minor: flat names and minor marks on every suggestion
+    view.open (-1, -1, -1);
+    ASSERT_EQ (shownSuggestions (view), 6);
+    for (int k = 0; k < shownSuggestions (view); ++k)
+    {
+        const auto& target = view.targets[(size_t) k];
+        const auto keyName = chords::keyDisplayName (target.tonic, target.mode);
+        const auto shown = look::TNLookAndFeel::buttonText (view.targetButtons[(size_t) k]);
+        EXPECT_TRUE (shown.endsWith ("  " + keyName)) << shown;
+        EXPECT_EQ (shown.dropLastCharacters (keyName.length()), look::toUpperText (target.label + "  ")) << shown;
+    }
+    EXPECT_TRUE (look::TNLookAndFeel::buttonText (view.targetButtons[0]).endsWith ("Fm"));
 }
 
 TEST (ModulateView, OtherSectionsWithOtherKeysAddSuggestionsAndATallerCard)

@@ -450,6 +450,29 @@ TEST_F (ChainView, MenuChoiceIsDroppedWhenTheChainChangedWhileOpen)
     EXPECT_EQ (chain().slots[2].degree, 1);
 }
 
+TEST_F (ChainView, SlotMenuChoiceIsDroppedWhenTheHomeKeyChangedWhileOpen)
+{
+    // The key-change items name keys worked out from the home key at opening: "to the dominant"
+    // of C is G. Applied after the home key became D they would write a key change meant for C.
+    struct Case
+    {
+        const char* name;
+        int tonic, mode;
+        bool applied;
+    };
+    for (const auto& c : { Case { "sameKey", 0, 0, true }, Case { "otherTonic", 2, 0, false }, Case { "otherMode", 0, 1, false } })
+    {
+        SCOPED_TRACE (c.name);
+        fixture.chain ({ degreeSlot (0), degreeSlot (3), degreeSlot (4) }).key (0, 0).selection (1);
+        const auto context = view.slotMenuContext (1);
+        const auto toDominant = keyChangeBase + 12 * 0 + 7;
+        ASSERT_NE (findMenuItem (slotMenu (context), toDominant), nullptr);
+        fixture.key (c.tonic, c.mode);
+        EXPECT_EQ (view.applySlotMenu (context, toDominant), c.applied);
+        EXPECT_EQ (chain().slots[1].keyTo >= 0, c.applied);
+    }
+}
+
 TEST_F (ChainView, ModulateItemCallsTheOwner)
 {
     fixture.chain ({ degreeSlot (0), degreeSlot (3) });

@@ -527,14 +527,10 @@ TEST (RhythmEditor, AFailedDeleteIsReportedAndTheRhythmStaysInUse)
     editor.setSize (1200, 700);
     editor.open (false);
     editor.saveAs ("Stays");
-    chords::trashFolder().getParentDirectory().createDirectory();
-    ASSERT_TRUE (chords::trashFolder().replaceWithText ("in the way"));
+    editortest::blockTheTrash();
 
     editor.deleteRhythm();
-    editortest::answer (editortest::waitForAlert(), 1);
-    auto* report = editortest::waitForAlert();
-    ASSERT_NE (report, nullptr);
-    EXPECT_EQ (report->getName(), "Quellory");
+    editortest::confirmAndExpectAFailureReport();
     EXPECT_TRUE (chords::userRhythmFile ("Stays").existsAsFile());
     EXPECT_TRUE (f->userStyles.melodyRhythm().has_value());
     EXPECT_TRUE (editor.isVisible());
@@ -542,24 +538,14 @@ TEST (RhythmEditor, AFailedDeleteIsReportedAndTheRhythmStaysInUse)
 }
 
 //==============================================================================
-int melodyNoteOns (const std::vector<playtest::Event>& events)
-{
-    int n = 0;
-    for (const auto& e : events)
-        n += (e.isNoteOn() && e.channel() == 3) ? 1 : 0;
-    return n;
-}
+// The melody part's channel on the host's track.
+constexpr int melodyChannel = 3;
 
 TEST (RhythmEditor, TheAudioThreadPlaysTheEditedRhythmWithoutAllocating)
 {
-    playtest::Harness h (deliverable::Kind::plugin, 512, 48000.0);
-    h.set ("sync", 0.0f);
-    h.set ("tempo", 120.0f);
+    editortest::PlayingHarness playing;
+    auto& h = playing.harness;
     auto& p = h.processor();
-    {
-        const juce::SpinLock::ScopedLockType lock (p.progressionLock);
-        p.progression = playtest::chainOf (4);
-    }
     chords::RhythmEditor editor (p);
     editor.setSize (1200, 700);
     editor.open (false);
@@ -569,25 +555,17 @@ TEST (RhythmEditor, TheAudioThreadPlaysTheEditedRhythmWithoutAllocating)
     p.previewNote.store (-1); // the clicks' preview would sound as a melody note too
     p.ownPlaying.store (true);
     h.run (48000 * 2 - 64); // the first bar
-    EXPECT_EQ (melodyNoteOns (h.events), 2);
+    EXPECT_EQ (editortest::noteOnsOnChannel (h.events, melodyChannel), 2);
 
     gesture (editor.gridView, at (editor.gridView, row (4), 12));
     p.previewNote.store (-1);
     h.events.clear();
     h.run (48000 * 2); // the second bar
-    EXPECT_EQ (melodyNoteOns (h.events), 3);
+    EXPECT_EQ (editortest::noteOnsOnChannel (h.events, melodyChannel), 3);
 
-    h.record = false;
-    const std::vector<int> blockSizes { 512, 17, 333 };
-    juce::int64 allocations = 0;
-    for (int edit = 0; edit < 100; ++edit)
-    {
-        gesture (editor.gridView, at (editor.gridView, edit % 17, (edit * 3) % 16));
-        AllocationCounter counter;
-        h.run (2048, blockSizes);
-        allocations += counter.count();
-    }
-    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (editortest::allocationsOfBlocksBetweenEdits (h, 100, [&editor] (int edit)
+                                                            { gesture (editor.gridView, at (editor.gridView, edit % 17, (edit * 3) % 16)); }),
+               0);
 }
 
 //==============================================================================

@@ -319,15 +319,10 @@ TEST (StyleEditor, AFailedDeleteIsReportedAndTheStyleStaysInUse)
     e.editor.open (chords::StyleEditor::newStyleGrid());
     typeName (e.editor, "Stays");
     e.editor.save();
-    // The Trash cannot be made: a plain file stands where it belongs.
-    chords::trashFolder().getParentDirectory().createDirectory();
-    ASSERT_TRUE (chords::trashFolder().replaceWithText ("in the way"));
+    editortest::blockTheTrash();
 
     e.editor.deleteStyle();
-    editortest::answer (editortest::waitForAlert(), 1);
-    auto* report = editortest::waitForAlert();
-    ASSERT_NE (report, nullptr);
-    EXPECT_EQ (report->getName(), "Quellory");
+    editortest::confirmAndExpectAFailureReport();
     EXPECT_TRUE (chords::userStyleFile ("Stays").existsAsFile());
     EXPECT_NE (e.f->userStyles.userStyleInUse(), nullptr);
     EXPECT_TRUE (e.editor.isVisible());
@@ -367,30 +362,20 @@ TEST (StyleEditor, DoneKeepsTheStyleAndTheTimerFollowsPlayback)
 }
 
 //==============================================================================
-int chordNoteOns (const std::vector<playtest::Event>& events)
-{
-    int n = 0;
-    for (const auto& e : events)
-        n += (e.isNoteOn() && e.channel() == 1) ? 1 : 0;
-    return n;
-}
+// The chord part's channel on the host's track.
+constexpr int chordChannel = 1;
 
 TEST (StyleEditor, TheAudioThreadPlaysEachEditWithoutAllocating)
 {
-    playtest::Harness h (deliverable::Kind::plugin, 512, 48000.0);
-    h.set ("sync", 0.0f);
-    h.set ("tempo", 120.0f);
+    editortest::PlayingHarness playing;
+    auto& h = playing.harness;
     auto& p = h.processor();
-    {
-        const juce::SpinLock::ScopedLockType lock (p.progressionLock);
-        p.progression = playtest::chainOf (4);
-    }
     chords::StyleEditor editor (p);
     editor.setSize (1200, 700);
     editor.open (gridWith ({ { 0, 0, 4 } }));
     p.ownPlaying.store (true);
     h.run (48000 * 2); // one bar at 120 beats per minute
-    const int oneHit = chordNoteOns (h.events);
+    const int oneHit = editortest::noteOnsOnChannel (h.events, chordChannel);
     ASSERT_GT (oneHit, 0);
 
     // Four hits a bar instead of one: four times the chord notes in the next bar.
@@ -398,20 +383,12 @@ TEST (StyleEditor, TheAudioThreadPlaysEachEditWithoutAllocating)
         gesture (editor.gridView, at (editor.gridView, 0, step));
     h.events.clear();
     h.run (48000 * 2);
-    EXPECT_EQ (chordNoteOns (h.events), 4 * oneHit);
+    EXPECT_EQ (editortest::noteOnsOnChannel (h.events, chordChannel), 4 * oneHit);
 
     // Edits between blocks: the blocks themselves allocate nothing.
-    h.record = false;
-    const std::vector<int> blockSizes { 512, 17, 333 };
-    juce::int64 allocations = 0;
-    for (int edit = 0; edit < 200; ++edit)
-    {
-        gesture (editor.gridView, at (editor.gridView, edit % 9, (edit * 5) % 16));
-        AllocationCounter counter;
-        h.run (2048, blockSizes);
-        allocations += counter.count();
-    }
-    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (editortest::allocationsOfBlocksBetweenEdits (h, 200, [&editor] (int edit)
+                                                            { gesture (editor.gridView, at (editor.gridView, edit % 9, (edit * 5) % 16)); }),
+               0);
 }
 
 TEST (StyleEditor, TenThousandEditsKeepMemoryFlat)

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 using namespace look;
 
@@ -143,6 +144,75 @@ TEST (SkinFont, FallbackGlyphIsDrawn)
         for (int x = 0; x < 40; ++x)
             differing += plus.getPixelAt (x, y) != missing.getPixelAt (x, y) ? 1 : 0;
     EXPECT_GT (differing, 10);
+}
+
+// The rows of one column of a glyph drawn white on black: how much ink each row holds (0..255).
+std::vector<int> inkDownColumn (const juce::Image& image, int x)
+{
+    std::vector<int> ink;
+    for (int y = 0; y < image.getHeight(); ++y)
+        ink.push_back (image.getPixelAt (x, y).getGreen());
+    return ink;
+}
+
+// Whether a dot stands clear of the stem below it in a column: from the top, ink (the dot), then a
+// row that is nearly background, then ink again (the stem).
+bool dotStandsClear (const std::vector<int>& ink)
+{
+    constexpr int inked = 128, clear = 64;
+    size_t y = 0;
+    while (y < ink.size() && ink[y] < inked)
+        ++y;
+    while (y < ink.size() && ink[y] >= clear)
+        ++y;
+    const size_t gap = y;
+    while (y < ink.size() && ink[y] < inked)
+        ++y;
+    return gap < ink.size() && y < ink.size();
+}
+
+TEST (SkinFont, TheDotsOfIAndJStandClearInBoldAtEveryWindowScale)
+{
+    // A bold i (and j) leaves less than a pixel between its dot and its stem at the interface's
+    // sizes: at some window scales the two ran together and "dim" read as "dlm".
+    testsupport::SkinGuard skinGuard;
+    testsupport::LanguageGuard languageGuard;
+    skinPalette (0);
+    for (int language : { i18n::english, i18n::german, i18n::russian })
+    {
+        i18n::languageOverride = language;
+        for (float nominal : { 11.0f, 14.0f })
+            for (int step = 0; step <= 16; ++step)
+            {
+                const float scale = 0.7f + 0.05f * (float) step;
+                for (auto letter : { 'i', 'j' })
+                {
+                    juce::Image image (juce::Image::RGB, 40, 60, true);
+                    {
+                        juce::Graphics g (image);
+                        g.addTransform (juce::AffineTransform::scale (scale));
+                        g.setColour (juce::Colours::white);
+                        g.setFont (skinFont (nominal, true));
+                        g.drawSingleLineText (juce::String::charToString (letter), 10, 30);
+                    }
+                    // The stem's column is the one with the most ink.
+                    int stem = 0, most = -1;
+                    for (int x = 0; x < image.getWidth(); ++x)
+                    {
+                        int sum = 0;
+                        for (int v : inkDownColumn (image, x))
+                            sum += v;
+                        if (sum > most)
+                        {
+                            most = sum;
+                            stem = x;
+                        }
+                    }
+                    EXPECT_TRUE (dotStandsClear (inkDownColumn (image, stem)))
+                        << letter << " at " << nominal << " pt, scale " << scale << ", language " << language;
+                }
+            }
+    }
 }
 
 // Every text the interface can show, in one language: the translation of every source text, the

@@ -20,6 +20,16 @@ protected:
 };
 
 juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+
+// Pixels close to a colour: the solid inside of glyphs drawn in it.
+int countPixelsNear (const juce::Image& image, juce::Colour colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            n += testsupport::coloursNear (image.getPixelAt (x, y), colour, 24) ? 1 : 0;
+    return n;
+}
 } // namespace
 
 TEST_F (HelpOverlayTest, ShowTopicClampsItsIndex)
@@ -51,11 +61,27 @@ TEST_F (HelpOverlayTest, RowsAndTextFollowTheOverlaysSize)
     help.setSize (1680, 860);
     EXPECT_EQ (help.textEditor().getBounds(), juce::Rectangle<int> (408, 114, 1154, 676));
     EXPECT_EQ (help.closeButtonComponent().getBounds(), juce::Rectangle<int> (1452, 70, 110, 34));
-    // Too small to hold anything: nothing goes negative.
-    help.setSize (200, 120);
-    EXPECT_GE (help.textEditor().getWidth(), 0);
-    EXPECT_GE (help.textEditor().getHeight(), 0);
-    EXPECT_EQ (help.closeButtonComponent().getWidth(), 0);
+    // Smaller sizes: the text and the button stay inside the panel, their right edges 28 px in,
+    // until there is no room left for them at all.
+    struct Case
+    {
+        const char* name;
+        int width, height;
+        juce::Rectangle<int> text, button;
+    };
+    for (const auto& c : { Case { "halfSize", 840, 430, { 408, 114, 314, 246 }, { 612, 70, 110, 34 } },
+                           Case { "lowerThanTheButton", 600, 160, { 408, 90, 74, 0 }, { 372, 70, 110, 20 } },
+                           Case { "narrowerThanTheList", 300, 700, { 182, 114, 0, 516 }, { 118, 70, 64, 34 } },
+                           Case { "tooSmallForAnything", 200, 120, { 118, 70, 0, 0 }, { 118, 70, 0, 0 } } })
+    {
+        help.setSize (c.width, c.height);
+        EXPECT_EQ (help.textEditor().getBounds(), c.text) << c.name;
+        EXPECT_EQ (help.closeButtonComponent().getBounds(), c.button) << c.name;
+        if (!c.text.isEmpty())
+        {
+            EXPECT_TRUE (help.panelBounds().contains (c.text)) << c.name;
+        }
+    }
 }
 
 TEST_F (HelpOverlayTest, RussianAndEnglishShowTheBuiltInTextsWithBlankLinesBetweenParagraphs)
@@ -174,8 +200,19 @@ TEST_P (HelpOverlayPaint, DimsThePanelBelowAndMarksTheCurrentTopic)
     EXPECT_TRUE (testsupport::coloursNear (image.getPixelAt (current.getX() + 4, current.getCentreY()),
                                            panel.overlaidWith (look::SkinColours.accent.withAlpha ((juce::uint8) 0x42)), 4));
     EXPECT_TRUE (testsupport::coloursNear (image.getPixelAt (help.rowBounds (0).getX() + 4, help.rowBounds (0).getCentreY()), panel, 4));
-    // The body text is painted.
-    EXPECT_GT (testsupport::countPixelsDifferentFrom (image.getClippedImage (help.textEditor().getBounds()), panel), 5000);
+    // The text view shows the topic's title in the accent colour above its body in the text colour.
+    const auto text = help.textEditor().getBounds();
+    const auto titleLine = image.getClippedImage (text.withHeight (24));
+    const auto bodyLines = image.getClippedImage (text.withTrimmedTop (40).withHeight (120));
+    EXPECT_GT (countPixelsNear (titleLine, panel.overlaidWith (look::SkinColours.accent)), 40) << "the title in the accent colour";
+    if (look::contrastRatio (look::SkinColours.accent, look::SkinColours.text) > 1.5) // one ink in some skins
+    {
+        EXPECT_EQ (countPixelsNear (bodyLines, panel.overlaidWith (look::SkinColours.accent)), 0) << "the body is not in the accent colour";
+    }
+    EXPECT_GT (countPixelsNear (bodyLines, panel.overlaidWith (look::SkinColours.text)), 100) << "the body in the text colour";
+    // The heading above the list and the current topic's row are painted.
+    EXPECT_GT (countPixelsNear (image.getClippedImage ({ 118, 70, 400, 30 }), panel.overlaidWith (look::SkinColours.text)), 40);
+    EXPECT_GT (countPixelsNear (image.getClippedImage (help.rowBounds (16)), panel.overlaidWith (look::SkinColours.text)), 10);
 }
 
 INSTANTIATE_TEST_SUITE_P (Skins, HelpOverlayPaint,

@@ -261,6 +261,35 @@ TEST (ButtonText, CapitalSkinsUpperCaseUnlessKeepCase)
     EXPECT_FLOAT_EQ (laf.getTextButtonFont (button, 30).getHeight(), skinFont (15, true).getHeight());
 }
 
+TEST (ButtonText, CapitalSkinsKeepTheCaseOfANamePart)
+{
+    // "AM", "CM" and "DB" would name other chords: only the words go to capitals.
+    testsupport::SkinGuard guard;
+    skinPalette (3);
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        const char* part;
+        const char* shown;
+    };
+    for (const auto& c : { Case { "keyAtTheEnd", "To the relative minor  Am", "Am", "TO THE RELATIVE MINOR  Am" },
+                           Case { "flatKey", "A half step up  Db", "Db", "A HALF STEP UP  Db" },
+                           Case { "modeSuffix", "As in section B  D dor", "D dor", "AS IN SECTION B  D dor" },
+                           Case { "nameInTheMiddle", "Em then more", "Em", "Em THEN MORE" },
+                           Case { "nameNotInTheText", "Plain words", "Bbm", "PLAIN WORDS" },
+                           Case { "noName", "Plain words", "", "PLAIN WORDS" } })
+    {
+        juce::TextButton button (c.text);
+        button.getProperties().set (bp::namePart, juce::String (c.part));
+        EXPECT_EQ (TNLookAndFeel::buttonText (button), juce::String (c.shown)) << c.name;
+    }
+    skinPalette (0);
+    juce::TextButton lower ("To the relative minor  Am");
+    lower.getProperties().set (bp::namePart, "Am");
+    EXPECT_EQ (TNLookAndFeel::buttonText (lower), "To the relative minor  Am") << "a skin without capitals shows the text as it is";
+}
+
 TEST (QuietButton, ShowsNoFaceUntilHovered)
 {
     testsupport::SkinGuard guard;

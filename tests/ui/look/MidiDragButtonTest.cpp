@@ -100,8 +100,10 @@ TEST_F (MidiButton, ClicksOpenTheMenuAtTheArrowOrByRightButton)
     for (const auto& c : { Case { "caption", 50, left, false, 0, 1 }, Case { "arrowEdge", 172, left, false, 1, 0 },
                            Case { "justLeftOfArrow", 171, left, false, 0, 1 },
                            Case { "rightButton", 20, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), false, 1, 0 },
-                           // On Linux the framework's popup test is the right button alone.
-                           Case { "ctrlClick", 20, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier), false, 0, 1 },
+                           // The framework's popup test on Linux is the right button alone; Ctrl is added by hand.
+                           Case { "ctrlClick", 20, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier), false, 1, 0 },
+                           Case { "ctrlClickOnArrow", 180, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier), false, 1, 0 },
+                           Case { "ctrlClickAfterMove", 20, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier), true, 0, 0 },
                            Case { "movedWithoutDrag", 180, left, true, 0, 0 } })
     {
         menus = clicks = 0;

@@ -1,6 +1,9 @@
 #include "tests/ui/palettes/PaletteTestSupport.h"
 #include "ui/palettes/CadenceView.h"
 
+#include "tests/ui/look/LookTestSupport.h"
+#include "ui/look/TNLookAndFeel.h"
+#include "ui/look/Skin.h"
 #include <gtest/gtest.h>
 
 #include <map>
@@ -158,6 +161,18 @@ struct KeyCase
     const char *major, *minor;
     bool minorChosen;
 };
+
+TEST (CadenceView, KeyButtonsKeepTheirCaseInCapitalSkins)
+{
+    testsupport::SkinGuard skins;
+    look::skinPalette (8); // buttons in capitals
+    testsupport::ProcessorFixture f;
+    chords::CadenceView view (f.processor());
+    f.key (10, 1); // B flat minor: Db major and Bbm, not "DB" and "BBM"
+    view.updateKeyButtons();
+    EXPECT_EQ (look::TNLookAndFeel::buttonText (view.majorButton), "Db");
+    EXPECT_EQ (look::TNLookAndFeel::buttonText (view.minorButton), "Bbm");
+}
 
 TEST (CadenceView, KeyButtonsFollowTheKeyInEffectAndChooseItsTonicOnce)
 {

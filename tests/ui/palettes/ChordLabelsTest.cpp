@@ -84,6 +84,25 @@ TEST (ChordLabels, PaletteKeyFollowsTheSelectionOrTheLastSlot)
     EXPECT_EQ (chords::paletteKey (chain, 0, std::numeric_limits<float>::quiet_NaN(), 1e30f).mode, 8);
 }
 
+TEST (ChordLabels, HomeKeyTruncatesTheParametersAndBringsThemIntoRange)
+{
+    struct Case
+    {
+        const char* name;
+        float key, mode;
+        int tonic, modeRow;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (const auto& c : { Case { "betweenTwoKeys", 5.9f, 0.7f, 5, 0 }, Case { "justBelowTheTop", 11.99f, 8.5f, 11, 8 },
+                           Case { "smallNegativeTruncatesToZero", -0.5f, -0.9f, 0, 0 }, Case { "aboveTheRange", 12.0f, 9.0f, 0, 8 },
+                           Case { "belowTheRange", -1.0f, -3.0f, 11, 0 }, Case { "notFinite", nan, inf, 0, 0 } })
+    {
+        const auto home = chords::homeKeyOf (c.key, c.mode);
+        EXPECT_EQ (home.key, c.tonic) << c.name;
+        EXPECT_EQ (home.mode, c.modeRow) << c.name;
+    }
+}
+
 TEST (ChordLabels, PaletteKeyReadsTheProcessorsChainSelectionAndParameters)
 {
     ProcessorFixture f;

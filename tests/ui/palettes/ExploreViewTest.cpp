@@ -1,6 +1,7 @@
 #include "tests/i18n/LanguageGuard.h"
 #include "tests/support/Snapshot.h"
 #include "tests/ui/palettes/PaletteTestSupport.h"
+#include "ui/look/FittingText.h"
 #include "ui/palettes/ExploreView.h"
 
 #include <gtest/gtest.h>
@@ -259,5 +260,32 @@ TEST (ExploreView, TheFirstPaintAfterAKeyChangeResetsTheReference)
     EXPECT_EQ (view.dynamicMode, 1);
     EXPECT_EQ (view.playedNode, -1);
     EXPECT_EQ (view.referenceSignature, 16 * 4 + 1);
+}
+} // namespace
+
+namespace
+{
+TEST (ExploreView, ChordNamesFitTheirNodesAtEveryWindowScale)
+{
+    // The window shows the map at 0.7 to 1.5 of its size; every chord name and numeral keeps to its
+    // node (the pictures show that the dots of i and j stay clear of their stems).
+    testsupport::LanguageGuard languages;
+    i18n::languageOverride = i18n::english;
+    testsupport::ProcessorFixture f;
+    f.key (6, 1); // F# minor: "F#dim7", "#iv°" and "maj7" chords among the nodes
+    chords::ExploreView view (f.processor());
+    for (float scale : { 0.7f, 0.85f, 1.0f, 1.2f, 1.5f })
+    {
+        look::TextWatch watch;
+        const auto image = testsupport::paintToImage (view, mapWidth, mapHeight, scale);
+        testsupport::savePng (image, "explore-map-scale-" + juce::String (juce::roundToInt (scale * 100)));
+        int names = 0;
+        for (const auto& drawn : watch.texts)
+        {
+            EXPECT_TRUE (drawn.fits) << drawn.text << " at " << scale;
+            names += drawn.text.containsAnyOf ("ij") ? 1 : 0;
+        }
+        EXPECT_GT (names, 0) << "some names with i or j are drawn";
+    }
 }
 } // namespace

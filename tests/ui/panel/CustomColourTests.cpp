@@ -1,9 +1,12 @@
 #include "tests/support/DisplayLock.h"
 #include "tests/support/Snapshot.h"
+#include "tests/ui/look/LookTestSupport.h"
 #include "tests/ui/panel/PanelTestSupport.h"
 
 #include "ui/look/Skin.h"
 #include "ui/panel/CustomColourChooser.h"
+
+#include <cstdlib>
 
 using namespace panel;
 using testsupport::pumpMessages;
@@ -98,6 +101,62 @@ TEST (CustomColourEditing, ABuiltInSkinSeedsTheCustomColoursAndSwitchesToTheCust
 
     pumpMessages (100);
     EXPECT_EQ (look::currentSkin.index, look::customSkinIndex);
+}
+
+// The selector's colour field: its largest part.
+juce::Component* colourFieldIn (juce::ColourSelector& selector)
+{
+    juce::Component* largest = nullptr;
+    for (auto* child : selector.getChildren())
+        if (largest == nullptr || child->getWidth() * child->getHeight() > largest->getWidth() * largest->getHeight())
+            largest = child;
+    return largest;
+}
+
+bool xdotool (const juce::String& arguments)
+{
+    return std::system (("xdotool " + arguments + " >/dev/null 2>&1").toRawUTF8()) == 0;
+}
+
+TEST (CustomColourEditing, ASingleClickInTheColourFieldPicksTheColourInAWindow)
+{
+    if (!testsupport::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+    if (!xdotool ("version"))
+        GTEST_SKIP() << "needs xdotool";
+    look::saveSkinIndex (look::customSkinIndex);
+    prefs::setAndSave ("guideSeen", true);
+    testsupport::EditorFixture f;
+    f.editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    f.editor->setVisible (true);
+    f.editor->toFront (true);
+    pumpMessages (300);
+
+    f.editor->editCustomColour (2, f.editor->getScreenBounds().withSize (200, 24).translated (100, 100));
+    pumpMessages (300);
+    auto* box = openCallOut (*f.editor);
+    ASSERT_NE (box, nullptr);
+    auto* selector = selectorIn (*box);
+    ASSERT_NE (selector, nullptr);
+    const auto before = look::customSkinColours()[2];
+    auto* field = colourFieldIn (*selector);
+    ASSERT_NE (field, nullptr);
+
+    // A press and a release on one spot, three quarters across and a quarter down the field.
+    const auto spot = field->localPointToGlobal (juce::Point<int> (field->getWidth() * 3 / 4, field->getHeight() / 4));
+    ASSERT_TRUE (xdotool ("mousemove " + juce::String (spot.x) + " " + juce::String (spot.y) + " click 1"));
+    testsupport::runMessageLoopUntil ([&]
+                                      { return look::customSkinColours()[2] != before; });
+    const auto picked = look::customSkinColours()[2];
+    EXPECT_NE (picked, before) << "one click picks a colour";
+    float hue = 0, saturation = 0, brightness = 0;
+    picked.getHSB (hue, saturation, brightness);
+    EXPECT_NEAR (saturation, 0.75f, 0.06f);
+    EXPECT_NEAR (brightness, 0.75f, 0.06f);
+    if (auto* still = openCallOut (*f.editor))
+        still->dismiss();
+    pumpMessages (100);
+    f.editor->removeFromDesktop();
 }
 
 TEST (CustomColourEditing, TheCustomSkinIsReappliedInAWindowAfterTheDragStops)

@@ -101,6 +101,30 @@ TEST_P (EditorOfBuild, ACornerDragTo1260PixelsRemembersThreeQuarters)
     EXPECT_EQ (f.editor->getPanel()->getBounds(), juce::Rectangle<int> (0, 0, 1680, 860));
 }
 
+TEST_P (EditorOfBuild, AWindowOfAnotherShapeRemembersTheScaleItShows)
+{
+    // A host or window manager may give the window a shape other than the panel's: nearly the full
+    // width but a low height shows the panel at the height's scale, and that is what is remembered.
+    testsupport::ScopedDisplays displays ({ testsupport::displayOf (2560, 1412) });
+    EditorFixture f (GetParam());
+    const bool application = GetParam() == ProcessorFixture::Build::application;
+    f.editor->setResizeLimits (1, 1, 10000, 10000);
+    f.editor->getConstrainer()->setFixedAspectRatio (0.0);
+    struct Case
+    {
+        const char* name;
+        int width, height;
+    };
+    for (const auto& c : { Case { "wideAndLow", 1646, 542 }, Case { "narrowAndTall", 1092, 1000 }, Case { "thePanelsShape", 1260, 645 } })
+    {
+        f.editor->setSize (c.width, c.height);
+        const float shown = f.editor->getPanel()->getTransform().mat00;
+        EXPECT_NEAR (shown, juce::jmin ((float) c.width / 1680.0f, (float) c.height / 860.0f), 1e-5f) << c.name;
+        EXPECT_FLOAT_EQ (f.fixture->uiScale, shown) << c.name;
+        EXPECT_FLOAT_EQ (prefs::loadEditorScale (application), shown) << c.name;
+    }
+}
+
 TEST_P (EditorOfBuild, AScaleAboveTheFitGivesTheFit)
 {
     // User area 1552 × 1000: the width alone allows 0.9.

@@ -4,6 +4,7 @@
 #include "i18n/Translate.h"
 #include "ui/look/Skin.h"
 #include "ui/look/UpdateCheck.h"
+#include "ui/palettes/ProcessorKey.h"
 
 using namespace panel;
 using testsupport::EditorFixture;
@@ -151,6 +152,22 @@ TEST (PanelTimer, MarksTheCurrentAndTheSoundingDegreeInThePalettes)
     testsupport::pumpMessages (100);
     EXPECT_EQ (panel.circleView.selectedDegree, 0);
     EXPECT_EQ (panel.circleView.soundingDegree, -1);
+}
+
+// A host may send the mode parameter a value between two modes. The timer marks the sounding
+// chord in the key the palettes show: 0.6 is major there (truncated), where a sus2 on iii leaves
+// the scale and is marked on the triad's card; in minor it would be a true sus2.
+TEST (PanelTimer, MarksInTheKeyThePalettesShowForAValueBetweenTwoModes)
+{
+    EditorFixture f;
+    auto& panel = *f.editor->getPanel();
+    f.fixture.chain ({ testsupport::degreeSlot (2, 1) }).key (0, 0).selection (0);
+    f.fixture->param.mode->store (0.6f);
+    f.fixture.playing (0.5, 0, 0.5);
+    testsupport::pumpMessages (100);
+    ASSERT_EQ (chords::paletteKey (f.fixture.processor()).mode, 0);
+    EXPECT_EQ (panel.paletteView.soundingDegree, 2);
+    EXPECT_EQ (panel.paletteView.soundingType, 0);
 }
 
 TEST (PanelEditors, TheStyleEditorOpensOnANewStyleOrOnTheOneInUse)
