@@ -1,5 +1,7 @@
 // The undo history: whole-state snapshots, recorded once a change has held still, stepped through by
-// the interface's undo and redo commands. Message thread only.
+// the interface's undo and redo commands. Message thread; each step holds `stateLock`, so a host that
+// saves or restores on its own thread meanwhile never sees `snapshotting` set by a step, nor a state
+// half applied.
 
 #include "processor/TonvexProcessor.h"
 
@@ -26,6 +28,7 @@ bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
 
 juce::MemoryBlock TonvexProcessor::takeSnapshot()
 {
+    const juce::ScopedLock sl (stateLock);
     juce::MemoryBlock full;
     {
         const ScopedFlag flag (snapshotting);
@@ -36,6 +39,7 @@ juce::MemoryBlock TonvexProcessor::takeSnapshot()
 
 void TonvexProcessor::applySnapshot (const juce::MemoryBlock& snapshot)
 {
+    const juce::ScopedLock sl (stateLock);
     {
         const ScopedFlag flag (snapshotting);
         setStateInformation (snapshot.getData(), (int) snapshot.getSize());
@@ -45,6 +49,7 @@ void TonvexProcessor::applySnapshot (const juce::MemoryBlock& snapshot)
 
 void TonvexProcessor::undoTick()
 {
+    const juce::ScopedLock sl (stateLock);
     auto now = takeSnapshot();
 
     if (undoIndex < 0 || undoHistory.empty())
@@ -78,6 +83,7 @@ void TonvexProcessor::undoTick()
 
 bool TonvexProcessor::stepHistory (bool redo)
 {
+    const juce::ScopedLock sl (stateLock);
     undoTick();
     const int target = undoIndex + (redo ? 1 : -1);
     if (undoIndex < 0 || !juce::isPositiveAndBelow (target, (int) undoHistory.size()))

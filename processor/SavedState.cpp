@@ -1,8 +1,10 @@
 #include "processor/SavedState.h"
 
+#include "processor/Folders.h"
 #include "processor/Parameters.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -31,10 +33,22 @@ bool startsWith (const char* text, size_t length, size_t at, const char* prefix)
     return at + n <= length && std::memcmp (text + at, prefix, n) == 0;
 }
 
-// How deep the elements of an XML text nest, counted without building anything. Comments, character
-// data and declarations are skipped; quoted attribute values may hold '>'.
-bool nestsWithin (const char* text, size_t length, int limit)
+// What the parser would face, found without building anything: how deep the elements nest and how
+// many character references it would decode. Comments, character data and declarations are skipped
+// for the depth; quoted attribute values may hold '>'. Every '&' counts, wherever it stands.
+struct TextShape
 {
+    bool tooDeep = false;
+    int references = 0;
+};
+
+TextShape shapeOf (const char* text, size_t length, int depthLimit)
+{
+    TextShape shape;
+    for (size_t i = 0; i < length; ++i)
+        if (text[i] == '&')
+            ++shape.references;
+
     int depth = 0;
     size_t i = 0;
     while (i < length)
@@ -59,8 +73,11 @@ bool nestsWithin (const char* text, size_t length, int limit)
         }
         else
         {
-            if (++depth > limit)
-                return false;
+            if (++depth > depthLimit)
+            {
+                shape.tooDeep = true;
+                return shape;
+            }
             char quote = 0;
             size_t j = i + 1;
             for (; j < length; ++j)
@@ -81,8 +98,20 @@ bool nestsWithin (const char* text, size_t length, int limit)
             i = j + 1;
         }
     }
-    return true;
+    return shape;
 }
+
+juce::String sizeText (juce::int64 bytes)
+{
+    if (bytes >= (1 << 20))
+        return juce::String ((double) bytes / (double) (1 << 20), 1) + " MB";
+    if (bytes >= (1 << 10))
+        return juce::String ((double) bytes / (double) (1 << 10), 1) + " kB";
+    return juce::String (bytes) + " bytes";
+}
+
+// The characters the framework's base64 reader takes: everything from '+' to 'z' counts as six bits.
+bool isBase64Character (juce::juce_wchar c) noexcept { return c >= '+' && c <= 'z'; }
 
 bool isFinite (double v) noexcept { return std::isfinite (v); }
 
@@ -108,17 +137,27 @@ bool readDouble (const juce::XmlElement& e, const char* name, double& out)
 constexpr double minSlotBars = 0.125, maxSlotBars = 8.0, quartersPerBeatAttribute = 0.25;
 } // namespace
 
-std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes, int sizeLimit, Problems* problems)
 {
     if (data == nullptr || sizeInBytes <= wrapperHeaderBytes)
         return {};
+    // Foreign blocks are nobody's fault and pass without a word; ours that break a limit are named.
     if (juce::ByteOrder::littleEndianInt (data) != xmlMagic)
         return {};
+    auto refuse = [problems] (const juce::String& why) -> std::unique_ptr<juce::XmlElement>
+    {
+        if (problems != nullptr)
+            problems->add ("The saved state was not restored: " + why + "; everything stays as it was.");
+        return {};
+    };
+
+    if (sizeInBytes > sizeLimit)
+        return refuse ("it holds " + sizeText (sizeInBytes) + ", more than the " + sizeText (sizeLimit) + " a state can have");
     const auto declared = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     const auto available = (juce::uint32) (sizeInBytes - wrapperHeaderBytes);
     // A block shorter than its own length field was cut off on the way.
     if (declared == 0 || declared > available)
-        return {};
+        return refuse ("it was cut short");
     const size_t textLength = declared;
     const char* text = static_cast<const char*> (data) + wrapperHeaderBytes;
     // The framework's parser accepts a document cut off after an opening tag; a whole one ends with '>'.
@@ -126,10 +165,95 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes)
     while (end > 0 && (text[end - 1] == 0 || juce::CharacterFunctions::isWhitespace (text[end - 1])))
         --end;
     if (end == 0 || text[end - 1] != '>')
-        return {};
-    if (!nestsWithin (static_cast<const char*> (data) + wrapperHeaderBytes, textLength, maxNesting))
-        return {};
-    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+        return refuse ("it was cut short");
+    const auto shape = shapeOf (text, textLength, maxNesting);
+    if (shape.tooDeep)
+        return refuse ("its elements nest more than " + juce::String (maxNesting) + " deep");
+    if (shape.references > maxCharacterReferences)
+        return refuse ("it holds " + juce::String (shape.references) + " character references, more than the " + juce::String (maxCharacterReferences) + " a state can have");
+    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr)
+        return refuse ("it is not readable XML");
+    return xml;
+}
+
+bool isStoredBlock (const juce::String& text, size_t limit, juce::String& problem)
+{
+    // The writer puts the size in plain decimal before the dot; anything else there is damage.
+    // Eighteen digits cannot overflow; more are beyond any limit anyway.
+    constexpr int countedDigits = 18;
+    auto p = text.getCharPointer();
+    juce::uint64 size = 0;
+    int digits = 0;
+    for (; p.isDigit(); ++p, ++digits)
+        if (digits < countedDigits)
+            size = size * 10 + (juce::uint64) (*p - '0');
+    if (digits == 0 || *p != '.')
+    {
+        problem = "its size is not readable";
+        return false;
+    }
+    if (digits > countedDigits || size > limit)
+    {
+        problem = "it claims " + (digits > countedDigits ? juce::String ("an impossible size") : sizeText ((juce::int64) size)) + ", more than the " + sizeText ((juce::int64) limit) + " it can have";
+        return false;
+    }
+
+    juce::uint64 characters = 0;
+    for (++p; !p.isEmpty(); ++p)
+        if (isBase64Character (*p))
+            ++characters;
+    if (characters * 6 < size * 8)
+    {
+        problem = "it was cut short";
+        return false;
+    }
+    return true;
+}
+
+std::optional<juce::MemoryBlock> decodeStoredBlock (const juce::String& text, size_t limit, juce::String& problem)
+{
+    if (!isStoredBlock (text, limit, problem))
+        return std::nullopt;
+    juce::MemoryBlock block;
+    if (!block.fromBase64Encoding (text))
+        return std::nullopt;
+    return block;
+}
+
+void Problems::add (const juce::String& line)
+{
+    if (lines.contains (line))
+        return;
+    if (lines.size() >= maxLines)
+        ++dropped;
+    else
+        lines.add (line);
+}
+
+juce::String Problems::text() const
+{
+    auto all = lines.joinIntoString ("\n");
+    if (dropped > 0)
+        all << "\n"
+            << dropped << " further problems of this restore were not listed.";
+    return all;
+}
+
+juce::File logFile()
+{
+    return folders::logs().getChildFile ("Quellory state.log");
+}
+
+void Problems::writeToLog() const
+{
+    if (isEmpty())
+        return;
+    const auto stamp = juce::Time::getCurrentTime().toISO8601 (true);
+    juce::String entry;
+    for (const auto& line : juce::StringArray::fromLines (text()))
+        entry << stamp << " " << line << "\n";
+    logFile().appendText (entry, false, false, "\n");
 }
 
 int leadingInt (const juce::String& text) noexcept
@@ -249,17 +373,31 @@ theory::MelodyNote readKeptNote (const juce::XmlElement& e)
 Explore readExplore (const juce::String& text)
 {
     constexpr int genreCount = 10, moodCount = 3, maxShift = 11;
-    juce::StringArray items;
-    items.addTokens (text, ",", "");
-    auto item = [&items] (int i)
-    { return i < items.size() ? leadingInt (items[i]) : 0; };
+    // Only the first four items count: the text is walked that far, never split whole.
+    std::array<int, 4> numbers {};
+    int count = 0;
+    if (text.isNotEmpty())
+    {
+        for (auto p = text.getCharPointer(); count < (int) numbers.size();)
+        {
+            const auto start = p;
+            while (!p.isEmpty() && *p != ',')
+                ++p;
+            numbers[(size_t) count++] = leadingInt (juce::String (start, p));
+            if (p.isEmpty())
+                break;
+            ++p;
+        }
+    }
+    auto item = [&numbers, count] (int i)
+    { return i < count ? numbers[(size_t) i] : 0; };
 
     Explore out;
     // The explorer offers ten genres; a larger stored one is read as the last.
     out.genre = std::clamp (item (0), 0, genreCount - 1);
     out.mood = std::clamp (item (1), 0, moodCount - 1);
     out.shift = std::clamp (item (2), -maxShift, maxShift);
-    out.dynamic = items.size() < 4 || item (3) != 0;
+    out.dynamic = count < 4 || item (3) != 0;
     return out;
 }
 
@@ -268,16 +406,29 @@ juce::String writeExplore (const Explore& explore)
     return juce::String (explore.genre) + "," + juce::String (explore.mood) + "," + juce::String (explore.shift) + "," + (explore.dynamic ? "1" : "0");
 }
 
-std::map<juce::String, int> readGuitarShapes (const juce::String& text)
+std::map<juce::String, int> readGuitarShapes (const juce::String& text, bool* cut)
 {
     std::map<juce::String, int> shapes;
-    juce::StringArray items;
-    items.addTokens (text, ";", "");
-    for (const auto& item : items)
+    if (cut != nullptr)
+        *cut = false;
+    // Walked item by item, so a damaged text of a million items never becomes a million strings.
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
     {
+        auto start = p;
+        while (!p.isEmpty() && *p != ';')
+            ++p;
+        const juce::String item (start, p);
+        if (!p.isEmpty())
+            ++p;
         const int eq = item.indexOfChar ('=');
         if (eq < 0)
             continue;
+        if ((int) shapes.size() >= maxGuitarShapes)
+        {
+            if (cut != nullptr)
+                *cut = true;
+            break;
+        }
         shapes[item.substring (0, eq)] = leadingInt (item.substring (eq + 1));
     }
     return shapes;

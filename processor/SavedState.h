@@ -13,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace savedstate
@@ -33,15 +34,72 @@ inline constexpr int currentSoundListVersion = 2;
 // state thread may have a small stack. Real states are four levels deep.
 inline constexpr int maxNesting = 64;
 
+// Limits on what a state may hold, each checked before anything of that size is parsed or
+// allocated. Real states are a few kilobytes; the largest this program writes (a full chain, a kept
+// melody of 1024 notes and two stored sections as large) stays below half a megabyte.
+//
+// The whole block of the plug-in, and of the application without a hosted instrument's own state.
+inline constexpr int maxOwnStateBytes = 4 << 20;
+// A hosted instrument's own state (application); a larger one is not saved, the instrument then
+// starts with its defaults.
+inline constexpr int maxHostedStateBytes = 32 << 20;
+// The whole block as a build may read it: its own limit, and the application also the hosted state
+// in its base64 form.
+constexpr int maxStateBytes (bool withHostedInstrument) noexcept
+{
+    return withHostedInstrument ? maxOwnStateBytes + maxHostedStateBytes / 3 * 4 + 4 : maxOwnStateBytes;
+}
+// Character references (&lt; &amp; &#10; ...) in the whole text. The framework's parser copies a
+// value once for each reference it decodes, so the time grows with the square of their number;
+// this program writes a few dozen.
+inline constexpr int maxCharacterReferences = 16384;
+// One stored section: a state without sections and without a hosted instrument.
+inline constexpr int maxSectionBytes = 1 << 20;
+// The JSON text of a user style or melody rhythm (a full one is about two kilobytes).
+inline constexpr int maxUserTextChars = 64 << 10;
+// Guitar shapes chosen per chord name.
+inline constexpr int maxGuitarShapes = 4096;
 // Kept melody notes beyond this many are dropped (the audio thread's melody copy holds as many).
 inline constexpr int maxKeptNotes = 1024;
+
+/** What a restore refused or cut, for "Quellory state.log" in the logs folder. Repeated lines are
+    kept once, and only the first few are kept at all. */
+class Problems
+{
+public:
+    void add (const juce::String& line);
+    bool isEmpty() const noexcept { return lines.isEmpty(); }
+    juce::String text() const;
+    /** Appends the lines, with the time, to the state log; nothing when there are none. */
+    void writeToLog() const;
+
+    static constexpr int maxLines = 16;
+
+private:
+    juce::StringArray lines;
+    int dropped = 0;
+};
+
+/** The state log, where restores say what they refused or cut. */
+juce::File logFile();
 
 // The longest chain in quarter notes: 32 slots of 8 bars of the longest metre (12/8, six dotted quarters).
 inline constexpr double maxChainQuarters = theory::maxSlots * 8.0 * 9.0;
 
 /** The document inside a state block, or null when the block is not the framework's XML wrapper, is
-    nested deeper than `maxNesting` or does not parse. */
-std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes);
+    larger than `sizeLimit`, is nested deeper than `maxNesting`, holds more than
+    `maxCharacterReferences` references or does not parse. The limits are checked before the parser
+    runs; a block in the wrapper that breaks one is named in `problems`. */
+std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes, int sizeLimit = maxStateBytes (true),
+                                         Problems* problems = nullptr);
+
+/** Checks a block stored as the framework's base64 text ("<size>.<characters>"): the size must be
+    plain decimal, at most `limit`, and the characters must carry that many bytes. Otherwise false,
+    with the reason in `problem`. Nothing is allocated. */
+bool isStoredBlock (const juce::String& text, size_t limit, juce::String& problem);
+
+/** A block stored as base64 text, decoded once `isStoredBlock` accepts it; otherwise nothing. */
+std::optional<juce::MemoryBlock> decodeStoredBlock (const juce::String& text, size_t limit, juce::String& problem);
 
 /** The leading decimal integer of a text: leading blanks and a sign allowed, reading stops at the first
     other character, text that does not start with a number reads as 0; saturates at the int range. */
@@ -74,8 +132,9 @@ Explore readExplore (const juce::String& text);
 juce::String writeExplore (const Explore& explore);
 
 /** The guitar shape chosen per chord name as the `guitarShapes` attribute holds them. Only shapes above
-    0 are written; an empty text means the attribute is left out. */
-std::map<juce::String, int> readGuitarShapes (const juce::String& text);
+    0 are written; an empty text means the attribute is left out. Reading stops at `maxGuitarShapes`
+    items and then sets `cut`. */
+std::map<juce::String, int> readGuitarShapes (const juce::String& text, bool* cut = nullptr);
 juce::String writeGuitarShapes (const std::map<juce::String, int>& shapes);
 
 /** States written before the sound lists grew name some instruments by their old numbers; renumbers

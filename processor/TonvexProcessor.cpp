@@ -94,7 +94,11 @@ TonvexProcessor::TonvexProcessor (InputBus input)
 
 TonvexProcessor::~TonvexProcessor()
 {
-    stopTimer();
+    // Hosts destroy plug-ins on threads of their own. Both timers are stopped for good, and a
+    // callback that is recomposing the melody or switching a section is waited for, before anything
+    // it reads goes.
+    releaseTimer();
+    variantTimer.releaseTimer();
     stopTakeWriters();
     // The writers' thread gets its 2000 ms and then as long as it needs: killing it could leave a
     // lock held or unwind through code that must not throw.

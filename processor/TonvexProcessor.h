@@ -6,6 +6,7 @@
 #include "core/Voicing.h"
 #include "processor/Deliverable.h"
 #include "processor/DrumVoices.h"
+#include "processor/GuardedTimer.h"
 #include "processor/HeldNotes.h"
 #include "processor/Parameters.h"
 #include "processor/MidiPorts.h"
@@ -41,7 +42,9 @@ class Bank;
 // The processor behind both deliverables: one instance per plug-in instance or per application.
 // It owns the user's work (parameters, chain, styles), the built-in instruments and their shared
 // banks. Members are read and written directly by the views and actions that hold a reference.
-class TonvexProcessor : public juce::AudioProcessor, private juce::Timer
+// Any thread may destroy it: its timers are stopped, and a callback that runs is waited for, before
+// anything else goes.
+class TonvexProcessor : public juce::AudioProcessor, private lifetime::GuardedTimer
 {
 public:
     TonvexProcessor();
@@ -176,6 +179,20 @@ public:
     void regenerateMelody();
     // Moves the melody seed one step (100000 is followed by 1) and recomposes.
     void stepMelodySeed();
+    // Locks a bar of the melody (0-31), keeping the notes composed for it, or lets it go again; then
+    // recomposes. The bar-lock strip's click. Message thread.
+    void toggleKeptBar (int bar);
+    // The locked bars, bit i for bar i. Never waits, so the bar-lock strip may paint with it: while
+    // a host restores or saves on its own thread it gives the bars last seen. Any thread but the
+    // audio thread.
+    juce::uint32 lockedMelodyBars() const;
+
+    // One lock for what the state functions, the undo history, the sections and melody regeneration
+    // share (`keptMelody`, `variantSlots`, `activeVariant`, the undo members, `snapshotting`,
+    // `melodySignature`): a host may save or restore on its own thread while the message thread
+    // composes, samples the history or switches a section. Recursive, since a snapshot calls the
+    // state functions; never taken by the audio thread.
+    juce::CriticalSection stateLock;
 
     // Melody bars kept over regeneration.
     struct KeptMelody
@@ -184,12 +201,13 @@ public:
         std::vector<theory::MelodyNote> notes;
         int key = 0, mode = 0;
     } keptMelody;
+    mutable std::atomic<juce::uint32> lastSeenLockedBars { 0 };
 
     // Undo history and the three variants A, B and C, as state snapshots.
     std::vector<juce::MemoryBlock> undoHistory;
     int undoIndex = -1;
     juce::MemoryBlock undoCandidate;
-    int activeVariant = 0;
+    std::atomic<int> activeVariant { 0 }; // written under stateLock; the views read it as it stands
     std::array<juce::MemoryBlock, 3> variantSlots;
     std::atomic<int> pendingVariant { -1 };
     std::atomic<int> barBoundaryFlag { 0 };
@@ -198,10 +216,10 @@ public:
     bool snapshotting = false;
 
     // Finishes a section switch that waits for the bar line; runs only while one waits.
-    class VariantTimer : public juce::Timer
+    class VariantTimer : public lifetime::GuardedTimer
     {
     public:
-        ~VariantTimer() override { stopTimer(); }
+        ~VariantTimer() override { releaseTimer(); }
         std::function<void()> callback;
         void timerCallback() override
         {

@@ -1,6 +1,7 @@
 // Sections A, B and C: one is the live state, the other two wait as snapshots. Switching happens at
 // once while stopped and at the next bar line while playing; the audio thread holds at the bar line
-// until the switch is applied here. Everything here runs on the message thread.
+// until the switch is applied here. Everything here runs on the message thread and holds `stateLock`
+// (a host may save or restore meanwhile on its own thread).
 
 #include "processor/SavedState.h"
 #include "processor/TonvexProcessor.h"
@@ -28,6 +29,7 @@ int roundedParamValue (juce::XmlElement& state, const char* id)
 
 void TonvexProcessor::switchVariant (int index)
 {
+    const juce::ScopedLock sl (stateLock);
     if (!isSection (index) || index == activeVariant)
         return;
 
@@ -42,6 +44,7 @@ void TonvexProcessor::switchVariant (int index)
 
 void TonvexProcessor::requestVariant (int index)
 {
+    const juce::ScopedLock sl (stateLock);
     if (!isSection (index))
         return;
 
@@ -64,6 +67,7 @@ void TonvexProcessor::requestVariant (int index)
 
 void TonvexProcessor::finishPendingVariant()
 {
+    const juce::ScopedLock sl (stateLock);
     const int pending = pendingVariant.load();
     if (pending >= 0 && (barBoundaryFlag.load() == flagHeldAtBarLine || !transportPlaying.load()))
     {
@@ -86,6 +90,7 @@ void TonvexProcessor::finishPendingVariant()
 
 juce::MemoryBlock TonvexProcessor::variantState (int index)
 {
+    const juce::ScopedLock sl (stateLock);
     if (!isSection (index))
         return {};
     if (index == activeVariant)
@@ -95,6 +100,7 @@ juce::MemoryBlock TonvexProcessor::variantState (int index)
 
 bool TonvexProcessor::variantKeyMode (int index, int& key, int& mode)
 {
+    const juce::ScopedLock sl (stateLock);
     if (!isSection (index))
         return false;
 
@@ -117,6 +123,7 @@ bool TonvexProcessor::variantKeyMode (int index, int& key, int& mode)
 
 void TonvexProcessor::copyVariant (int from, int to, bool chordsOnly)
 {
+    const juce::ScopedLock sl (stateLock);
     if (from == to || !isSection (to) || !isSection (from))
         return;
     auto source = variantState (from);
@@ -151,6 +158,7 @@ void TonvexProcessor::copyVariant (int from, int to, bool chordsOnly)
 
 void TonvexProcessor::swapVariants (int a, int b)
 {
+    const juce::ScopedLock sl (stateLock);
     if (a == b || !isSection (a) || !isSection (b))
         return;
 
@@ -170,6 +178,7 @@ void TonvexProcessor::swapVariants (int a, int b)
 
 void TonvexProcessor::setVariantKey (int index, int key)
 {
+    const juce::ScopedLock sl (stateLock);
     if (!isSection (index))
         return;
     if (index == activeVariant)

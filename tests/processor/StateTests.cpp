@@ -1,4 +1,7 @@
 #include "tests/processor/StateTestSupport.h"
+#include "tests/support/Snapshot.h"
+#include "tests/ui/look/LookTestSupport.h"
+#include "ui/chain/BarLockStrip.h"
 
 #include <gtest/gtest.h>
 
@@ -547,6 +550,10 @@ TEST (State, RepeatedRestoresKeepAtMostTwoUserStylesAlive)
     EXPECT_EQ (p->currentStyle().name, "Mine");
 }
 
+// A host restores and saves on its own thread while the audio thread copies the chain and the
+// message thread does its own work on the same state: the 250 ms timer's recomposition, the undo
+// samples, section switches, bar-lock clicks and the strip painting. Nothing is torn, and
+// ThreadSanitizer sees no race.
 TEST (State, RestoringOnAnotherThreadNeverTearsTheChainOrTheStyle)
 {
     auto p = makeProcessor();
@@ -555,9 +562,12 @@ TEST (State, RestoringOnAnotherThreadNeverTearsTheChainOrTheStyle)
     setChain (*p, { 1, 1, 1 });
     p->setUserStyle (nullptr);
     const auto small = stateOf (*p);
+    setParam (*p, "autoMelody", 1.0f);
+    chords::BarLockStrip strip (*p);
+    strip.setSize (900, 26);
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> torn { 0 }, reads { 0 };
+    std::atomic<bool> stop { false }, hostDone { false };
+    std::atomic<int> torn { 0 }, reads { 0 }, badSaves { 0 };
     std::thread audio ([&]
                        {
         while (! stop.load())
@@ -567,9 +577,18 @@ TEST (State, RestoringOnAnotherThreadNeverTearsTheChainOrTheStyle)
                 const juce::SpinLock::ScopedLockType sl (p->progressionLock);
                 copy = p->progression;
             }
-            const bool isSmall = copy.count == 3 && copy.slots[0].degree == 1 && copy.slots[2].degree == 1;
+            // The host's two chains, or those of sections B and C, which switches and undo steps
+            // bring in.
+            auto degreesAre = [&copy] (std::initializer_list<int> degrees)
+            {
+                int i = 0;
+                for (int d : degrees)
+                    if (i >= copy.count || copy.slots[(size_t) i++].degree != d)
+                        return false;
+                return i == copy.count;
+            };
             const bool isFull = copy.count == 32 && copy.slots[31].degree == 31 % 7 && copy.slots[7].keyTo == 11;
-            if (! isSmall && ! isFull)
+            if (! isFull && ! degreesAre ({ 1, 1, 1 }) && ! degreesAre ({ 1, 4, 5 }) && ! degreesAre ({ 3, 3, 0, 6 }))
                 torn.fetch_add (1);
             const auto& style = p->currentStyle();
             if (style.name.isEmpty())
@@ -579,12 +598,46 @@ TEST (State, RestoringOnAnotherThreadNeverTearsTheChainOrTheStyle)
     std::thread host ([&]
                       {
         for (int i = 0; i < 300; ++i)
-            restore (*p, i % 2 == 0 ? full : small); });
+        {
+            restore (*p, i % 2 == 0 ? full : small);
+            if (i % 3 == 0)
+            {
+                // A save in between: whole, with the sections, never a snapshot's reduced form.
+                auto xml = xmlOf (stateOf (*p));
+                if (xml == nullptr || ! xml->hasAttribute ("uiScale"))
+                    badSaves.fetch_add (1);
+            }
+        }
+        hostDone = true; });
+
+    // The message thread's side, as the timers and the interface do it.
+    auto* mm = juce::MessageManager::getInstance();
+    for (int turn = 0; !hostDone.load(); ++turn)
+    {
+        p->regenerateMelody();
+        p->undoTick();
+        const int cells = strip.cellCount();
+        if (cells > 0)
+        {
+            const auto cell = strip.cellBox (turn % cells, cells).getCentre();
+            strip.mouseDown (testsupport::mouseAt (strip, cell.x, cell.y));
+        }
+        if (turn % 5 == 0)
+            p->requestVariant (turn % 3);
+        if (turn % 7 == 0)
+            p->stepHistory (turn % 2 == 0);
+        if (turn % 4 == 0)
+            testsupport::paintToImage (strip, strip.getWidth(), strip.getHeight());
+        mm->runDispatchLoopUntil (1);
+    }
     host.join();
     stop.store (true);
     audio.join();
     EXPECT_EQ (torn.load(), 0);
     EXPECT_GT (reads.load(), 0);
+    EXPECT_EQ (badSaves.load(), 0);
+    EXPECT_LE (p->keptMelody.notes.size(), (size_t) savedstate::maxKeptNotes);
+    EXPECT_FALSE (p->snapshotting);
 }
 
 //==============================================================================

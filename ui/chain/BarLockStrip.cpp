@@ -72,42 +72,15 @@ void BarLockStrip::mouseDown (const juce::MouseEvent& e)
     if (i < 0)
         return;
 
-    auto& kept = processor->keptMelody;
-    const double barLen = barLength (*processor);
-    kept.notes.erase (std::remove_if (kept.notes.begin(), kept.notes.end(),
-                                      [i, barLen] (const theory::MelodyNote& n)
-                                      { return barOfBeat (n.start, barLen) == i; }),
-                      kept.notes.end());
-
-    const auto bit = (juce::uint32) 1 << i;
-    if ((kept.lockedBars & bit) != 0)
-    {
-        kept.lockedBars &= ~bit;
-    }
-    else
-    {
-        kept.lockedBars |= bit;
-        const auto home = chords::homeKey (*processor);
-        kept.key = home.key;
-        kept.mode = home.mode;
-        std::vector<theory::MelodyNote> composed;
-        {
-            const juce::SpinLock::ScopedLockType lock (processor->melodyLock);
-            composed = processor->melodyEvents;
-        }
-        for (const auto& n : composed)
-            if (barOfBeat (n.start, barLen) == i)
-                kept.notes.push_back (n);
-    }
-
-    processor->regenerateMelody();
+    // The processor keeps the notes under the lock it shares with a host's state calls.
+    processor->toggleKeptBar (i);
     repaint();
 }
 
 juce::int64 BarLockStrip::currentState() const
 {
     const int bars = juce::jlimit (0, maxCells, barCount (copyOfChain (*processor)));
-    return ((juce::int64) processor->keptMelody.lockedBars << 8) + 2 * bars + (autoMelodyOn() ? 1 : 0);
+    return ((juce::int64) processor->lockedMelodyBars() << 8) + 2 * bars + (autoMelodyOn() ? 1 : 0);
 }
 
 void BarLockStrip::timerCallback()
@@ -136,7 +109,7 @@ void BarLockStrip::paint (juce::Graphics& g)
     { return c.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt ((float) c.getAlpha() * factor))); };
 
     const int cells = juce::jmin (bars, maxCells);
-    const auto locked = processor->keptMelody.lockedBars;
+    const auto locked = processor->lockedMelodyBars();
     for (int i = 0; i < cells; ++i)
     {
         const bool isLocked = (locked & ((juce::uint32) 1 << i)) != 0;

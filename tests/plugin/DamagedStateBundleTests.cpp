@@ -1,0 +1,152 @@
+// The built plug-in bundles, loaded the way a host loads them, restore damaged states of our own:
+// sections that claim impossible sizes and a text far beyond what the program writes. The host's
+// state wraps ours as each format does; the wrappers' own data stays intact.
+#include "tests/support/ProcessThreads.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+struct BundleCase
+{
+    const char* formatName;
+    const char* bundlePath;
+};
+
+void PrintTo (const BundleCase& c, std::ostream* os) { *os << c.formatName; }
+
+std::unique_ptr<juce::AudioPluginFormat> makeFormat (const juce::String& name)
+{
+    if (name == "LV2")
+        return std::make_unique<juce::LV2PluginFormat>();
+    return std::make_unique<juce::VST3PluginFormat>();
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadOurs (juce::AudioPluginFormat& format, const BundleCase& bundleCase)
+{
+    const juce::File bundle (juce::String::fromUTF8 (bundleCase.bundlePath));
+    juce::OwnedArray<juce::PluginDescription> types;
+    if (juce::String (bundleCase.formatName) == "LV2")
+    {
+        for (auto& id : format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false))
+            format.findAllTypesForFile (types, id);
+    }
+    else
+        format.findAllTypesForFile (types, bundle.getFullPathName());
+
+    for (const auto* type : types)
+        if (type->name == "Quellory MIDI")
+        {
+            juce::String error;
+            return format.createInstanceFromDescription (*type, 48000.0, 512, error);
+        }
+    return nullptr;
+}
+
+// Our state in the framework's wrapper, the damage in the text itself.
+juce::MemoryBlock wrapped (const juce::String& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+    out << text;
+    out.writeByte (0);
+    return block;
+}
+
+// The host's state for the instance with our own state replaced: VST3 keeps the component's state
+// as base64 in an "IComponent" element; LV2 keeps ours as a base64 string literal in its Turtle.
+juce::MemoryBlock hostStateWith (juce::AudioPluginInstance& instance, const juce::String& format, const juce::MemoryBlock& ours)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+    if (format == "VST3")
+    {
+        juce::XmlElement head ("VST3PluginState");
+        head.createNewChildElement ("IComponent")->addTextElement (ours.toBase64Encoding());
+        juce::MemoryBlock out;
+        juce::AudioProcessor::copyXmlToBinary (head, out);
+        return out;
+    }
+
+    const auto turtle = hostState.toString();
+    // The literal that holds our state is the one in the framework's "<size>.<characters>" form.
+    int start = -1;
+    for (int at = turtle.indexOfChar ('"'); at >= 0; at = turtle.indexOfChar (at + 1, '"'))
+    {
+        const auto rest = turtle.substring (at + 1);
+        if (rest.initialSectionContainingOnly ("0123456789").isNotEmpty() && rest[rest.initialSectionContainingOnly ("0123456789").length()] == '.')
+        {
+            start = at + 1;
+            break;
+        }
+    }
+    EXPECT_GE (start, 0) << turtle;
+    const int end = turtle.indexOfChar (start, '"');
+    const auto replaced = turtle.substring (0, start) + ours.toBase64Encoding() + turtle.substring (end);
+    return juce::MemoryBlock (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8());
+}
+
+class DamagedStateInBundle : public ::testing::TestWithParam<BundleCase>
+{
+protected:
+    void SetUp() override { threadsBefore = testsupport::processThreadCount(); }
+    void TearDown() override
+    {
+        instance.reset();
+        format.reset();
+        EXPECT_TRUE (testsupport::waitForThreadCountAtMost (threadsBefore, 10000));
+    }
+
+    int threadsBefore = 0;
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+TEST_P (DamagedStateInBundle, RestoresWithoutTakingTheHostDown)
+{
+    format = makeFormat (GetParam().formatName);
+    instance = loadOurs (*format, GetParam());
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+
+    juce::String huge;
+    {
+        juce::MemoryOutputStream out;
+        out << "<PARAMS explore=\"";
+        for (int i = 0; i < 80000; ++i)
+            out << "&lt;&gt;&amp;";
+        out << "\"/>";
+        huge = out.toString();
+    }
+    const juce::String damaged[] {
+        R"(<PARAMS><VARIANTS><V i="1" data="-1."/></VARIANTS></PARAMS>)",
+        R"(<PARAMS><VARIANTS><V i="1" data="3000000000."/></VARIANTS></PARAMS>)",
+        R"(<PARAMS><VARIANTS><V i="1" data="2147483000.QUJD"/><V i="2" data="2147483000.QUJD"/></VARIANTS></PARAMS>)",
+        huge,
+    };
+
+    juce::AudioBuffer<float> audio (0, 512);
+    juce::MidiBuffer midi;
+    for (const auto& text : damaged)
+    {
+        const auto state = hostStateWith (*instance, GetParam().formatName, wrapped (text));
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+        midi.clear();
+        instance->processBlock (audio, midi);
+
+        // The next save is as small as a state without sections.
+        juce::MemoryBlock saved;
+        instance->getStateInformation (saved);
+        EXPECT_LT (saved.getSize(), (size_t) 256 * 1024) << text.substring (0, 80);
+    }
+    instance->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, DamagedStateInBundle,
+                          ::testing::Values (BundleCase { "LV2", QL_LV2_BUNDLE }, BundleCase { "VST3", QL_VST3_BUNDLE }),
+                          [] (const auto& testInfo)
+                          { return std::string (testInfo.param.formatName); });
+} // namespace
