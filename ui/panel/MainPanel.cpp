@@ -182,7 +182,7 @@ void MainPanel::timerCallback()
         processor.undoTick();
     updateSectionBlink();
     // A switch that waited for the bar line has happened: the toggles follow.
-    if (!sectionButtons[(size_t) juce::jlimit (0, 2, processor.activeVariant)].getToggleState())
+    if (!sectionButtons[(size_t) juce::jlimit (0, 2, processor.activeVariant.load())].getToggleState())
         refreshSectionButtons();
     fillKeyNames (keyBox, juce::roundToInt (processor.param.mode->load()));
     refreshViews();

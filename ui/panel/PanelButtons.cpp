@@ -352,7 +352,7 @@ SectionMenuState MainPanel::sectionMenuState (int section)
 {
     SectionMenuState state;
     state.section = juce::jlimit (0, 2, section);
-    state.open = juce::jlimit (0, 2, processor.activeVariant);
+    state.open = juce::jlimit (0, 2, processor.activeVariant.load());
     for (int k = 0; k < 3; ++k)
     {
         const auto kk = (size_t) k;
