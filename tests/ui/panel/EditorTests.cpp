@@ -202,7 +202,7 @@ TEST (EditorLanguage, ChoosingALanguageStoresItAndRebuildsThePanelInIt)
     ASSERT_NE (f.editor->getPanel(), nullptr);
     EXPECT_EQ (i18n::uiLanguage.load(), (int) i18n::russian);
     EXPECT_EQ (prefs::loadLanguage(), (int) i18n::russian);
-    EXPECT_EQ (f.editor->getPanel()->languageButton.getButtonText(), "RU");
+    EXPECT_EQ (f.editor->getPanel()->languageButton.getButtonText(), juce::String::fromUTF8 ("RU  \xe2\x96\xbe"));
 }
 
 TEST (EditorLanguage, JapaneseSetsTheDefaultFaceAndAnotherLanguageClearsIt)

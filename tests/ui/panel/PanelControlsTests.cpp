@@ -218,7 +218,8 @@ TEST (PanelFixedLists, KitsVoicingsKeysAndSnapModesListTheirChoicesInOrder)
     EXPECT_EQ (texts (panel.voicingBox), params::voicingNames());
     EXPECT_EQ (texts (panel.modeBox), params::modeNames());
     EXPECT_EQ (texts (panel.melodyModeBox), params::snapModeNames());
-    EXPECT_EQ (texts (panel.keyBox), (juce::StringArray { "C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B" }));
+    EXPECT_EQ (texts (panel.keyBox), (juce::StringArray { "C", "Db", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B" }))
+        << "spelled as the keys of the default major mode";
     EXPECT_EQ (panel.styleBox.getNumItems(), 0) << "the timer fills the styles";
     EXPECT_EQ (panel.melRhythmBox.getNumItems(), 0) << "the timer fills the rhythms";
     EXPECT_EQ (panel.styleBox.maxStepId, 9000);
