@@ -62,8 +62,10 @@ TEST (DrumBank, WithDrumsOffEverywhereTheBankOnlyPolls)
     bank.addProvider (&b, b.provider());
     bank.startThread();
 
+    // The bank asks a before b in each pass, so b may be one answer behind a.
     ASSERT_TRUE (a.passes (3));
-    EXPECT_GE (b.calls.load(), 3);
+    EXPECT_TRUE (eventually ([&]
+                             { return b.calls.load() >= 3; }));
     EXPECT_TRUE (bank.loadedKits().empty());
 
     for (int k = -1; k <= drums::kitSlotCount; ++k)
