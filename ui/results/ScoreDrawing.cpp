@@ -1,5 +1,7 @@
 #include "ui/results/ScoreDrawing.h"
 
+#include "ui/results/TabStrip.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -77,6 +79,8 @@ void drawSystem (juce::Graphics& g, const ScorePicture& picture, const ScoreSyst
     drawStaffLines (g, s.top1, m.leftMargin, end, sp);
     if (piano)
         drawStaffLines (g, s.top2, 1.7f * sp + 12.0f, end, sp);
+    else
+        drawTabLines (g, s.tabTop, sp, end);
 
     g.setColour (colours::ink);
     barLine (m.leftMargin + barThickness, barThickness);
@@ -94,6 +98,7 @@ void drawSystem (juce::Graphics& g, const ScorePicture& picture, const ScoreSyst
     else
     {
         fillGlyph (g, smufl::gClef8vb, sp, picture.header.clefX, s.bottom1 - sp);
+        drawTabLetters (g, picture.header.clefX, s.tabTop, sp);
     }
 
     drawKeySignature (g, picture, s.bottom1, true);
@@ -197,6 +202,10 @@ void drawSystem (juce::Graphics& g, const ScorePicture& picture, const ScoreSyst
     }
 
     const auto cursorTick = (int32_t) std::floor (picture.cursorTicks);
+    if (!piano && picture.tabNotes != nullptr)
+        drawTabFrets (g, *picture.tabNotes, system, picture.timing.ticksPerBar, s.tabTop, sp,
+                      picture.cursor ? std::optional<int32_t> (cursorTick) : std::nullopt);
+
     if (picture.cursor && cursorTick >= from && cursorTick < to)
     {
         const float x = interpolatedX (system, picture.cursorTicks);

@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
+
+#include <png.h>
 
 namespace score
 {
@@ -32,7 +35,94 @@ bool writeImage (juce::ImageFileFormat& format, const juce::Image& image, juce::
 {
     return format.writeImageToStream (image, out) && out.getDataSize() > 0;
 }
+
+// Paper under the whole picture. One row is set and copied down: the renderer's fill goes pixel by
+// pixel, which took most of the drawing time of a picture of a hundred megabytes.
+void fillWithPaper (juce::Image& image)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+    if (data.width <= 0 || data.height <= 0)
+        return;
+    auto* first = data.getLinePointer (0);
+    for (int x = 0; x < data.width; ++x)
+        reinterpret_cast<juce::PixelRGB*> (data.getPixelPointer (x, 0))->setARGB (0xff, colours::paper.getRed(), colours::paper.getGreen(), colours::paper.getBlue());
+    const auto rowBytes = (size_t) data.width * (size_t) data.pixelStride;
+    for (int y = 1; y < data.height; ++y)
+        std::memcpy (data.getLinePointer (y), first, rowBytes);
+}
+
+struct PngSink
+{
+    juce::MemoryOutputStream* out = nullptr;
+};
+
+void writePngData (png_structp png, png_bytep bytes, png_size_t length)
+{
+    auto* sink = static_cast<PngSink*> (png_get_io_ptr (png));
+    bool written = false;
+    try
+    {
+        written = sink->out->write (bytes, length);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    if (!written)
+        png_error (png, "the encoded picture could not be stored");
+}
+
+void flushPngData (png_structp) {}
 } // namespace
+
+bool encodeScorePng (const juce::Image& image, juce::MemoryOutputStream& out)
+{
+    if (!image.isValid() || image.getFormat() != juce::Image::RGB)
+        return false;
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    std::vector<png_byte> row ((size_t) data.width * 3u);
+    PngSink sink { &out };
+
+    png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr)
+        return false;
+    png_infop info = png_create_info_struct (png);
+    if (info == nullptr)
+    {
+        png_destroy_write_struct (&png, nullptr);
+        return false;
+    }
+    // libpng reports its errors by jumping back here; everything with a destructor lives above.
+    if (setjmp (png_jmpbuf (png)))
+    {
+        png_destroy_write_struct (&png, &info);
+        return false;
+    }
+    png_set_write_fn (png, &sink, writePngData, flushPngData);
+    png_set_IHDR (png, info, (png_uint_32) data.width, (png_uint_32) data.height, 8, PNG_COLOR_TYPE_RGB,
+                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    // A score is mostly paper and horizontal lines: one fixed filter and light compression give
+    // nearly the size of libpng's adaptive search at a fraction of its time.
+    const int filter = PNG_FILTER_SUB;
+    const int level = 1;
+    png_set_filter (png, PNG_FILTER_TYPE_BASE, filter);
+    png_set_compression_level (png, level);
+    png_write_info (png, info);
+    for (int y = 0; y < data.height; ++y)
+    {
+        auto* dst = row.data();
+        for (int x = 0; x < data.width; ++x)
+        {
+            const auto* pixel = reinterpret_cast<const juce::PixelRGB*> (data.getPixelPointer (x, y));
+            *dst++ = pixel->getRed();
+            *dst++ = pixel->getGreen();
+            *dst++ = pixel->getBlue();
+        }
+        png_write_row (png, row.data());
+    }
+    png_write_end (png, info);
+    png_destroy_write_struct (&png, &info);
+    return out.getDataSize() > 0;
+}
 
 const char* exportExtension (int itemId) noexcept
 {
@@ -79,9 +169,9 @@ juce::Image renderScoreImage (TonvexProcessor& processor)
                        juce::roundToInt (scale * (float) (e + titleHeight + bottomMargin)), false);
     if (!image.isValid())
         throw std::bad_alloc();
+    fillWithPaper (image);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
-    g.fillAll (colours::paper);
 
     const auto chain = chords::copyOfChain (processor);
     const auto home = chords::homeKeyOf (processor.param.key->load(), processor.param.mode->load());
@@ -158,8 +248,7 @@ bool writeScoreFile (TonvexProcessor& processor, int itemId, const juce::File& t
             juce::MemoryOutputStream encoded;
             if (itemId == exportPng)
             {
-                juce::PNGImageFormat png;
-                if (!writeImage (png, image, encoded))
+                if (!encodeScorePng (image, encoded))
                 {
                     error = "the picture could not be encoded";
                     return false;

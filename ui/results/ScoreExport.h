@@ -47,6 +47,9 @@ juce::String exportKeyName (int key, int mode);
     for it (the writers catch it). */
 juce::Image renderScoreImage (TonvexProcessor& processor);
 
+/** Encodes an RGB picture as PNG, tuned for the score's paper and lines. False when it cannot. */
+bool encodeScorePng (const juce::Image& image, juce::MemoryOutputStream& out);
+
 /** Appends one numbered object to a PDF, recording its offset. */
 void writePdfObject (std::vector<juce::int64>& offsets, juce::MemoryOutputStream& out, const juce::String& body);
 
