@@ -259,12 +259,17 @@ void drawScore (juce::Graphics& g, const ScorePicture& picture)
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (juce::Rectangle<float> (0.0f, 0.0f, picture.metrics.right + 14.0f, picture.areaHeight).getSmallestIntegerContainer());
     const auto& systems = *picture.systems;
+    const auto clip = g.getClipBounds();
     for (size_t i = 0; i < systems.size(); ++i)
     {
         if (picture.shownFirst >= 0 && ((int) i < picture.shownFirst || (int) i > picture.shownLast))
             continue;
         const float top = systems[i].top - picture.offsetY;
         if (top > picture.areaHeight || top + systems[i].height < 0.0f)
+            continue;
+        // The export draws its picture in bands: a line outside the band is not drawn at all.
+        const float margin = 2.0f * picture.metrics.sp;
+        if (top - margin > (float) clip.getBottom() || top + systems[i].height + margin < (float) clip.getY())
             continue;
         drawSystem (g, picture, systems[i], top);
     }
