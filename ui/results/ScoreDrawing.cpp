@@ -1,5 +1,7 @@
 #include "ui/results/ScoreDrawing.h"
 
+#include "ui/results/TabStrip.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -77,6 +79,8 @@ void drawSystem (juce::Graphics& g, const ScorePicture& picture, const ScoreSyst
     drawStaffLines (g, s.top1, m.leftMargin, end, sp);
     if (piano)
         drawStaffLines (g, s.top2, 1.7f * sp + 12.0f, end, sp);
+    else
+        drawTabLines (g, s.tabTop, sp, end);
 
     g.setColour (colours::ink);
     barLine (m.leftMargin + barThickness, barThickness);
@@ -94,6 +98,7 @@ void drawSystem (juce::Graphics& g, const ScorePicture& picture, const ScoreSyst
     else
     {
         fillGlyph (g, smufl::gClef8vb, sp, picture.header.clefX, s.bottom1 - sp);
+        drawTabLetters (g, picture.header.clefX, s.tabTop, sp);
     }
 
     drawKeySignature (g, picture, s.bottom1, true);
@@ -197,6 +202,10 @@ void drawSystem (juce::Graphics& g, const ScorePicture& picture, const ScoreSyst
     }
 
     const auto cursorTick = (int32_t) std::floor (picture.cursorTicks);
+    if (!piano && picture.tabNotes != nullptr)
+        drawTabFrets (g, *picture.tabNotes, system, picture.timing.ticksPerBar, s.tabTop, sp,
+                      picture.cursor ? std::optional<int32_t> (cursorTick) : std::nullopt);
+
     if (picture.cursor && cursorTick >= from && cursorTick < to)
     {
         const float x = interpolatedX (system, picture.cursorTicks);
@@ -250,12 +259,17 @@ void drawScore (juce::Graphics& g, const ScorePicture& picture)
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (juce::Rectangle<float> (0.0f, 0.0f, picture.metrics.right + 14.0f, picture.areaHeight).getSmallestIntegerContainer());
     const auto& systems = *picture.systems;
+    const auto clip = g.getClipBounds();
     for (size_t i = 0; i < systems.size(); ++i)
     {
         if (picture.shownFirst >= 0 && ((int) i < picture.shownFirst || (int) i > picture.shownLast))
             continue;
         const float top = systems[i].top - picture.offsetY;
         if (top > picture.areaHeight || top + systems[i].height < 0.0f)
+            continue;
+        // The export draws its picture in bands: a line outside the band is not drawn at all.
+        const float margin = 2.0f * picture.metrics.sp;
+        if (top - margin > (float) clip.getBottom() || top + systems[i].height + margin < (float) clip.getY())
             continue;
         drawSystem (g, picture, systems[i], top);
     }

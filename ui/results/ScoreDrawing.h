@@ -2,12 +2,14 @@
 
 // Drawing the laid-out score: staves, brace, clefs, key and time signatures, bar lines and the
 // closing repeat sign (the chain loops), the playing slot's tint, chord symbols, the "Swing" mark,
-// the notes of every staff voice, the play cursor and the scroll bar. The score is always dark ink
+// the notes of every staff voice, the tablature under a guitar staff, the play cursor and the scroll
+// bar. The score is always dark ink
 // on paper, whatever the skin.
 //
 // Everything it draws comes in one record, so the drawing can be tested without a processor.
 
 #include "ui/results/ScoreLayout.h"
+#include "ui/results/TabSolver.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -37,6 +39,7 @@ struct ScorePicture
     const std::vector<ScoreSystem>* systems = nullptr;
     const std::vector<StaffVoice>* voices = nullptr;
     const std::vector<ChordSpan>* spans = nullptr;
+    const std::vector<guitartab::TabNote>* tabNotes = nullptr; // the guitar layouts' strings and frets
     ScoreTiming timing;
     ScoreMetrics metrics;
     ScoreHeader header;

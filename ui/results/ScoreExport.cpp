@@ -11,7 +11,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+#include <png.h>
 
 namespace score
 {
@@ -28,9 +36,302 @@ juce::String styleName (TonvexProcessor& processor)
     return theory::builtinStyles()[(size_t) theory::styleIndex (processor.param.style->load())].name;
 }
 
-bool writeImage (juce::ImageFileFormat& format, const juce::Image& image, juce::MemoryOutputStream& out)
+// Paper under a whole band. One row is set and copied down: the renderer's fill goes pixel by pixel.
+void fillWithPaper (juce::Image& image)
 {
-    return format.writeImageToStream (image, out) && out.getDataSize() > 0;
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+    if (data.width <= 0 || data.height <= 0)
+        return;
+    auto* first = data.getLinePointer (0);
+    for (int x = 0; x < data.width; ++x)
+        reinterpret_cast<juce::PixelRGB*> (data.getPixelPointer (x, 0))->setARGB (0xff, colours::paper.getRed(), colours::paper.getGreen(), colours::paper.getBlue());
+    const auto rowBytes = (size_t) data.width * (size_t) data.pixelStride;
+    for (int y = 1; y < data.height; ++y)
+        std::memcpy (data.getLinePointer (y), first, rowBytes);
+}
+
+// The picture: the export view, laid out once, and its title, drawn into any band of rows.
+class PicturePainter
+{
+public:
+    explicit PicturePainter (TonvexProcessor& p) : processor (p), view (p, true)
+    {
+        view.setBounds (0, 0, exportLogicalWidth, 200);
+        {
+            juce::Image probe (juce::Image::ARGB, 1, 1, true);
+            juce::Graphics g (probe);
+            view.paint (g);
+        }
+        const int e = std::max ((int) std::ceil (view.shownContentHeight()), minimumScoreHeight);
+        view.setBounds (0, 0, exportLogicalWidth, e + bottomMargin);
+
+        // A long chain is drawn smaller rather than in a picture too large to hold in memory.
+        scale = exportScale ((float) e);
+        width = juce::roundToInt ((float) exportLogicalWidth * scale);
+        height = juce::roundToInt (scale * (float) (e + titleHeight + bottomMargin));
+
+        const auto chain = chords::copyOfChain (processor);
+        const auto home = chords::homeKeyOf (processor.param.key->load(), processor.param.mode->load());
+        const int key = home.key, mode = home.mode;
+        juce::StringArray labels;
+        for (int i = 0; i < chain.count; ++i)
+            labels.add (chain.slots[(size_t) i].rest ? i18n::translate ("пауза") : chords::chordLabelInKey (chain, i, key, mode));
+        title = labels.joinIntoString (" - ");
+        const auto& modeRow = theory::modeTable[(size_t) chords::limitedMode (mode)];
+        const juce::String modeName = mode >= 0 && mode < theory::numModes ? i18n::translate (modeRow.name) : juce::String();
+        subtitle = exportKeyName (key, mode) + " " + modeName + juce::String::fromUTF8 ("  ·  ") + styleName (processor) + juce::String::fromUTF8 ("  ·  Quellory");
+    }
+
+    int pixelWidth() const noexcept { return width; }
+    int pixelHeight() const noexcept { return height; }
+
+    /** Paper, title and score in the picture's rows from `top` on, as many as the band holds. */
+    void paintRows (juce::Image& band, int top)
+    {
+        fillWithPaper (band);
+        juce::Graphics g (band);
+        g.addTransform (juce::AffineTransform::translation (0.0f, (float) -top));
+        g.addTransform (juce::AffineTransform::scale (scale));
+
+        const juce::Rectangle<int> titleBox (16, 10, exportLogicalWidth - 32, 24);
+        g.setColour (colours::ink);
+        g.setFont (look::skinFont (18.0f, true));
+        g.drawText (title, titleBox, juce::Justification::centredLeft, true);
+        g.setColour (juce::Colour (0xff6d6f78));
+        g.setFont (look::skinFont (12.0f, false));
+        g.drawText (subtitle, titleBox, juce::Justification::centredRight, true);
+
+        g.addTransform (juce::AffineTransform::translation (0.0f, (float) titleHeight));
+        view.paint (g);
+    }
+
+private:
+    TonvexProcessor& processor;
+    ScoreView view;
+    float scale = fullScale;
+    int width = 0, height = 0;
+    juce::String title, subtitle;
+};
+
+// The picture's rows as RGB bytes, top to bottom, drawn a band at a time: a band of a few megabytes
+// is drawn over and over instead of a picture of a hundred, whose fresh memory cost most of the time.
+template <typename RowSink>
+bool forEachRow (PicturePainter& painter, RowSink&& sink)
+{
+    constexpr int bandRows = 512;
+    const int w = painter.pixelWidth(), h = painter.pixelHeight();
+    juce::Image band (juce::Image::RGB, w, std::min (h, bandRows), false);
+    if (!band.isValid())
+        throw std::bad_alloc();
+    std::vector<unsigned char> row ((size_t) w * 3u);
+    for (int top = 0; top < h; top += band.getHeight())
+    {
+        painter.paintRows (band, top);
+        const juce::Image::BitmapData data (band, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < std::min (band.getHeight(), h - top); ++y)
+        {
+            auto* dst = row.data();
+            for (int x = 0; x < w; ++x)
+            {
+                const auto* pixel = reinterpret_cast<const juce::PixelRGB*> (data.getPixelPointer (x, y));
+                *dst++ = pixel->getRed();
+                *dst++ = pixel->getGreen();
+                *dst++ = pixel->getBlue();
+            }
+            if (!sink (row.data()))
+                return false;
+        }
+    }
+    return true;
+}
+
+// libpng reports errors by a long jump: every call into it sits in a method of its own, with
+// nothing on its frame that needs a destructor.
+class PngWriter
+{
+public:
+    explicit PngWriter (juce::MemoryOutputStream& output) : out (output)
+    {
+        png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        if (png != nullptr)
+            info = png_create_info_struct (png);
+        failed = png == nullptr || info == nullptr;
+    }
+
+    ~PngWriter() { png_destroy_write_struct (png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr); }
+
+    bool begin (int width, int height)
+    {
+        if (failed)
+            return false;
+        if (setjmp (png_jmpbuf (png)))
+            return fail();
+        png_set_write_fn (png, this, writeData, flushData);
+        png_set_IHDR (png, info, (png_uint_32) width, (png_uint_32) height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                      PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+        // A score is mostly paper and lines whose rows repeat, which light compression finds without
+        // any filter: close to the size of libpng's adaptive filter search at a fraction of its time.
+        png_set_filter (png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png_set_compression_level (png, 1);
+        png_write_info (png, info);
+        return true;
+    }
+
+    bool write (unsigned char* row)
+    {
+        if (failed)
+            return false;
+        if (setjmp (png_jmpbuf (png)))
+            return fail();
+        png_write_row (png, row);
+        return true;
+    }
+
+    bool finish()
+    {
+        if (failed)
+            return false;
+        if (setjmp (png_jmpbuf (png)))
+            return fail();
+        png_write_end (png, info);
+        return out.getDataSize() > 0;
+    }
+
+private:
+    bool fail() noexcept
+    {
+        failed = true;
+        return false;
+    }
+
+    static void writeData (png_structp png, png_bytep bytes, png_size_t length)
+    {
+        auto* self = static_cast<PngWriter*> (png_get_io_ptr (png));
+        bool written = false;
+        try
+        {
+            written = self->out.write (bytes, length);
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        if (!written)
+            png_error (png, "the encoded picture could not be stored");
+    }
+
+    static void flushData (png_structp) {}
+
+    juce::MemoryOutputStream& out;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    bool failed = false;
+};
+
+// The same for libjpeg, whose error handler jumps back instead of ending the program.
+class JpegWriter
+{
+public:
+    JpegWriter()
+    {
+        compress.err = jpeg_std_error (&errors.manager);
+        errors.manager.error_exit = [] (j_common_ptr info)
+        { std::longjmp (reinterpret_cast<ErrorJump*> (info->err)->jump, 1); };
+        if (setjmp (errors.jump))
+        {
+            failed = true;
+            return;
+        }
+        jpeg_create_compress (&compress);
+        created = true;
+    }
+
+    ~JpegWriter()
+    {
+        if (created)
+            jpeg_destroy_compress (&compress);
+        std::free (buffer);
+    }
+
+    bool begin (int width, int height, int quality)
+    {
+        if (failed)
+            return false;
+        if (setjmp (errors.jump))
+            return fail();
+        jpeg_mem_dest (&compress, &buffer, &size);
+        compress.image_width = (JDIMENSION) width;
+        compress.image_height = (JDIMENSION) height;
+        compress.input_components = 3;
+        compress.in_color_space = JCS_RGB;
+        jpeg_set_defaults (&compress);
+        // The framework's JPEG writer's settings, so that the file is the one it would write.
+        compress.dct_method = JDCT_FLOAT;
+        compress.optimize_coding = TRUE;
+        jpeg_set_quality (&compress, quality, TRUE);
+        jpeg_start_compress (&compress, TRUE);
+        return true;
+    }
+
+    bool write (unsigned char* row)
+    {
+        if (failed)
+            return false;
+        if (setjmp (errors.jump))
+            return fail();
+        JSAMPROW rows[1] = { row };
+        jpeg_write_scanlines (&compress, rows, 1);
+        return true;
+    }
+
+    bool finish()
+    {
+        if (failed)
+            return false;
+        if (setjmp (errors.jump))
+            return fail();
+        jpeg_finish_compress (&compress);
+        return size > 0;
+    }
+
+    juce::MemoryBlock bytes() const { return juce::MemoryBlock (buffer, (size_t) size); }
+
+private:
+    struct ErrorJump
+    {
+        jpeg_error_mgr manager {};
+        std::jmp_buf jump {};
+    };
+
+    bool fail() noexcept
+    {
+        failed = true;
+        return false;
+    }
+
+    jpeg_compress_struct compress {};
+    ErrorJump errors;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    bool created = false, failed = false;
+};
+
+bool encodePng (PicturePainter& painter, juce::MemoryOutputStream& out)
+{
+    PngWriter png (out);
+    return png.begin (painter.pixelWidth(), painter.pixelHeight()) && forEachRow (painter, [&] (unsigned char* row)
+                                                                                  { return png.write (row); }) &&
+        png.finish();
+}
+
+bool encodeJpeg (PicturePainter& painter, juce::MemoryBlock& out)
+{
+    JpegWriter jpeg;
+    if (!(jpeg.begin (painter.pixelWidth(), painter.pixelHeight(), juce::roundToInt (jpegQuality * 100.0f)) && forEachRow (painter, [&] (unsigned char* row)
+                                                                                                                           { return jpeg.write (row); }) &&
+          jpeg.finish()))
+        return false;
+    out = jpeg.bytes();
+    return out.getSize() > 0;
 }
 } // namespace
 
@@ -62,47 +363,11 @@ juce::String exportKeyName (int key, int mode)
 
 juce::Image renderScoreImage (TonvexProcessor& processor)
 {
-    ScoreView view (processor, true);
-    view.setBounds (0, 0, exportLogicalWidth, 200);
-    {
-        juce::Image probe (juce::Image::ARGB, 1, 1, true);
-        juce::Graphics g (probe);
-        view.paint (g);
-    }
-    const int e = std::max ((int) std::ceil (view.shownContentHeight()), minimumScoreHeight);
-    view.setBounds (0, 0, exportLogicalWidth, e + bottomMargin);
-
-    // A long chain is drawn smaller rather than in a picture too large to hold in memory.
-    const float scale = exportScale ((float) e);
-    // Opaque paper needs no alpha channel: a quarter less memory, and less for the encoders to do.
-    juce::Image image (juce::Image::RGB, juce::roundToInt ((float) exportLogicalWidth * scale),
-                       juce::roundToInt (scale * (float) (e + titleHeight + bottomMargin)), false);
+    PicturePainter painter (processor);
+    juce::Image image (juce::Image::RGB, painter.pixelWidth(), painter.pixelHeight(), false);
     if (!image.isValid())
         throw std::bad_alloc();
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    g.fillAll (colours::paper);
-
-    const auto chain = chords::copyOfChain (processor);
-    const auto home = chords::homeKeyOf (processor.param.key->load(), processor.param.mode->load());
-    const int key = home.key, mode = home.mode;
-    juce::StringArray labels;
-    for (int i = 0; i < chain.count; ++i)
-        labels.add (chain.slots[(size_t) i].rest ? i18n::translate ("пауза") : chords::chordLabelInKey (chain, i, key, mode));
-    const juce::Rectangle<int> titleBox (16, 10, exportLogicalWidth - 32, 24);
-    g.setColour (colours::ink);
-    g.setFont (look::skinFont (18.0f, true));
-    g.drawText (labels.joinIntoString (" - "), titleBox, juce::Justification::centredLeft, true);
-
-    const auto& modeRow = theory::modeTable[(size_t) chords::limitedMode (mode)];
-    const juce::String modeName = mode >= 0 && mode < theory::numModes ? i18n::translate (modeRow.name) : juce::String();
-    const auto subtitle = exportKeyName (key, mode) + " " + modeName + juce::String::fromUTF8 ("  ·  ") + styleName (processor) + juce::String::fromUTF8 ("  ·  Quellory");
-    g.setColour (juce::Colour (0xff6d6f78));
-    g.setFont (look::skinFont (12.0f, false));
-    g.drawText (subtitle, titleBox, juce::Justification::centredRight, true);
-
-    g.addTransform (juce::AffineTransform::translation (0.0f, (float) titleHeight));
-    view.paint (g);
+    painter.paintRows (image, 0);
     return image;
 }
 
@@ -154,26 +419,24 @@ bool writeScoreFile (TonvexProcessor& processor, int itemId, const juce::File& t
     {
         if (itemId == exportPng || itemId == exportPdf)
         {
-            const auto image = renderScoreImage (processor);
-            juce::MemoryOutputStream encoded;
+            PicturePainter painter (processor);
             if (itemId == exportPng)
             {
-                juce::PNGImageFormat png;
-                if (!writeImage (png, image, encoded))
+                juce::MemoryOutputStream encoded;
+                if (!encodePng (painter, encoded))
                 {
                     error = "the picture could not be encoded";
                     return false;
                 }
                 return safefile::replaceFile (target, encoded.getData(), encoded.getDataSize(), error, openStream);
             }
-            juce::JPEGImageFormat jpeg;
-            jpeg.setQuality (jpegQuality);
-            if (!writeImage (jpeg, image, encoded))
+            juce::MemoryBlock jpeg;
+            if (!encodeJpeg (painter, jpeg))
             {
                 error = "the picture could not be encoded";
                 return false;
             }
-            const auto pdf = buildScorePdf (encoded.getMemoryBlock(), image.getWidth(), image.getHeight());
+            const auto pdf = buildScorePdf (jpeg, painter.pixelWidth(), painter.pixelHeight());
             return safefile::replaceFile (target, pdf.getData(), pdf.getSize(), error, openStream);
         }
 

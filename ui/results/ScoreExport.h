@@ -2,7 +2,8 @@
 
 // Saving the score: as a PNG picture, as a one-page PDF around one JPEG image, or as a Standard MIDI
 // File for notation editors. The picture is an off-screen score view painted at three times its
-// size under a title (the chord symbols) and a subtitle (key, mode, style). Every file is made in
+// size under a title (the chord symbols) and a subtitle (key, mode, style). The files are encoded
+// from bands of rows drawn one after another, so the whole picture is never held at once. Every file is made in
 // memory and then put in place of the target in one step, so a failed save leaves what was there.
 //
 // Message thread only.
@@ -43,7 +44,7 @@ float exportScale (float contentHeight) noexcept;
 /** The key's name for the subtitle: flats when the parent major key is written with flats. */
 juce::String exportKeyName (int key, int mode);
 
-/** The picture: title, subtitle and score on paper. Throws std::bad_alloc when there is no memory
+/** The picture in one image: title, subtitle and score on paper, the rows the files hold. Throws std::bad_alloc when there is no memory
     for it (the writers catch it). */
 juce::Image renderScoreImage (TonvexProcessor& processor);
 

@@ -9,6 +9,7 @@
 #include "ui/palettes/ChordLabels.h"
 #include "ui/palettes/ProcessorKey.h"
 #include "ui/results/ScoreExport.h"
+#include "ui/results/TabStrip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,6 @@ namespace
 constexpr juce::uint64 fnvPrime = 0x100000001B3ull;
 constexpr int refreshMs = 33;
 constexpr juce::uint32 timelineMaxAgeMs = 301, repaintMaxAgeMs = 400, followAfterWheelMs = 4000;
-constexpr float guitarStripReserve = 70.0f;
 
 // The layout menu's items, in score-mode order: the menu text and the button's short name.
 struct LayoutText
@@ -97,7 +97,7 @@ std::vector<offline::ArrangementNote> ScoreView::renderTimeline() const
 
 float ScoreView::reserve() const noexcept
 {
-    return !exportMode && shownLayout (juce::jlimit (0, 2, processor.scoreView)) != 0 ? guitarStripReserve : 0.0f;
+    return !exportMode && shownLayout (juce::jlimit (0, 2, processor.scoreView)) != 0 ? fretboardStripHeight : 0.0f;
 }
 
 bool ScoreView::swingShown (const ScoreMetre& metre) const
@@ -162,16 +162,28 @@ void ScoreView::paint (juce::Graphics& g)
     const auto spans = chordSpans (chain, key, mode, timing);
     cursor = scoreCursor (processor.loopBarPosition.load(), chain, timing.ticksPerBar, exportMode);
 
-    // The staff voices: chord notes on the treble staff, the bass line on the bass staff. The guitar
-    // layouts build their own voices from the guitar arrangement here once it exists.
-    const auto notes = timelineNotes (timeline);
+    // The staff voices: in the piano layout chord notes on the treble staff and the bass line on the
+    // bass staff; in the guitar layouts the arrangement on the guitar staff, an octave above the sound.
     const auto playTick = cursor.shown ? std::optional<int32_t> (cursor.tick) : std::nullopt;
-    std::vector<StaffVoice> voices (2);
-    voices[0].events = buildVoiceEvents (collectStaffNotes (notes, timing, 0), timing, playTick);
-    voices[1].events = buildVoiceEvents (collectStaffNotes (notes, timing, 1), timing, playTick);
-    voices[1].treble = false;
+    std::vector<StaffVoice> voices;
+    std::vector<GuitarSlot> slots;
+    if (layoutMode != 0)
+    {
+        slots = guitarSlots (processor, timing.ticksPerBar);
+        guitarTab.update (timeline, (uint64_t) timelineHash, slots, timing, scoreMode);
+        voices = guitarStaffVoices (guitarTab.tabNotes, timing, scoreMode, metrics.sp, playTick);
+    }
+    else
+    {
+        const auto notes = timelineNotes (timeline);
+        voices.resize (2);
+        voices[0].events = buildVoiceEvents (collectStaffNotes (notes, timing, 0), timing, playTick);
+        voices[1].events = buildVoiceEvents (collectStaffNotes (notes, timing, 1), timing, playTick);
+        voices[1].treble = false;
+    }
+    const juce::uint64 tabKey = layoutMode != 0 ? guitarTab.tabKey : 0u;
 
-    juce::uint64 k = 7u * (juce::uint64) layoutMode + 977u * (juce::uint64) (juce::int64) (mode + 12 * key) + 131u * (juce::uint64) getWidth() + 7919u * (juce::uint64) timing.ticksPerBar + 104729u * (juce::uint64) timing.totalTicks + 3u * (exportMode ? 1u : 0u) + 31u * (juce::uint64) timelineHash;
+    juce::uint64 k = 7u * (juce::uint64) layoutMode + 977u * (juce::uint64) (juce::int64) (mode + 12 * key) + 131u * (juce::uint64) getWidth() + 7919u * (juce::uint64) timing.ticksPerBar + 104729u * (juce::uint64) timing.totalTicks + 3u * (exportMode ? 1u : 0u) + 31u * (juce::uint64) timelineHash + 61u * tabKey;
     if ((juce::int64) k != layoutKey || systems.empty())
     {
         layoutKey = (juce::int64) k;
@@ -238,6 +250,7 @@ void ScoreView::paint (juce::Graphics& g)
     picture.systems = &systems;
     picture.voices = &voices;
     picture.spans = &spans;
+    picture.tabNotes = layoutMode != 0 ? &guitarTab.tabNotes : nullptr;
     picture.timing = timing;
     picture.metrics = metrics;
     picture.header = header;
@@ -262,7 +275,12 @@ void ScoreView::paint (juce::Graphics& g)
     drawScore (g, picture);
 
     if (!exportMode)
+    {
         drawScrollBar (g, bounds.getWidth(), area, contentHeight, scrollY);
+        if (layoutMode != 0)
+            drawFretboardStrip (g, bounds.getWidth(), bounds.getHeight(), guitarTab.tabNotes, slots,
+                                processor.playingSlot.load(), playTick);
+    }
 }
 
 void ScoreView::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)

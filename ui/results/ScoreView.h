@@ -3,12 +3,14 @@
 // The score page: the chain as music notation, drawn from the display timeline so that it shows
 // what the chosen style plays. It follows playback (cursor, tinted slot, the playing line kept in
 // view) on its own timer while visible, scrolls by whole lines with the wheel, and offers the
-// layout menu and the save menu that the panel's buttons show. The export builds a second,
+// layout menu and the save menu that the panel's buttons show. The guitar layouts add a tablature
+// staff under each system and, on screen, a fretboard strip at the foot of the view. The export builds a second,
 // off-screen view in export mode (larger staff space, no cursor, no scrolling).
 //
 // Message thread only. The chain is copied under its lock; playback values are read as atomics.
 
 #include "processor/Timeline.h"
+#include "ui/results/GuitarArrangement.h"
 #include "ui/results/ScoreDrawing.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,13 +26,9 @@ namespace score
 /** Milliseconds from `since` to `now` on the framework's 32-bit counter, correct across its wrap. */
 inline juce::uint32 elapsedMs (juce::uint32 now, juce::uint32 since) noexcept { return now - since; }
 
-/** The layout a score mode draws now. The guitar staff with tablature and the fingerstyle
-    arrangement (modes 1 and 2) draw the piano grand staff until their arrangement is built in. */
-inline int shownLayout (int scoreMode) noexcept
-{
-    juce::ignoreUnused (scoreMode);
-    return 0;
-}
+/** The layout a score mode draws: 0 the piano grand staff, 1 the guitar staff with tablature of the
+    style's chords and bass, 2 the guitar staff with tablature of the fingerstyle arrangement. */
+inline int shownLayout (int scoreMode) noexcept { return juce::jlimit (0, 2, scoreMode); }
 
 /** The cursor: where the play position falls in the chain, wrapped into it. */
 struct ScoreCursor
@@ -78,6 +76,8 @@ public:
     int layoutCount() const noexcept { return layouts; }
     /** The cursor of the last paint. */
     const ScoreCursor& lastCursor() const noexcept { return cursor; }
+    /** The strings and frets of the last paint in a guitar layout. */
+    const std::vector<guitartab::TabNote>& shownTab() const noexcept { return guitarTab.tabNotes; }
 
     /** Runs one step of the refresh timer with a given millisecond count; true when it asked for a
         repaint. */
@@ -113,6 +113,7 @@ private:
     bool relayoutPending = true;
     int layouts = 0;
     ScoreCursor cursor;
+    GuitarTab guitarTab;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScoreView)
     JUCE_DECLARE_NON_COPYABLE (ScoreView)

@@ -201,6 +201,50 @@ TEST_F (ScoreFiles, ThePdfIsReadByPopplerAsOneLandscapeA4Page)
     savePng (page, "score-export-pdf-page");
 }
 
+// The files are encoded from bands of rows drawn one after another. The PNG holds the picture drawn
+// in one piece, but for the last bit of smoothing on a few edges (the bands' coordinates round a
+// little differently), and the PDF holds the JPEG the framework writes of those rows at quality 95.
+TEST_F (ScoreFiles, ThePngAndThePdfsImageHoldThePictureDrawnInOnePiece)
+{
+    const auto picture = score::renderScoreImage (f.processor());
+
+    const auto png = folder.getChildFile ("whole.png");
+    juce::String error;
+    ASSERT_TRUE (score::writeScoreFile (f.processor(), score::exportPng, png, error)) << error;
+    const auto decoded = juce::ImageFileFormat::loadFrom (png);
+    ASSERT_TRUE (decoded.isValid());
+    ASSERT_EQ (decoded.getBounds(), picture.getBounds());
+    int differing = 0, largest = 0;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+        {
+            const auto a = decoded.getPixelAt (x, y), b = picture.getPixelAt (x, y);
+            const int difference = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                               std::abs (a.getBlue() - b.getBlue()) });
+            differing += difference > 0 ? 1 : 0;
+            largest = std::max (largest, difference);
+        }
+    EXPECT_LE (largest, 3);
+    EXPECT_LT (differing, picture.getWidth() * picture.getHeight() / 1000);
+
+    const auto pdf = folder.getChildFile ("whole.pdf");
+    ASSERT_TRUE (score::writeScoreFile (f.processor(), score::exportPdf, pdf, error)) << error;
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (pdf.loadFileAsData (bytes));
+    juce::MemoryOutputStream expected;
+    juce::JPEGImageFormat jpeg;
+    jpeg.setQuality (0.95f);
+    ASSERT_TRUE (jpeg.writeImageToStream (decoded, expected));
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const std::string file (data, data + bytes.getSize());
+    const auto start = file.find ("stream\n", file.find ("5 0 obj"));
+    ASSERT_NE (start, std::string::npos);
+    const auto end = file.find ("\nendstream", start);
+    ASSERT_NE (end, std::string::npos);
+    EXPECT_TRUE (file.substr (start + 7, end - start - 7) == std::string (static_cast<const char*> (expected.getData()), expected.getDataSize()))
+        << "the PDF's image is the framework's JPEG of the rows, " << expected.getDataSize() << " bytes, not " << end - start - 7;
+}
+
 TEST_F (ScoreFiles, TheMidiIsReadByMido)
 {
     const auto target = folder.getChildFile ("score.mid");

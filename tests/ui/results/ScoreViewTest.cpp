@@ -246,15 +246,28 @@ TEST_F (ScoreViewed, TheLayoutMenuTicksTheStoredModeAndChoosingStoresIt)
     EXPECT_EQ (score::ScoreView::layoutCaption (7), score::ScoreView::layoutCaption (2)) << "a stored mode is clamped";
 }
 
-TEST_F (ScoreViewed, TheGuitarModesShowThePianoLayoutForNow)
+TEST_F (ScoreViewed, TheGuitarModesLayOutOneStaffWithTablatureInsteadOfTheGrandStaff)
 {
     longChain (4);
     f->scoreView = 0;
     paint();
     const auto piano = view.shownSystems();
-    f->scoreView = 1;
+    const float pianoHeight = view.shownContentHeight();
+    for (const int mode : { 1, 2 })
+    {
+        f->scoreView = mode;
+        paint();
+        ASSERT_FALSE (view.shownSystems().empty()) << mode;
+        EXPECT_NE (view.shownContentHeight(), pianoHeight) << "a guitar staff and its tablature are laid out, mode " << mode;
+        EXPECT_FALSE (view.shownTab().empty()) << mode;
+        for (const auto& note : view.shownTab())
+        {
+            EXPECT_GE (note.string, 0) << mode;
+            EXPECT_LE (note.string, 5) << mode;
+        }
+    }
+    f->scoreView = 0;
     paint();
-    ASSERT_EQ (view.shownSystems().size(), piano.size());
-    EXPECT_EQ (view.shownSystems()[0].barXs, piano[0].barXs);
+    EXPECT_EQ (view.shownSystems()[0].barXs, piano[0].barXs) << "back to the piano layout";
 }
 } // namespace
