@@ -788,6 +788,7 @@ const TextPair chinesePairs[] = {
     { "Replace the file?", "替换文件？" },
     { "This file already holds another style or melody:", "此文件中已有另一个风格或旋律：" },
     { "Replace", "替换" },
+    { "Could not read this style or melody file:", "无法读取这个风格或旋律文件:" },
 };
 
 const std::size_t chinesePairCount = std::size (chinesePairs);

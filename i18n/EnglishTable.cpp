@@ -765,6 +765,7 @@ const TextPair englishPairs[] = {
     { "Заменить файл?", "Replace the file?" },
     { "В этом файле уже лежит другой стиль или мелодия:", "This file already holds another style or melody:" },
     { "Заменить", "Replace" },
+    { "Не получилось прочитать этот файл стиля или мелодии:", "Could not read this style or melody file:" },
 };
 
 const std::size_t englishPairCount = sizeof (englishPairs) / sizeof (englishPairs[0]);

@@ -791,6 +791,7 @@ const TextPair frenchPairs[] = {
     { "Replace the file?", "Remplacer le fichier ?" },
     { "This file already holds another style or melody:", "Ce fichier contient déjà un autre style ou une autre mélodie :" },
     { "Replace", "Remplacer" },
+    { "Could not read this style or melody file:", "Impossible de lire ce fichier de style ou de mélodie :" },
 };
 
 const std::size_t frenchPairCount = std::size (frenchPairs);

@@ -791,6 +791,7 @@ const TextPair germanPairs[] = {
     { "Replace the file?", "Datei ersetzen?" },
     { "This file already holds another style or melody:", "Diese Datei enthält bereits einen anderen Stil oder eine andere Melodie:" },
     { "Replace", "Ersetzen" },
+    { "Could not read this style or melody file:", "Diese Stil- oder Melodiedatei konnte nicht gelesen werden:" },
 };
 
 const std::size_t germanPairCount = std::size (germanPairs);

@@ -788,6 +788,7 @@ const TextPair italianPairs[] = {
     { "Replace the file?", "Sostituire il file?" },
     { "This file already holds another style or melody:", "Questo file contiene già un altro stile o un'altra melodia:" },
     { "Replace", "Sostituisci" },
+    { "Could not read this style or melody file:", "Impossibile leggere questo file di stile o di melodia:" },
 };
 
 const std::size_t italianPairCount = std::size (italianPairs);

@@ -788,6 +788,7 @@ const TextPair japanesePairs[] = {
     { "Replace the file?", "ファイルを置き換えますか？" },
     { "This file already holds another style or melody:", "このファイルには別のスタイルまたはメロディーがすでに保存されています：" },
     { "Replace", "置き換える" },
+    { "Could not read this style or melody file:", "このスタイルまたはメロディのファイルを読み込めませんでした:" },
 };
 
 const std::size_t japanesePairCount = std::size (japanesePairs);

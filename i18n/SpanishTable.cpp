@@ -791,6 +791,7 @@ const TextPair spanishPairs[] = {
     { "Replace the file?", "¿Reemplazar el archivo?" },
     { "This file already holds another style or melody:", "Este archivo ya contiene otro estilo u otra melodía:" },
     { "Replace", "Reemplazar" },
+    { "Could not read this style or melody file:", "No se pudo leer este archivo de estilo o de melodía:" },
 };
 
 const std::size_t spanishPairCount = std::size (spanishPairs);

@@ -16,7 +16,6 @@ namespace panel
 namespace
 {
 constexpr int tickMs = 33;
-constexpr int undoEveryTicks = 8;
 constexpr int tooltipDelayMs = 500;
 
 // The language menu lists English first; item ids are language + 1.
@@ -60,6 +59,8 @@ bool MainPanel::sectionWaitingShown (int section, int pendingSection, juce::uint
 MainPanel::MainPanel (TonvexProcessor& p)
     : processor (p),
       standalone (p.getDeliverable() == deliverable::Kind::application),
+      // The address is fixed here: JUCE 7's setURL copies the empty post data through a null pointer.
+      updateLink ({}, juce::URL (updatecheck::siteUrl() + "/#download")),
       barLocks (p),
       modulateView (p),
       styleEditor (p),
@@ -176,20 +177,6 @@ bool MainPanel::isIdle() const
     return !editorOpen && fileChooser == nullptr && analysisBusyName.isEmpty() && !recordStopPending;
 }
 
-void MainPanel::timerCallback()
-{
-    ++tickCount;
-    if (tickCount % undoEveryTicks == 0)
-        processor.undoTick();
-    updateSectionBlink();
-    // A switch that waited for the bar line has happened: the toggles follow.
-    if (!sectionButtons[(size_t) juce::jlimit (0, 2, processor.activeVariant.load())].getToggleState())
-        refreshSectionButtons();
-    fillKeyNames (keyBox, juce::roundToInt (processor.param.mode->load()));
-    refreshViews();
-    offerUpdateNotice();
-}
-
 void MainPanel::updateSectionBlink()
 {
     const int pending = processor.pendingVariant.load();
@@ -228,36 +215,6 @@ void MainPanel::showLanguageMenu()
                             if (safe->onLanguage)
                                 safe->onLanguage (result - 1);
                         });
-}
-
-void MainPanel::paint (juce::Graphics& g)
-{
-    const auto& c = look::SkinColours;
-    const auto& s = look::currentSkin;
-    g.fillAll (c.background);
-
-    for (auto card : { headerArea, pageArea, chainArea, soundArea, drumsArea, melodyArea, keyboardArea })
-    {
-        if (card.isEmpty())
-            continue;
-        const auto area = card.toFloat();
-        g.setGradientFill (juce::ColourGradient::vertical (s.cardFillTop, area.getY(), s.cardFillBottom, area.getBottom()));
-        g.fillRoundedRectangle (area, s.panelRadius);
-        look::drawSketchBox (g, juce::Colours::transparentBlack, s.cardOutline, area, s.panelRadius, juce::jmax (1.0f, s.strokeWidth));
-    }
-
-    // The logo and the two-coloured wordmark; a click on them opens the about box.
-    look::drawLogo (g, juce::Rectangle<float> ((float) headerArea.getX() + 12.0f, (float) headerArea.getY() + 11.0f, 46.0f, 46.0f));
-    const auto wordFont = look::skinFont (21.0f, true);
-    g.setFont (wordFont);
-    const juce::String first ("Quell"), second ("ory");
-    const int firstWidth = (int) std::ceil (look::textWidth (wordFont, first));
-    g.setColour (s.styleColour (4));
-    g.drawText (first, headerArea.getX() + 70, headerArea.getY() + 13, 200, 24, juce::Justification::centredLeft, true);
-    const auto header = s.styleColour (3);
-    const float brightness = std::sqrt (0.241f * header.getFloatRed() * header.getFloatRed() + 0.691f * header.getFloatGreen() * header.getFloatGreen() + 0.068f * header.getFloatBlue() * header.getFloatBlue());
-    g.setColour (juce::Colour (brightness > 0.6f ? 0xffc99400 : 0xfff5c542));
-    g.drawText (second, headerArea.getX() + 70 + firstWidth, headerArea.getY() + 13, 120, 24, juce::Justification::centredLeft, true);
 }
 
 void MainPanel::mouseMove (const juce::MouseEvent& e)

@@ -152,6 +152,7 @@ public:
     juce::TextButton moodsButton, prevPresetButton, nextPresetButton, savePresetButton, saveAsPresetButton;
     PaintedPanel sideChainPanel;
     juce::String analysisBusyName; // the file whose chords are being found, empty when none
+    bool fileHover = false; // a file is dragged over the panel
     std::unique_ptr<juce::FileChooser> fileChooser; // the open file dialog, if any
     juce::File currentPresetFile; // the user preset opened last, which the save button writes into
     int selectedPreset = -1; // the picker list's position applied or opened last; -1 none
@@ -358,9 +359,39 @@ public:
     static juce::String defaultTypefaceFor (int language);
 
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    // The colour the topmost overlay lays over the panel's edge (transparent when none is open), so
+    // the window around the panel can be dimmed alike.
+    juce::Colour overlayShade() const;
+    // The whole panel's background in the skin's style (plain, notebook, wood or glass).
+    void paintBackground (juce::Graphics&);
     void resized() override;
     void mouseMove (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+
+    // The housekeeping tick: every 33 ms, and once from the constructor. Public so that a test can
+    // run a tick by hand.
+    void timerCallback() override;
+
+    //==============================================================================
+    // What the housekeeping tick keeps between ticks (in PanelTimer.cpp).
+    int whiteKeyDegree = -1; // the scale degree last played on the white keys, -1 when none
+    juce::String timeSigNote; // the host's metre while the metre box says Auto, else ""
+    bool hostRecordState = false; // last seen: notes are going into the host's MIDI input
+    bool focusGrabbed = false; // the application's panel has taken the keyboard focus once
+    juce::String userStylesKey, userRhythmsKey; // what the two lists were last built for; "" rebuilds
+    juce::Array<juce::File> userStyles, userRhythms; // the user files the lists show, in list order
+
+    // The style and melody-rhythm lists' choices by item id (in PanelLists.cpp).
+    void chooseStyle (int id);
+    void chooseRhythm (int id);
+    void rebuildStyleList();
+    void rebuildRhythmList();
+
+    // The record button's caption while a take runs this many seconds: "■  Стоп  1:05".
+    static juce::String recordingCaption (double seconds);
+    // The page row's hint of the key in force at the selected slot: "" at the home key.
+    static juce::String keyContextText (theory::KeyInEffect inEffect, theory::KeyInEffect home);
 
     // How often a waiting section blinks: on and off for this long each.
     static constexpr int waitingBlinkMs = 250;
@@ -368,7 +399,6 @@ public:
     static bool sectionWaitingShown (int section, int pendingSection, juce::uint32 milliseconds) noexcept;
 
 private:
-    void timerCallback() override;
     void showLanguageMenu();
     void updateSectionBlink();
 
@@ -414,10 +444,35 @@ private:
     void showMidiDragMenu();
     void offerUpdateNotice();
 
+    // The parts of paint (in PanelPaint.cpp).
+    void paintDecoratedBackground (juce::Graphics&);
+    juce::Image backgroundImage; // the decorated background as last drawn, at the screen's resolution
+    juce::String backgroundKey; // what it was drawn for: skin, size, layout and pixel scale
+    void paintHeaderText (juce::Graphics&);
+    void paintLegend (juce::Graphics&, juce::Colour separator);
+    void paintPresetStrip (juce::Graphics&);
+    void paintKeyboardStatus (juce::Graphics&);
+
+    // The housekeeping tick's steps (in PanelTimer.cpp).
+    void followExploreSettings();
+    void drainWhiteKeyChords();
+    void updatePlayCaption();
+    void updateSectionTexts();
+    void showUpdateLink();
+    void followSectionSwitch();
+    void dimSwitchedOffGroups();
+    void everyEighthTick();
+    void updateTimeSigNote();
+    void updateRecordButton();
+    void updateHostRecordStatus();
+
     // What the timer last saw of the playback and of the chain, to repaint only on a change.
     int lastPlayingSlot = -1;
     double lastPlayPosition = -1.0;
     juce::int64 lastChainStamp = -1;
+    int lastSelectedSlot = -9;
+    juce::uint32 lastFullChainRepaint = 0;
+    int lastVariantSwitches = 0;
     juce::String skippedNoticeSeen; // a found version the user skipped: the setting is read again only now and then
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainPanel)

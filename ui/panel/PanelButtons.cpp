@@ -250,6 +250,9 @@ void MainPanel::wireCommandButtons()
     creditLink.setTooltip (i18n::translate ("Открыть сайт программы"));
     creditLink.setFont (look::skinFont (12.0f, false), false, juce::Justification::centredLeft);
     creditLink.setColour (juce::HyperlinkButton::textColourId, colours.textDim);
+    // Takes the credit link's place once the update check has found a newer version.
+    updateLink.setFont (look::skinFont (12.0f, true), false, juce::Justification::centredLeft);
+    updateLink.setColour (juce::HyperlinkButton::textColourId, colours.accent);
 
     wireHostSlot();
 }
@@ -342,9 +345,14 @@ void MainPanel::refreshSectionButtons()
         auto& button = sectionButtons[(size_t) i];
         const bool open = processor.activeVariant == i;
         const bool filled = open || processor.variantSlots[(size_t) i].getSize() > 0;
-        button.setToggleState (open, juce::dontSendNotification);
-        button.setColour (juce::TextButton::textColourOnId, colours.onAccent);
-        button.setColour (juce::TextButton::textColourOffId, filled ? colours.text : colours.textDim);
+        // Written only when they differ: the timer renews them every few ticks.
+        if (button.getToggleState() != open)
+            button.setToggleState (open, juce::dontSendNotification);
+        if (button.findColour (juce::TextButton::textColourOnId) != colours.onAccent)
+            button.setColour (juce::TextButton::textColourOnId, colours.onAccent);
+        const auto off = filled ? colours.text : colours.textDim;
+        if (button.findColour (juce::TextButton::textColourOffId) != off)
+            button.setColour (juce::TextButton::textColourOffId, off);
     }
 }
 

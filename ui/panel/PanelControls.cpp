@@ -401,6 +401,8 @@ void MainPanel::buildKeyAndSoundControls()
     addCaptionedControl (styleBox, styleLabel, i18n::translate ("Стиль"));
     styleBox.maxStepId = listActionsFrom;
     styleBox.setTooltip (i18n::translate ("Стиль: ритмический рисунок аккордов и баса."));
+    styleBox.onChange = [this]
+    { chooseStyle (styleBox.getSelectedId()); };
 }
 
 void MainPanel::buildLevelControls()
@@ -475,6 +477,8 @@ void MainPanel::buildMelodyDrumsAndKeyboardControls()
     addCaptionedControl (melRhythmBox, melRhythmLabel, i18n::translate ("Ритм мелодии"));
     melRhythmBox.maxStepId = listActionsFrom;
     melRhythmBox.setTooltip (i18n::translate ("Ритм авто-мелодии: ровные доли, синкопы, триоли, пунктир (долгая-короткая) или долгие ноты."));
+    melRhythmBox.onChange = [this]
+    { chooseRhythm (melRhythmBox.getSelectedId()); };
 
     addParamToggle (drumsOnToggle, "Играть ударные", params::id::drumsOn);
     drumsOnToggle.setTooltip (i18n::translate ("Барабанщик под цепочку. Ноты ударных идут на канал 10 — в перетаскиваемый MIDI и в запись."));

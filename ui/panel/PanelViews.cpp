@@ -55,6 +55,7 @@ const juce::Rectangle<int> chainViewBounds { 20, 516, 1128, 94 };
 const juce::Rectangle<int> logoArea { 22, 20, 220, 52 };
 constexpr int pageRowY = 97, pageRowHeight = 30;
 constexpr int playheadMargin = 7;
+constexpr juce::uint32 fullChainRepaintMs = 1001;
 constexpr int skipRecheckTicks = 30; // about a second
 
 juce::String dragPartName (int part)
@@ -375,11 +376,19 @@ void MainPanel::layoutViews()
 void MainPanel::refreshViews()
 {
     const auto chain = chords::copyOfChain (processor);
-
-    // Only the old and new playing slot and the strips around the old and new playhead are repainted.
+    const auto now = juce::Time::getMillisecondCounter();
     const int playing = processor.playingSlot.load();
     const double position = processor.loopBarPosition.load();
-    if (playing != lastPlayingSlot || position != lastPlayPosition)
+    const int selected = processor.selectedSlot;
+
+    // The whole chain at least once a second and whenever the selection moves; in between only the
+    // old and new playing slot and the strips around the old and new playhead.
+    if (selected != lastSelectedSlot || now - lastFullChainRepaint >= fullChainRepaintMs)
+    {
+        progressionView.repaint();
+        lastFullChainRepaint = now;
+    }
+    else if (playing != lastPlayingSlot || position != lastPlayPosition)
     {
         const float perBar = progressionView.pixelsPerBar (chain);
         const int viewHeight = progressionView.getHeight();
@@ -392,26 +401,44 @@ void MainPanel::refreshViews()
                 const int px = juce::roundToInt (8.0 + at * perBar);
                 progressionView.repaint (px - playheadMargin, 0, 2 * playheadMargin, viewHeight);
             }
-        lastPlayingSlot = playing;
-        lastPlayPosition = position;
     }
+    lastPlayingSlot = playing;
+    lastPlayPosition = position;
+    lastSelectedSlot = selected;
 
-    const int selected = processor.selectedSlot;
     const auto home = chords::homeKey (processor);
     const int current = selected >= 0 && selected < chain.count ? selected : chain.count - 1;
-    const auto key = chords::keyInEffect (chain, current, home.key, home.mode);
-    const auto stamp = chainStamp (chain, selected, home, playing);
+    const auto key = current >= 0 ? chords::keyInEffect (chain, current, home.key, home.mode) : home;
+    const auto stamp = chainStamp (chain, selected, home, playing) ^ ((juce::int64) (whiteKeyDegree + 1) << 56);
     if (stamp == lastChainStamp)
         return;
     lastChainStamp = stamp;
+
+    const auto hint = keyContextText (key, home);
+    if (keyContextLabel.getText() != hint)
+        keyContextLabel.setText (hint, juce::dontSendNotification);
+    const int page = processor.page;
+    const bool hintShown = (page < 4 || page == 6) && hint.isNotEmpty();
+    if (keyContextLabel.isVisible() != hintShown)
+    {
+        keyContextLabel.setVisible (hintShown);
+        // The legend makes room for the hint, or takes the room back.
+        repaint (pageArea);
+    }
 
     const auto* currentSlot = current >= 0 ? &chain.slots[(size_t) current] : nullptr;
     const bool currentIsScaleChord = currentSlot != nullptr && !currentSlot->chromatic && !currentSlot->rest;
     const int selectedDegree = currentIsScaleChord ? currentSlot->degree : 0;
 
-    // The playing chord is marked only where it sounds in the key the palettes show.
+    // A chord played on the white keys is the one that sounds; else the playing chord, marked only
+    // where it sounds in the key the palettes show.
     int soundingDegree = -1, soundingType = -1;
-    if (playing >= 0 && playing < chain.count)
+    if (whiteKeyDegree >= 0)
+    {
+        soundingDegree = whiteKeyDegree;
+        soundingType = 0;
+    }
+    else if (playing >= 0 && playing < chain.count)
     {
         const auto& slot = chain.slots[(size_t) playing];
         const auto playingKey = chords::keyInEffect (chain, playing, home.key, home.mode);
@@ -441,6 +468,8 @@ void MainPanel::refreshViews()
     circleView.repaint();
     paletteView.repaint();
     cadenceView.updateKeyButtons();
+    outsideView.repaint();
+    exploreView.repaint();
     progressionView.repaint();
 }
 } // namespace panel

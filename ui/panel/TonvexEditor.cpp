@@ -202,6 +202,21 @@ void TonvexEditor::paint (juce::Graphics& g)
     g.fillAll (look::SkinColours.background);
 }
 
+void TonvexEditor::paintOverChildren (juce::Graphics& g)
+{
+    if (panel == nullptr)
+        return;
+    juce::RectangleList<int> around (getLocalBounds());
+    around.subtract (getLocalArea (panel.get(), panel->getLocalBounds()));
+    if (around.isEmpty() || !g.clipRegionIntersects (around.getBounds()))
+        return;
+    const auto shade = panel->overlayShade();
+    if (shade.isTransparent())
+        return;
+    g.setColour (shade);
+    g.fillRectList (around);
+}
+
 bool TonvexEditor::isInFullScreen() const
 {
     if (!standalone)

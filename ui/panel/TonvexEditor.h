@@ -23,6 +23,8 @@ public:
     ~TonvexEditor() override;
 
     void paint (juce::Graphics&) override;
+    // While an overlay dims the panel, the window around the panel is dimmed alike.
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
     // Builds a new panel in the processor's language (the old one goes first) and wires it.

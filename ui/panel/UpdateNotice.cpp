@@ -8,14 +8,23 @@ namespace panel
 {
 namespace
 {
-int leadingNumber (const juce::StringArray& parts, int i)
+// The leading run of digits of part i without its leading zeros ("" for 0): a missing, empty or
+// non-numeric part counts as 0. Kept as text, since a published part may be longer than any integer.
+juce::String leadingDigits (const juce::StringArray& parts, int i)
 {
     if (i >= parts.size())
-        return 0;
-    const auto& part = parts[i];
-    if (part.isEmpty() || !juce::CharacterFunctions::isDigit (part[0]))
-        return 0;
-    return part.getIntValue();
+        return {};
+    const auto digits = parts[i].initialSectionContainingOnly ("0123456789");
+    const int firstNonZero = digits.indexOfAnyOf ("123456789");
+    return firstNonZero < 0 ? juce::String() : digits.substring (firstNonZero);
+}
+
+// The order of two numbers written as digit strings without leading zeros.
+int compareNumbers (const juce::String& a, const juce::String& b)
+{
+    if (a.length() != b.length())
+        return a.length() < b.length() ? -1 : 1;
+    return a.compare (b);
 }
 } // namespace
 
@@ -26,11 +35,8 @@ bool isNewerThan (const juce::String& candidate, const juce::String& installed)
     const auto a = juce::StringArray::fromTokens (candidate, ".", "");
     const auto b = juce::StringArray::fromTokens (installed, ".", "");
     for (int i = 0; i < juce::jmax (a.size(), b.size()); ++i)
-    {
-        const int x = leadingNumber (a, i), y = leadingNumber (b, i);
-        if (x != y)
-            return x > y;
-    }
+        if (const int order = compareNumbers (leadingDigits (a, i), leadingDigits (b, i)); order != 0)
+            return order > 0;
     return false;
 }
 

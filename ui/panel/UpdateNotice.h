@@ -5,7 +5,8 @@
 namespace panel
 {
 // Whether a published version is newer than another: both are split at "." and compared part by
-// part as leading integers (a missing, empty or non-numeric part counts as 0); equal is not newer.
+// part as the numbers their leading digits spell, of any length (a missing, empty or non-numeric
+// part counts as 0); equal is not newer.
 bool isNewerThan (const juce::String& candidate, const juce::String& installed);
 // The version the update check found when it is newer than this program, else "".
 juce::String newerVersion();

@@ -220,8 +220,9 @@ TEST (PanelFixedLists, KitsVoicingsKeysAndSnapModesListTheirChoicesInOrder)
     EXPECT_EQ (texts (panel.melodyModeBox), params::snapModeNames());
     EXPECT_EQ (texts (panel.keyBox), (juce::StringArray { "C", "Db", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B" }))
         << "spelled as the keys of the default major mode";
-    EXPECT_EQ (panel.styleBox.getNumItems(), 0) << "the timer fills the styles";
-    EXPECT_EQ (panel.melRhythmBox.getNumItems(), 0) << "the timer fills the rhythms";
+    // The first tick, run by the constructor, fills the style and rhythm lists.
+    EXPECT_GT (panel.styleBox.getNumItems(), 0);
+    EXPECT_GT (panel.melRhythmBox.getNumItems(), 0);
     EXPECT_EQ (panel.styleBox.maxStepId, 9000);
     EXPECT_EQ (panel.melRhythmBox.maxStepId, 9000);
 }

@@ -26,7 +26,14 @@ INSTANTIATE_TEST_SUITE_P (AgainstTheInstalled132, NewerVersion,
                                              VersionCase { "NextMinor", "1.4", true }, VersionCase { "MissingPartIsZero", "1.3", false },
                                              VersionCase { "FourthPart", "1.3.2.1", true }, VersionCase { "NextMajor", "2", true },
                                              VersionCase { "Older", "1.2.9", false }, VersionCase { "EmptyPartIsZero", "1..3", false },
-                                             VersionCase { "Nothing", "", false }),
+                                             VersionCase { "Nothing", "", false },
+                                             VersionCase { "PartBeyondUnsigned32Bits", "1.3.4294967298", true },
+                                             VersionCase { "PartBeyondSigned32Bits", "1.3.2147483648", true },
+                                             VersionCase { "LongRunOfDigits", "1.3.99999999999999999999999", true },
+                                             VersionCase { "LeadingZerosDropped", "1.3.0002", false },
+                                             VersionCase { "LeadingZerosOfANewerPart", "1.3.010", true },
+                                             VersionCase { "LongButOlderMajor", "0.99999999999999999999", false },
+                                             VersionCase { "TrailingLetters", "1.3.2b", false }),
                           [] (const auto& row)
                           { return std::string (row.param.name); });
 
