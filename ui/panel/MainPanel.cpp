@@ -258,18 +258,4 @@ void MainPanel::paint (juce::Graphics& g)
     g.setColour (juce::Colour (brightness > 0.6f ? 0xffc99400 : 0xfff5c542));
     g.drawText (second, headerArea.getX() + 70 + firstWidth, headerArea.getY() + 13, 120, 24, juce::Justification::centredLeft, true);
 }
-
-void MainPanel::mouseMove (const juce::MouseEvent& e)
-{
-    setMouseCursor (isOnLogo (e.getPosition()) ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
-}
-
-void MainPanel::mouseUp (const juce::MouseEvent& e)
-{
-    if (e.mouseWasDraggedSinceMouseDown() || !isOnLogo (e.getPosition()))
-        return;
-    aboutOverlay.setBounds (getLocalBounds());
-    aboutOverlay.setVisible (true);
-    aboutOverlay.toFront (false);
-}
 } // namespace panel
