@@ -93,6 +93,7 @@ MainPanel::MainPanel (TonvexProcessor& p)
     addCommandButtons();
 
     wireCommandButtons();
+    installPresetActions();
     wireSectionButtons();
 
     addChildComponent (helpOverlay);
