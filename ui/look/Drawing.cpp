@@ -148,6 +148,31 @@ juce::String toUpperText (const juce::String& text)
     return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<juce::CharPointer_UTF32::CharType*> (result.data())));
 }
 
+juce::juce_wchar toLowerCharacter (juce::juce_wchar c) noexcept
+{
+    if ((c >= 0x41 && c <= 0x5a) || (c >= 0xc0 && c <= 0xde && c != 0xd7) || (c >= 0x410 && c <= 0x42f))
+        return c + 0x20;
+    if (c >= 0x400 && c <= 0x40f)
+        return c + 0x50;
+    if (((c >= 0x100 && c <= 0x137) || (c >= 0x14a && c <= 0x177)) && c != 0x130)
+        return (c & 1) == 0 ? c + 1 : c;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17e))
+        return (c & 1) != 0 ? c + 1 : c;
+    if (c == 0x178) // Ÿ, whose small letter is in Latin-1
+        return 0xff;
+    return c;
+}
+
+juce::String toLowerText (const juce::String& text)
+{
+    std::vector<juce::juce_wchar> result;
+    result.reserve ((size_t) text.length() + 1);
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+        result.push_back (toLowerCharacter (p.getAndAdvance()));
+    result.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<juce::CharPointer_UTF32::CharType*> (result.data())));
+}
+
 juce::MessageBoxOptions messageOptions (const juce::String& text)
 {
     return juce::MessageBoxOptions()

@@ -23,6 +23,10 @@ float fittedLabelNeed (const juce::Font& font, const juce::String& text);
 
 // Upper-cases Latin, Latin-1, Latin Extended-A and Cyrillic letters; everything else is copied.
 juce::String toUpperText (const juce::String& text);
+// Lower-cases the same letters. The framework's own follows the C locale, which leaves Cyrillic and
+// accented capitals as they are.
+juce::String toLowerText (const juce::String& text);
+juce::juce_wchar toLowerCharacter (juce::juce_wchar c) noexcept;
 
 // The program's information box titled "Quellory" with one "OK" button; returns at once. The text
 // is shown as given (callers translate it).

@@ -5,6 +5,7 @@
 #include "processor/TonvexProcessor.h"
 #include "ui/palettes/ChordLabels.h"
 #include "ui/palettes/ProcessorKey.h"
+#include "ui/look/Drawing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
 #include "ui/look/FittingText.h"
@@ -145,28 +146,6 @@ juce::Colour lightenedBy (juce::Colour c, float keep)
     return juce::Colour (up (c.getRed()), up (c.getGreen()), up (c.getBlue()), (juce::uint8) 0xff);
 }
 
-// Lower case for the mode names of every interface language: the framework's own follows the C
-// locale, which leaves Cyrillic and accented capitals as they are.
-juce::String lowerText (const juce::String& text)
-{
-    juce::String out;
-    out.preallocateBytes (text.getNumBytesAsUTF8());
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
-    {
-        auto c = p.getAndAdvance();
-        if (c < 0x80)
-            c = juce::CharacterFunctions::toLowerCase (c);
-        else if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x410 && c <= 0x42F))
-            c += 0x20;
-        else if (c >= 0x400 && c <= 0x40F)
-            c += 0x50;
-        else if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x138 && c != 0x149 && c != 0x17F)
-            c = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E) ? (c % 2 == 1 ? c + 1 : c) : (c % 2 == 0 ? c + 1 : c);
-        out += c;
-    }
-    return out;
-}
-
 juce::String signedShift (int shift)
 {
     if (shift == 0)
@@ -218,7 +197,7 @@ juce::String scaleName (int tonic, int mode)
     const int parent = theory::pitchClass (tonic - row.parentOffset);
     const bool flats = parent == 1 || parent == 3 || parent == 5 || parent == 8 || parent == 10;
     const auto& names = flats ? theory::flatNoteNames : theory::sharpNoteNames;
-    return juce::String (names[(size_t) theory::pitchClass (tonic)]) + " " + lowerText (i18n::translate (row.name));
+    return juce::String (names[(size_t) theory::pitchClass (tonic)]) + " " + look::toLowerText (i18n::translate (row.name));
 }
 
 ExploreNodes ExploreView::layoutNodes (const ExplorePairs& pairs, int genre, int shift) noexcept

@@ -216,18 +216,4 @@ void MainPanel::showLanguageMenu()
                                 safe->onLanguage (result - 1);
                         });
 }
-
-void MainPanel::mouseMove (const juce::MouseEvent& e)
-{
-    setMouseCursor (isOnLogo (e.getPosition()) ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
-}
-
-void MainPanel::mouseUp (const juce::MouseEvent& e)
-{
-    if (e.mouseWasDraggedSinceMouseDown() || !isOnLogo (e.getPosition()))
-        return;
-    aboutOverlay.setBounds (getLocalBounds());
-    aboutOverlay.setVisible (true);
-    aboutOverlay.toFront (false);
-}
 } // namespace panel

@@ -33,6 +33,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 class TonvexProcessor;
@@ -121,6 +122,7 @@ public:
     juce::Label lengthLabel; // the caption above doubleButton
     juce::ToggleButton advancedToggle;
     juce::TextButton helpButton;
+    juce::TextButton sizeButton; // the window's scale; opens the window-size menu
     GearButton settingsButton; // the application only
     SkinButton skinButton;
     look::SkinPicker skinPicker;
@@ -285,6 +287,12 @@ public:
     void applySectionChoice (int section, int id, int key, int mode);
     // The three toggles follow the open section; an empty section's letter is dimmed.
     void refreshSectionButtons();
+    // The section buttons' captions: each section's key, once at least two sections hold a chain.
+    void updateSectionButtons();
+    // The play button's caption and toggle follow the panel's own playback.
+    void updatePlayButton();
+    // The window-size button shows the window's scale as a whole percentage.
+    void updateWindowSizeButton();
 
     // The playing guide's instrument menu and the two result pages' captions.
     void showViewModeMenu();
@@ -366,8 +374,24 @@ public:
     // The whole panel's background in the skin's style (plain, notebook, wood or glass).
     void paintBackground (juce::Graphics&);
     void resized() override;
+
+    //==============================================================================
+    // Clicks on the logo and the card headers, shortcuts and the computer keyboard (in PanelKeys.cpp).
+    int keyboardOctave = 0; // the computer keyboard's octave shift, -3..3
+    std::set<int> heldKeyNotes; // the notes the computer keyboard holds now
+    // The folded-card bit whose header strip holds a position; 0 for none.
+    int foldBitAt (juce::Point<int> position) const noexcept;
+    // Folds or opens a card, stores the folded cards and lays the panel out again.
+    void toggleFolded (int bit);
     void mouseMove (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    // Sends note-offs for the held notes not in `now` and note-ons for the new ones; true when it
+    // sent any.
+    bool playComputerKeys (const std::set<int>& now);
+    // Note-offs for every held note, as when the application goes to the background.
+    void releaseComputerKeys();
 
     // The housekeeping tick: every 33 ms, and once from the constructor. Public so that a test can
     // run a tick by hand.
@@ -456,8 +480,7 @@ private:
     // The housekeeping tick's steps (in PanelTimer.cpp).
     void followExploreSettings();
     void drainWhiteKeyChords();
-    void updatePlayCaption();
-    void updateSectionTexts();
+    void followHeldComputerKeys();
     void showUpdateLink();
     void followSectionSwitch();
     void dimSwitchedOffGroups();

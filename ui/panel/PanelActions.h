@@ -22,6 +22,8 @@ struct PanelActions
     std::function<void (int step)> stepPreset; // -1 previous, +1 next
     std::function<void()> savePreset; // into the open user preset, or as a new one
     std::function<void()> chooseSavePreset; // as a new preset, through a file dialog
+    std::function<void()> chooseOpenPreset; // a preset file, through a file dialog
+    std::function<void()> chooseSaveChain; // the chain as a MIDI file, through a file dialog
 
     // Finds the chords of an audio or MIDI file the user chose from the mood menu, as a dropped file's.
     std::function<void (const juce::File& file)> analyseAudio;

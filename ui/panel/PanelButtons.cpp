@@ -65,6 +65,7 @@ void MainPanel::wireCommandButtons()
     markLook (playButton, look::buttonProperty::primary);
     playButton.onClick = [this]
     { clickPlay(); };
+    updatePlayButton();
 
     randomButton.setButtonText (i18n::translate ("Случайная цепочка"));
     randomButton.setTooltip (i18n::translate ("Сгенерировать случайную цепочку по правилам гармонии."));
@@ -142,6 +143,11 @@ void MainPanel::wireCommandButtons()
                 actions.handleFileMenu (6);
         };
     }
+
+    sizeButton.setTooltip (i18n::translate ("Размер окна плагина"));
+    sizeButton.onClick = [this]
+    { showWindowSizeMenu (sizeButton); };
+    updateWindowSizeButton();
 
     helpButton.setButtonText (juce::String::fromUTF8 ("?"));
     helpButton.setTooltip (i18n::translate ("Справка: за что отвечает каждая функция"));
@@ -255,6 +261,9 @@ void MainPanel::wireCommandButtons()
     updateLink.setColour (juce::HyperlinkButton::textColourId, colours.accent);
 
     wireHostSlot();
+
+    // The panel takes the keys: the shortcuts, and in the application the computer keyboard.
+    setWantsKeyboardFocus (true);
 }
 
 void MainPanel::wireSectionButtons()
@@ -274,6 +283,7 @@ void MainPanel::wireSectionButtons()
         addAndMakeVisible (button);
     }
     refreshSectionButtons();
+    updateSectionButtons();
 }
 
 void MainPanel::wireHostSlot()
@@ -415,6 +425,24 @@ void MainPanel::applySectionChoice (int section, int id, int key, int mode)
     progressionView.repaint();
     repaint();
     refreshSectionButtons();
+    updateSectionButtons();
+}
+
+void MainPanel::updateSectionButtons()
+{
+    const auto captions = sectionCaptions (sectionMenuState (0));
+    for (int k = 0; k < (int) sectionButtons.size(); ++k)
+    {
+        auto& button = sectionButtons[(size_t) k];
+        const auto& caption = captions[(size_t) k];
+        if (caption == button.caption)
+            continue;
+        // A button with a caption paints its letter and the caption itself.
+        button.caption = caption;
+        button.letter = sectionLetter (k);
+        button.setButtonText (caption.isEmpty() ? button.letter : juce::String());
+        button.repaint();
+    }
 }
 
 //==============================================================================
@@ -565,6 +593,16 @@ void MainPanel::applyWindowSizeChoice (int id)
     const auto scale = windowSizeChoice (id);
     if (scale && onScale)
         onScale (*scale);
+    updateWindowSizeButton();
+}
+
+void MainPanel::updateWindowSizeButton()
+{
+    // Fitted to the screen, the scale in use is the one the editor gave the panel.
+    const float scale = processor.uiScale > 0.0f ? processor.uiScale : getTransform().mat00;
+    const auto text = windowSizeCaption (scale);
+    if (sizeButton.getButtonText() != text)
+        sizeButton.setButtonText (text);
 }
 
 void MainPanel::showHelpMenu()
@@ -605,5 +643,16 @@ void MainPanel::clickPlay()
         return;
     }
     processor.ownPlaying.store (!processor.ownPlaying.load());
+    updatePlayButton();
+}
+
+void MainPanel::updatePlayButton()
+{
+    const bool playing = processor.ownPlaying.load();
+    const auto text = i18n::translate (playing ? "■  Стоп" : "▶  Играть");
+    if (playButton.getButtonText() != text)
+        playButton.setButtonText (text);
+    if (playButton.getToggleState() != playing)
+        playButton.setToggleState (playing, juce::dontSendNotification);
 }
 } // namespace panel

@@ -530,7 +530,7 @@ void MainPanel::addCommandButtons()
     // The command buttons at their places; what they say and do is wired with the panel's actions.
     for (juce::Component* c : { (juce::Component*) &playButton, (juce::Component*) &randomButton, (juce::Component*) &clearButton,
                                 (juce::Component*) &moodsButton, (juce::Component*) &prevPresetButton, (juce::Component*) &nextPresetButton,
-                                (juce::Component*) &savePresetButton, (juce::Component*) &saveAsPresetButton, (juce::Component*) &helpButton,
+                                (juce::Component*) &savePresetButton, (juce::Component*) &saveAsPresetButton, (juce::Component*) &helpButton, (juce::Component*) &sizeButton,
                                 (juce::Component*) &midiOutButton, (juce::Component*) &undoButton, (juce::Component*) &redoButton,
                                 (juce::Component*) &semitoneDownButton, (juce::Component*) &semitoneUpButton, (juce::Component*) &halveButton,
                                 (juce::Component*) &restButton, (juce::Component*) &advancedToggle, (juce::Component*) &creditLink })

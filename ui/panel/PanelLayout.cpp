@@ -206,6 +206,8 @@ void MainPanel::layoutHeader()
     helpButton.setBounds (headerArea.getRight() - 52, headerArea.getY() + 14, 40, 40);
     settingsButton.setBounds (helpButton.getX() - 48, helpButton.getY(), 40, 40);
     skinButton.setBounds ((standalone ? settingsButton.getX() : helpButton.getX()) - 96, helpButton.getY(), 40, 40);
+    // The window-size button fills the gap right of the appearance button, centred on its row.
+    sizeButton.setBounds (skinButton.getRight() + 4, skinButton.getY() + 6, 48, 28);
     advancedToggle.setBounds (skinButton.getX() - 218, headerArea.getY() + 21, 196, 26);
     creditLink.setBounds (headerArea.getX() + 69, headerArea.getY() + 36, 180, 18);
     updateLink.setBounds (creditLink.getBounds());

@@ -88,6 +88,27 @@ std::optional<float> windowSizeChoice (int id)
     return std::nullopt;
 }
 
+juce::String windowSizeCaption (float scale)
+{
+    return juce::String (juce::roundToInt (scale * 100.0f)) + "%";
+}
+
+std::array<juce::String, 3> sectionCaptions (const SectionMenuState& state)
+{
+    std::array<juce::String, 3> captions;
+    int shown = 0;
+    for (int k = 0; k < 3; ++k)
+        if (state.hasContent (k))
+        {
+            captions[(size_t) k] = sectionKeyName (state.key[(size_t) k], state.mode[(size_t) k]);
+            ++shown;
+        }
+    // One key alone says nothing the key box does not: keys show once two sections differ in content.
+    if (shown < 2)
+        captions = {};
+    return captions;
+}
+
 juce::String sectionLetter (int section)
 {
     return juce::String::charToString ((juce::juce_wchar) ('A' + juce::jlimit (0, 2, section)));

@@ -42,6 +42,8 @@ juce::String languageButtonText (int language);
 MenuModel windowSizeMenu (float uiScale);
 // The scale an item chooses: 0 (fit) for item 1, the percentage / 100 otherwise; nothing for 0.
 std::optional<float> windowSizeChoice (int id);
+// The window-size button's text: a scale as a whole percentage and "%".
+juce::String windowSizeCaption (float scale);
 
 //==============================================================================
 // Sections
@@ -71,6 +73,9 @@ enum SectionItem
 };
 
 MenuModel sectionMenu (const SectionMenuState& state);
+// The captions of the three section buttons: each section's key name while at least two sections
+// hold content, else all three empty.
+std::array<juce::String, 3> sectionCaptions (const SectionMenuState& state);
 // "A", "B" or "C".
 juce::String sectionLetter (int section);
 // The short key name of the chain's one rule ("Am", "Db", "D#m", "D dor"); a damaged mode is

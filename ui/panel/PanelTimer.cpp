@@ -68,12 +68,14 @@ juce::String MainPanel::keyContextText (theory::KeyInEffect inEffect, theory::Ke
 
 void MainPanel::timerCallback()
 {
+    followHeldComputerKeys();
     followExploreSettings();
     updateViewModeButton();
     updateScoreModeButton();
     fillKeyNames (keyBox, (int) processor.param.mode->load());
     drainWhiteKeyChords();
-    updatePlayCaption();
+    updatePlayButton();
+    updateWindowSizeButton();
     refreshViews();
     showUpdateLink();
     offerUpdateNotice();
@@ -136,17 +138,16 @@ void MainPanel::drainWhiteKeyChords()
         whiteChordsAddToggle.setEnabled (whiteChordsOn);
 }
 
-void MainPanel::updatePlayCaption()
+void MainPanel::followHeldComputerKeys()
 {
-    const bool playing = processor.ownPlaying.load();
-    setTextIfChanged (playButton, i18n::translate (playing ? "■  Стоп" : "▶  Играть"));
-    setToggleIfChanged (playButton, playing);
-}
-
-void MainPanel::updateSectionTexts()
-{
-    // Seam for the sections' letters and summaries (updateSectionButtons), which the section refresh
-    // of the panel provides; the timer calls it every 32nd tick.
+    // A key released while another program had the keyboard sends no event: in front, ask the key
+    // state again; elsewhere, end every held note.
+    if (heldKeyNotes.empty())
+        return;
+    if (juce::Process::isForegroundProcess())
+        keyStateChanged (false);
+    else
+        releaseComputerKeys();
 }
 
 void MainPanel::showUpdateLink()
@@ -224,7 +225,7 @@ void MainPanel::everyEighthTick()
 
     refreshSectionButtons();
     if (tickCount % sectionTextsEveryTicks == 0)
-        updateSectionTexts();
+        updateSectionButtons();
 }
 
 void MainPanel::updateTimeSigNote()

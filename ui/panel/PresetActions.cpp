@@ -36,6 +36,8 @@ void MainPanel::installPresetActions()
     { saveCurrentPreset(); };
     actions.chooseSavePreset = [this]
     { chooseSavePreset(); };
+    actions.chooseOpenPreset = [this]
+    { chooseOpenPreset(); };
     actions.clearChain = [this]
     { clearChain(); };
     actions.randomChain = [this]

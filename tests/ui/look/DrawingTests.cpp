@@ -38,6 +38,37 @@ TEST_P (ToUpperText, ChangesOnlyItsLetters)
     EXPECT_EQ (toUpperText (testsupport::utf8 (GetParam().text)), testsupport::utf8 (GetParam().upper));
 }
 
+class ToLowerText : public ::testing::TestWithParam<UpperCase>
+{
+};
+
+// Each row reads: name, capitals, their small letters.
+INSTANTIATE_TEST_SUITE_P (Letters, ToLowerText,
+                          ::testing::Values (UpperCase { "Russian", "ЩЁТКА Ф", "щётка ф" }, UpperCase { "Polish", "ŁÓDŹ", "łódź" },
+                                             UpperCase { "YDiaeresisGoesToLatin1", "Ÿ", "ÿ" },
+                                             UpperCase { "MultiplicationSignStays", "×", "×" },
+                                             UpperCase { "AlreadyLower", "графит abc 12", "графит abc 12" },
+                                             UpperCase { "UkrainianAndSerbian", "ЇЂЏ", "їђџ" },
+                                             UpperCase { "ExtendedAOddEven", "ĀĲĹŽİĸŉſ", "āĳĺžİĸŉſ" },
+                                             UpperCase { "OtherScriptsStay", "ẞ ✎ 和音 Ω", "ẞ ✎ 和音 Ω" }),
+                          [] (const auto& row)
+                          { return std::string (row.param.name); });
+
+TEST_P (ToLowerText, ChangesOnlyItsLetters)
+{
+    EXPECT_EQ (toLowerText (testsupport::utf8 (GetParam().text)), testsupport::utf8 (GetParam().upper));
+}
+
+TEST (ToLowerText, UndoesToUpperTextForEveryLetterItHandles)
+{
+    // Letters whose capital has no small partner here (ı, ĸ, ŉ, ſ, ÿ) are left out.
+    for (juce::juce_wchar c : { 0x61, 0x7a, 0xe0, 0xfe, 0x430, 0x44f, 0x450, 0x45f, 0x101, 0x137, 0x13a, 0x148, 0x14b, 0x177, 0x17a, 0x17e })
+    {
+        const auto small = juce::String::charToString (c);
+        EXPECT_EQ (toLowerText (toUpperText (small)), small) << (int) c;
+    }
+}
+
 struct FitCase
 {
     const char* name;

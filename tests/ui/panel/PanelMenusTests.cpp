@@ -311,3 +311,52 @@ TEST (PanelMenus, ScaledTempoStaysBetweenFortyAndTwoHundredForty)
     EXPECT_EQ (scaledTempo (80.0, 0.5), 40.0);
     EXPECT_FALSE (scaledTempo (79.0, 0.5).has_value());
 }
+
+//==============================================================================
+namespace
+{
+struct SectionCaptionCase
+{
+    const char* name;
+    SectionMenuState state;
+    std::array<const char*, 3> captions;
+};
+
+SectionMenuState unreadable (SectionMenuState s, int section)
+{
+    s.readable[(size_t) section] = false;
+    return s;
+}
+
+const SectionCaptionCase sectionCaptionCases[] = {
+    { "OnlyTheOpenSectionHoldsContent", sections (0, 0, { false, false, false }, { 0, 9, 0 }, { 0, 1, 0 }), { "", "", "" } },
+    { "AInCAndBInAMinor", sections (0, 0, { false, true, false }, { 0, 9, 0 }, { 0, 1, 0 }), { "C", "Am", "" } },
+    { "AllThreeWithModesAndFlats", sections (1, 1, { true, false, true }, { 3, 2, 1 }, { 1, 2, 0 }), { "D#m", "D dor", "Db" } },
+    { "AnUnreadableSectionHasNoKey", unreadable (sections (0, 0, { false, true, false }, { 0, 9, 0 }, { 0, 1, 0 }), 1), { "", "", "" } },
+    { "AStoredSectionBesideAnUnreadableOne", unreadable (sections (0, 0, { false, true, true }, { 5, 9, 7 }, { 0, 1, 5 }), 1), { "F", "", "G mix" } },
+    { "ADamagedModeCountsAsTheLast", sections (0, 0, { false, true, false }, { 0, 9, 0 }, { 0, 42, 0 }), { "C", "A mel", "" } },
+};
+
+class SectionCaptions : public ::testing::TestWithParam<SectionCaptionCase>
+{
+};
+} // namespace
+
+TEST_P (SectionCaptions, ShowEachKeyOnceTwoSectionsHoldContent)
+{
+    const auto captions = sectionCaptions (GetParam().state);
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_EQ (captions[k], utf8 (GetParam().captions[k])) << sectionLetter ((int) k);
+}
+
+INSTANTIATE_TEST_SUITE_P (Sections, SectionCaptions, ::testing::ValuesIn (sectionCaptionCases),
+                          [] (const auto& info)
+                          { return std::string (info.param.name); });
+
+TEST (PanelMenus, WindowSizeCaptionIsTheWholePercentage)
+{
+    EXPECT_EQ (windowSizeCaption (0.8f), "80%");
+    EXPECT_EQ (windowSizeCaption (1.3f), "130%");
+    EXPECT_EQ (windowSizeCaption (0.834f), "83%");
+    EXPECT_EQ (windowSizeCaption (0.836f), "84%");
+}
