@@ -17,6 +17,7 @@ namespace
 {
 constexpr int tickMs = 33;
 constexpr int undoEveryTicks = 8;
+constexpr int sectionCaptionEveryTicks = 32;
 constexpr int tooltipDelayMs = 500;
 
 // The language menu lists English first; item ids are language + 1.
@@ -86,8 +87,8 @@ MainPanel::MainPanel (TonvexProcessor& p)
     updatecheck::start();
     buildMelodyDrumsAndKeyboardControls();
 
-    sideChainPanel.setInterceptsMouseClicks (false, false);
     addChildComponent (sideChainPanel);
+    wireSideChain();
 
     wireMidiDrag();
     addCommandButtons();
@@ -187,6 +188,9 @@ void MainPanel::timerCallback()
     fillKeyNames (keyBox, juce::roundToInt (processor.param.mode->load()));
     refreshViews();
     offerUpdateNotice();
+    updateSideChain();
+    if (tickCount % sectionCaptionEveryTicks == 0)
+        updateSectionButtons();
 }
 
 void MainPanel::updateSectionBlink()

@@ -346,6 +346,7 @@ void MainPanel::refreshSectionButtons()
         button.setColour (juce::TextButton::textColourOnId, colours.onAccent);
         button.setColour (juce::TextButton::textColourOffId, filled ? colours.text : colours.textDim);
     }
+    updateSectionButtons();
 }
 
 SectionMenuState MainPanel::sectionMenuState (int section)
