@@ -5,6 +5,7 @@
 #include "i18n/Translate.h"
 #include "processor/TonvexProcessor.h"
 #include "ui/look/Drawing.h"
+#include "ui/look/TNLookAndFeel.h"
 #include "ui/panel/MainPanel.h"
 #include "ui/panel/SideChainStatus.h"
 
@@ -157,6 +158,8 @@ void MainPanel::wireSideChain()
 {
     // The overlay's only control is its button; clicks elsewhere fall through to the chain below.
     sideChainPanel.setInterceptsMouseClicks (false, true);
+    sideChainButton.getProperties().set (look::buttonProperty::primary, true);
+    sideChainButton.setWantsKeyboardFocus (false);
     sideChainPanel.addAndMakeVisible (sideChainButton);
     sideChainButton.onClick = [this]
     {

@@ -5,6 +5,7 @@
 #include "tests/i18n/LanguageGuard.h"
 #include "tests/processor/PlaybackHarness.h"
 #include "tests/support/ProcessorFixture.h"
+#include "tests/support/Snapshot.h"
 #include "tests/support/WaitFor.h"
 #include "tests/ui/panel/PanelTestSupport.h"
 
@@ -371,9 +372,17 @@ TEST (PanelSideChain, TheOverlayFollowsACaptureAndAFinishedCaptureIsAnalysed)
             ppq += blockSize * 120.0 / (60.0 * rate);
         }
     };
+    panel->updateSideChain();
+    const auto waiting = testsupport::paintToImage (*panel, panel->getWidth(), panel->getHeight());
+    testsupport::savePng (waiting, "side-chain-overlay-waiting-ru");
     playBlocks ((int) (2.0 * rate / blockSize));
     panel->updateSideChain();
     EXPECT_EQ (panel->sideChainButton.getButtonText(), utf8 ("Готово — распознать"));
+    const auto recording = testsupport::paintToImage (*panel, panel->getWidth(), panel->getHeight());
+    testsupport::savePng (recording, "side-chain-overlay-recording-ru");
+    // The button stands out from the overlay under it.
+    const auto button = panel->sideChainButton.getBounds() + panel->sideChainPanel.getPosition();
+    EXPECT_NE (recording.getPixelAt (button.getX() + 6, button.getCentreY()), recording.getPixelAt (button.getX() - 6, button.getCentreY()));
     panel->sideChainButton.triggerClick();
     testsupport::pumpMessages (20);
     playBlocks (1);
