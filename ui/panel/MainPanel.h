@@ -23,6 +23,7 @@
 #include "ui/look/UpdateOverlay.h"
 #include "ui/panel/AnalysisFlow.h"
 #include "ui/panel/PanelActions.h"
+#include "ui/panel/Moods.h"
 #include "ui/panel/PanelMenus.h"
 #include "ui/panel/SectionButton.h"
 #include "ui/results/ScoreView.h"
@@ -159,6 +160,9 @@ public:
     juce::String analysisBusyName; // the file whose chords are being found, empty when none
     bool fileHover = false; // an audio or MIDI file is dragged over the panel
     std::unique_ptr<juce::FileChooser> fileChooser; // the open file dialog, if any
+    juce::File currentPresetFile; // the user preset opened last, which the save button writes into
+    int selectedPreset = -1; // the picker list's position applied or opened last; -1 none
+    juce::Random random; // draws the random chains
     bool recordStopPending = false; // a stopped take still waits to be offered for saving
 
     //==============================================================================
@@ -254,6 +258,31 @@ public:
     // What the presets, catalogue, recording, File menu, hosted instrument and score provide.
     PanelActions actions;
 
+    // The presets, the catalogue's picker and mood menu, and the whole-chain edits (in PresetActions.cpp).
+    void installPresetActions();
+    // The save and open dialogs, and what their callbacks do with a chosen file.
+    void chooseSavePreset();
+    void chooseOpenPreset();
+    void savePresetAs (const juce::File& file);
+    void openPresetFromDialog (const juce::File& file);
+    // The save button: into the open user preset, or as a new one through the dialog.
+    void saveCurrentPreset();
+    // ‹ and ›: the previous or next position of the picker list; wraps.
+    void stepPreset (int direction);
+    // Replaces the chain with a catalogue entry in the current key, sounding its first chord.
+    void applyMood (int category, int index);
+    // Opens a user preset and shows its position; false (with a message) when it does not load.
+    bool openUserPreset (const juce::File& file);
+    void updatePresetButtonText();
+    MoodMenuState moodMenuState() const;
+    void showMoodMenu();
+    void applyMoodChoice (int id);
+    void showMoodSearch();
+    void chooseAudioFile();
+    void startSideChainCapture();
+    void clearChain();
+    void drawRandomChain();
+
     // Sections: a click opens section k (the toggles follow the processor), a context click its menu.
     void clickSection (int section);
     SectionMenuState sectionMenuState (int section);
@@ -340,8 +369,6 @@ public:
     // A drop's files: the first analysable one is analysed, none gives the message.
     void dropFiles (const juce::StringArray& files);
 
-    // The dialog of the mood menu's "chords from an audio file" item.
-    void chooseAudioFile();
     // Starts the analysis of an audio or MIDI file on the worker; false (nothing starts) while one runs.
     bool analyseAudio (const juce::File& file);
     void finishFileAnalysis (const audiochords::Result& result, const juce::File& file);
@@ -353,8 +380,6 @@ public:
     // The key captions of the three section buttons.
     void updateSectionButtons();
 
-    // The mood menu's side-chain item: the message when there is no input, else a capture starts.
-    bool startSideChainCapture();
     // The capture overlay follows the capture; a finished capture is analysed once no analysis runs.
     void updateSideChain();
     void finishSideChainAnalysis (const audiochords::Result& result);

@@ -97,20 +97,6 @@ void MainPanel::textDropped (const juce::String& text, int, int)
 //==============================================================================
 // The analysis of a file
 
-void MainPanel::chooseAudioFile()
-{
-    fileChooser = std::make_unique<juce::FileChooser> (i18n::translate ("Аудиофайл с аккордами"),
-                                                       juce::File::getSpecialLocation (juce::File::userMusicDirectory),
-                                                       "*.wav;*.aif;*.aiff;*.mp3;*.m4a;*.aac;*.flac;*.ogg;*.caf;*.mid;*.midi");
-    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                              [safe = juce::WeakReference<MainPanel> (this)] (const juce::FileChooser& chooser)
-                              {
-                                  const auto chosen = chooser.getResult();
-                                  if (safe != nullptr && chosen.existsAsFile())
-                                      safe->analyseAudio (chosen);
-                              });
-}
-
 bool MainPanel::analyseAudio (const juce::File& file)
 {
     if (analysisBusyName.isNotEmpty() || analysisWorker.isRunning())
@@ -142,20 +128,17 @@ void MainPanel::finishFileAnalysis (const audiochords::Result& result, const juc
 //==============================================================================
 // The side chain
 
-bool MainPanel::startSideChainCapture()
-{
-    if (!processor.hasSideChainInput())
-    {
-        look::showMessage (i18n::translate ("Сайдчейн плагина выключен в DAW. Включи его и отправь туда дорожку: в Logic — меню «Side Chain» в шапке окна плагина, в Ableton — «Sidechain» в устройстве, в Cubase — кнопка сайдчейна в окне плагина и посыл с дорожки."));
-        return false;
-    }
-    processor.startSideChain(); // a capture already waiting or recording goes on
-    updateSideChain();
-    return true;
-}
-
 void MainPanel::wireSideChain()
 {
+    // The mood menu's two ways in: a chosen file, and listening to the side chain (its input checked there).
+    actions.analyseAudio = [this] (const juce::File& file)
+    { analyseAudio (file); };
+    actions.startSideChain = [this]
+    {
+        processor.startSideChain(); // a capture already waiting or recording goes on
+        updateSideChain();
+    };
+
     // The overlay's only control is its button; clicks elsewhere fall through to the chain below.
     sideChainPanel.setInterceptsMouseClicks (false, true);
     sideChainButton.getProperties().set (look::buttonProperty::primary, true);

@@ -318,7 +318,8 @@ TEST (PanelSideChain, TheDeliverablesShowNoOverlayAndSayWhy)
 {
     testsupport::EditorFixture editor (testsupport::ProcessorFixture::Build::plugin);
     auto& panel = *editor.editor->getPanel();
-    EXPECT_FALSE (panel.startSideChainCapture());
+    panel.startSideChainCapture();
+    EXPECT_EQ (editor.fixture.processor().sideChain.status().state, sidechain::idle);
     panel.updateSideChain();
     EXPECT_FALSE (panel.sideChainPanel.isVisible());
     closeAlerts();
@@ -339,7 +340,8 @@ TEST (PanelSideChain, TheOverlayFollowsACaptureAndAFinishedCaptureIsAnalysed)
     p->prepareToPlay (rate, blockSize);
     auto panel = std::make_unique<MainPanel> (*p);
 
-    ASSERT_TRUE (panel->startSideChainCapture());
+    panel->startSideChainCapture();
+    ASSERT_EQ (p->sideChain.status().state, sidechain::waiting);
     EXPECT_TRUE (panel->sideChainPanel.isVisible());
     EXPECT_EQ (panel->sideChainButton.getButtonText(), utf8 ("Отмена"));
     EXPECT_EQ (panel->sideChainButton.getBounds(), juce::Rectangle<int> (panel->sideChainPanel.getWidth() / 2 - 110, panel->sideChainPanel.getHeight() - 42, 220, 30));
@@ -348,7 +350,8 @@ TEST (PanelSideChain, TheOverlayFollowsACaptureAndAFinishedCaptureIsAnalysed)
     EXPECT_EQ (p->sideChain.status().state, sidechain::idle) << "the button cancels a wait";
     EXPECT_FALSE (panel->sideChainPanel.isVisible());
 
-    ASSERT_TRUE (panel->startSideChainCapture());
+    panel->startSideChainCapture();
+    ASSERT_EQ (p->sideChain.status().state, sidechain::waiting);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     double ppq = 0.0;
