@@ -87,8 +87,8 @@ MainPanel::MainPanel (TonvexProcessor& p)
     updatecheck::start();
     buildMelodyDrumsAndKeyboardControls();
 
-    sideChainPanel.setInterceptsMouseClicks (false, false);
     addChildComponent (sideChainPanel);
+    wireSideChain();
 
     wireMidiDrag();
     addCommandButtons();

@@ -21,6 +21,7 @@
 #include "ui/look/StepCombo.h"
 #include "ui/look/TNLookAndFeel.h"
 #include "ui/look/UpdateOverlay.h"
+#include "ui/panel/AnalysisFlow.h"
 #include "ui/panel/PanelActions.h"
 #include "ui/panel/Moods.h"
 #include "ui/panel/PanelMenus.h"
@@ -45,7 +46,11 @@ namespace panel
 // and is rebuilt whole when the language or the skin changes, so whatever must survive a rebuild
 // lives in the processor or in the preferences. Members are public: the actions of the panel and the
 // editor read and write them by name.
-class MainPanel : public juce::Component, public juce::DragAndDropContainer, private juce::Timer
+class MainPanel : public juce::Component,
+                  public juce::DragAndDropContainer,
+                  public juce::FileDragAndDropTarget,
+                  public juce::TextDragAndDropTarget,
+                  private juce::Timer
 {
 public:
     // The appearance button: a painter's palette whose four dots take the skin's part colours.
@@ -153,8 +158,9 @@ public:
     std::array<SectionButton, 3> sectionButtons;
     juce::TextButton moodsButton, prevPresetButton, nextPresetButton, savePresetButton, saveAsPresetButton;
     PaintedPanel sideChainPanel;
+    juce::TextButton sideChainButton; // on sideChainPanel: cancel the wait, or end the recording
     juce::String analysisBusyName; // the file whose chords are being found, empty when none
-    bool fileHover = false; // a file is dragged over the panel
+    bool fileHover = false; // an audio or MIDI file is dragged over the panel
     std::unique_ptr<juce::FileChooser> fileChooser; // the open file dialog, if any
     juce::File currentPresetFile; // the user preset opened last, which the save button writes into
     int selectedPreset = -1; // the picker list's position applied or opened last; -1 none
@@ -355,6 +361,36 @@ public:
     // Whether a position of the panel lies on the logo.
     static bool isOnLogo (juce::Point<int> position) noexcept;
 
+    //==============================================================================
+    // Files in: drops, the analysis on the panel's worker and placing its result (PanelDrops.cpp,
+    // PanelPlacing.cpp).
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    // A dragged text counts when it is the path or file URL of an analysable file.
+    bool isInterestedInTextDrag (const juce::String& text) override;
+    void textDragEnter (const juce::String& text, int x, int y) override;
+    void textDragExit (const juce::String& text) override;
+    void textDropped (const juce::String& text, int x, int y) override;
+    // A drop's files: the first analysable one is analysed, none gives the message.
+    void dropFiles (const juce::StringArray& files);
+
+    // Starts the analysis of an audio or MIDI file on the worker; false (nothing starts) while one runs.
+    bool analyseAudio (const juce::File& file);
+    void finishFileAnalysis (const audiochords::Result& result, const juce::File& file);
+
+    // A result lands: asks first when its parts would overwrite filled sections.
+    void applyAudioResult (const audiochords::Result& result, const juce::String& title);
+    // Writes key, mode, chains (and in the application the tempo), then shows the summary.
+    void placeAudioResult (const audiochords::Result& result, const juce::String& title, bool split);
+
+    // The capture overlay follows the capture; a finished capture is analysed once no analysis runs.
+    void updateSideChain();
+    void finishSideChainAnalysis (const audiochords::Result& result);
+    juce::Rectangle<int> sideChainArea() const;
+
     // Whether rebuilding this panel now would lose nothing: no dialog, editor or overlay holds work
     // that only this panel knows, no analysis is running and no stopped take waits for its save.
     bool isIdle() const;
@@ -467,6 +503,10 @@ private:
     void refreshViews();
     void showMidiDragMenu();
     void offerUpdateNotice();
+    void wireSideChain();
+    void applyAudioChain (const audiochords::Result& result, const theory::Progression& chain);
+
+    int sideChainSeenState = -1, sideChainSeenBar = -1; // what the overlay last showed
 
     // The parts of paint (in PanelPaint.cpp).
     void paintDecoratedBackground (juce::Graphics&);
@@ -497,6 +537,9 @@ private:
     juce::uint32 lastFullChainRepaint = 0;
     int lastVariantSwitches = 0;
     juce::String skippedNoticeSeen; // a found version the user skipped: the setting is read again only now and then
+
+    // Last, so that it is destroyed first: the running analysis is cancelled and waited for.
+    AnalysisWorker analysisWorker;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainPanel)
     JUCE_DECLARE_NON_COPYABLE (MainPanel)

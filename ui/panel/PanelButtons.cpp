@@ -364,6 +364,7 @@ void MainPanel::refreshSectionButtons()
         if (button.findColour (juce::TextButton::textColourOffId) != off)
             button.setColour (juce::TextButton::textColourOffId, off);
     }
+    updateSectionButtons();
 }
 
 SectionMenuState MainPanel::sectionMenuState (int section)

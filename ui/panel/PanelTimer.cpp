@@ -69,6 +69,7 @@ juce::String MainPanel::keyContextText (theory::KeyInEffect inEffect, theory::Ke
 void MainPanel::timerCallback()
 {
     followHeldComputerKeys();
+    updateSideChain();
     followExploreSettings();
     updateViewModeButton();
     updateScoreModeButton();

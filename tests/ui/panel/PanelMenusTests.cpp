@@ -334,6 +334,7 @@ const SectionCaptionCase sectionCaptionCases[] = {
     { "AllThreeWithModesAndFlats", sections (1, 1, { true, false, true }, { 3, 2, 1 }, { 1, 2, 0 }), { "D#m", "D dor", "Db" } },
     { "AnUnreadableSectionHasNoKey", unreadable (sections (0, 0, { false, true, false }, { 0, 9, 0 }, { 0, 1, 0 }), 1), { "", "", "" } },
     { "AStoredSectionBesideAnUnreadableOne", unreadable (sections (0, 0, { false, true, true }, { 5, 9, 7 }, { 0, 1, 5 }), 1), { "F", "", "G mix" } },
+    { "SharpMinorFlatMajorAndMelodic", sections (1, 1, { true, false, true }, { 6, 3, 4 }, { 1, 0, 8 }), { "F#m", "Eb", "E mel" } },
     { "ADamagedModeCountsAsTheLast", sections (0, 0, { false, true, false }, { 0, 9, 0 }, { 0, 42, 0 }), { "C", "A mel", "" } },
 };
 
