@@ -84,12 +84,11 @@ class MainWindow : public juce::DocumentWindow, private juce::Timer
 public:
     MainWindow (std::unique_ptr<juce::StandalonePluginHolder> holderToOwn, Menu& menu)
         : juce::DocumentWindow ("Quellory", juce::Colour (0xff141518), juce::DocumentWindow::allButtons),
-          holder (std::move (holderToOwn))
+          holder (std::move (holderToOwn)), menuModel (menu)
     {
         quitAfter = watchdog::leadingInteger (juce::SystemStats::getEnvironmentVariable ("QL_QUIT_AFTER", "0"));
         diag = watchdog::isSet ("QL_DIAG");
         setUsingNativeTitleBar (true);
-        setMenuBar (&menu);
         if (auto* processor = holder->processor.get())
             if (auto* editor = processor->createEditorIfNeeded())
             {
@@ -98,6 +97,9 @@ public:
                 constrainer.window = this;
                 setConstrainer (&constrainer);
             }
+        // After the editor, which sets the interface language the menu's title is read in.
+        setMenuBar (&menu);
+        menuTitle = menu.getMenuBarNames().joinIntoString ({});
         centreWithSize (getWidth(), getHeight());
         setVisible (true);
         startTimer (1000);
@@ -146,6 +148,13 @@ private:
 
     void timerCallback() override
     {
+        // The menu bar keeps its titles until told: it follows a change of the interface language.
+        if (const auto title = menuModel.getMenuBarNames().joinIntoString ({}); title != menuTitle)
+        {
+            menuTitle = title;
+            menuModel.menuItemsChanged();
+        }
+
         auto& devices = holder->deviceManager;
         auto* processor = this->processor();
 
@@ -185,8 +194,10 @@ private:
             juce::JUCEApplication::getInstance()->systemRequestedQuit();
     }
 
+    Menu& menuModel;
     int quitAfter = 0;
     bool diag = false;
+    juce::String menuTitle;
     watchdog::SilenceWatch silence;
     WindowConstrainer constrainer;
 };

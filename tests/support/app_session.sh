@@ -48,7 +48,8 @@ screenshot()
 {
     [ -n "${QL_TEST_OUTPUT:-}" ] || return 0
     mkdir -p "$QL_TEST_OUTPUT"
-    timeout 20 import -window "$1" "$QL_TEST_OUTPUT/application-$mode.png" 2> /dev/null || echo "no screenshot"
+    # The whole screen: the window's id changes while it is set up, and its alerts are windows of their own.
+    timeout 20 import -window root "$QL_TEST_OUTPUT/application-$mode.png" 2> /dev/null || echo "no screenshot"
 }
 
 case "$mode" in
@@ -66,10 +67,10 @@ jack)
     pids+=($app_pid)
     if id=$(window_of $app_pid); then
         sleep 2
-        screenshot "$id"
+        screenshot
         # Our client on the server goes by the application's name.
         clients=$(jack_lsp 2> /dev/null)
-        echo "$clients" | grep -q '^Quellory:' || fail "no JACK client named Quellory: $clients"
+        grep -q '^Quellory:' <<< "$clients" || fail "no JACK client named Quellory: $clients"
     fi
     wait $app_pid
     status=$?
