@@ -94,6 +94,7 @@ MainPanel::MainPanel (TonvexProcessor& p)
     addCommandButtons();
 
     wireCommandButtons();
+    installPresetActions();
     wireSectionButtons();
 
     addChildComponent (helpOverlay);
