@@ -33,6 +33,13 @@ log="$XDG_STATE_HOME/Quellory/Quellory audio.log"
 
 fail() { echo "$*"; for f in "$home"/*.txt; do echo "--- $f"; cat "$f"; done; [ -f "$log" ] && { echo "--- audio log"; cat "$log"; }; exit 1; }
 
+# Ends a background application that has not quit by itself after two minutes.
+limit()
+{
+    (sleep 120; kill "$1" 2> /dev/null) > /dev/null 2>&1 &
+    pids+=($!)
+}
+
 # The window of a process, once it is mapped.
 window_of()
 {
@@ -62,9 +69,12 @@ jack)
         jack_lsp > /dev/null 2>&1 && break
         sleep 0.1
     done
-    QL_DIAG=1 QL_AUTOPLAY=1 QL_QUIT_AFTER=6 timeout 120 "$app" > "$home/app.txt" 2>&1 &
+    # Not under `timeout`: the window is found by the application's own process id. The exit trap
+    # ends it should it hang.
+    QL_DIAG=1 QL_AUTOPLAY=1 QL_QUIT_AFTER=6 "$app" > "$home/app.txt" 2>&1 &
     app_pid=$!
     pids+=($app_pid)
+    limit $app_pid
     if id=$(window_of $app_pid); then
         sleep 2
         screenshot
@@ -103,9 +113,10 @@ silent)
     echo "warned once without audio, and wrote no log without QL_DIAG"
     ;;
 second)
-    QL_QUIT_AFTER=12 timeout 120 "$app" > "$home/first.txt" 2>&1 &
+    QL_QUIT_AFTER=12 "$app" > "$home/first.txt" 2>&1 &
     first_pid=$!
     pids+=($first_pid)
+    limit $first_pid
     window_of $first_pid > /dev/null || fail "the first start showed no window"
     start=$(date +%s)
     QL_QUIT_AFTER=60 timeout 30 "$app" > "$home/second.txt" 2>&1
