@@ -789,6 +789,8 @@ const TextPair chinesePairs[] = {
     { "This file already holds another style or melody:", "此文件中已有另一个风格或旋律：" },
     { "Replace", "替换" },
     { "Could not read this style or melody file:", "无法读取这个风格或旋律文件:" },
+    { "File", "文件" },
+    { "The audio device is not working, so there is no sound. Choose an output in the audio settings (they open now). On Linux, start the JACK server or choose the “ALSA” type and your sound card.", "音频设备没有工作，所以没有声音。请在音频设置中选择一个输出（现在就会打开）。在 Linux 上，请启动 JACK 服务器，或选择“ALSA”类型和你的声卡。" },
 };
 
 const std::size_t chinesePairCount = std::size (chinesePairs);

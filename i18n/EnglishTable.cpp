@@ -766,6 +766,8 @@ const TextPair englishPairs[] = {
     { "В этом файле уже лежит другой стиль или мелодия:", "This file already holds another style or melody:" },
     { "Заменить", "Replace" },
     { "Не получилось прочитать этот файл стиля или мелодии:", "Could not read this style or melody file:" },
+    { "Файл", "File" },
+    { "Звуковое устройство не работает, поэтому звука нет. Выбери выход в настройках звука (откроются сейчас). В Linux запусти сервер JACK или выбери тип «ALSA» и свою звуковую карту.", "The audio device is not working, so there is no sound. Choose an output in the audio settings (they open now). On Linux, start the JACK server or choose the “ALSA” type and your sound card." },
 };
 
 const std::size_t englishPairCount = sizeof (englishPairs) / sizeof (englishPairs[0]);

@@ -792,6 +792,8 @@ const TextPair frenchPairs[] = {
     { "This file already holds another style or melody:", "Ce fichier contient déjà un autre style ou une autre mélodie :" },
     { "Replace", "Remplacer" },
     { "Could not read this style or melody file:", "Impossible de lire ce fichier de style ou de mélodie :" },
+    { "File", "Fichier" },
+    { "The audio device is not working, so there is no sound. Choose an output in the audio settings (they open now). On Linux, start the JACK server or choose the “ALSA” type and your sound card.", "Le périphérique audio ne fonctionne pas, il n’y a donc pas de son. Choisis une sortie dans les réglages audio (ils s’ouvrent maintenant). Sous Linux, lance le serveur JACK ou choisis le type « ALSA » et ta carte son." },
 };
 
 const std::size_t frenchPairCount = std::size (frenchPairs);

@@ -792,6 +792,8 @@ const TextPair germanPairs[] = {
     { "This file already holds another style or melody:", "Diese Datei enthält bereits einen anderen Stil oder eine andere Melodie:" },
     { "Replace", "Ersetzen" },
     { "Could not read this style or melody file:", "Diese Stil- oder Melodiedatei konnte nicht gelesen werden:" },
+    { "File", "Datei" },
+    { "The audio device is not working, so there is no sound. Choose an output in the audio settings (they open now). On Linux, start the JACK server or choose the “ALSA” type and your sound card.", "Das Audiogerät funktioniert nicht, deshalb gibt es keinen Ton. Wähle einen Ausgang in den Audio-Einstellungen (sie öffnen sich jetzt). Unter Linux starte den JACK-Server oder wähle den Typ „ALSA“ und deine Soundkarte." },
 };
 
 const std::size_t germanPairCount = std::size (germanPairs);

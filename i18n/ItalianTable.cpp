@@ -789,6 +789,8 @@ const TextPair italianPairs[] = {
     { "This file already holds another style or melody:", "Questo file contiene già un altro stile o un'altra melodia:" },
     { "Replace", "Sostituisci" },
     { "Could not read this style or melody file:", "Impossibile leggere questo file di stile o di melodia:" },
+    { "File", "File" },
+    { "The audio device is not working, so there is no sound. Choose an output in the audio settings (they open now). On Linux, start the JACK server or choose the “ALSA” type and your sound card.", "Il dispositivo audio non funziona, quindi non c’è suono. Scegli un’uscita nelle impostazioni audio (si aprono ora). Su Linux avvia il server JACK oppure scegli il tipo «ALSA» e la tua scheda audio." },
 };
 
 const std::size_t italianPairCount = std::size (italianPairs);

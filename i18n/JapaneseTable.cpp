@@ -789,6 +789,8 @@ const TextPair japanesePairs[] = {
     { "This file already holds another style or melody:", "このファイルには別のスタイルまたはメロディーがすでに保存されています：" },
     { "Replace", "置き換える" },
     { "Could not read this style or melody file:", "このスタイルまたはメロディのファイルを読み込めませんでした:" },
+    { "File", "ファイル" },
+    { "The audio device is not working, so there is no sound. Choose an output in the audio settings (they open now). On Linux, start the JACK server or choose the “ALSA” type and your sound card.", "オーディオデバイスが動作していないため、音が出ません。オーディオ設定で出力を選んでください（今すぐ開きます）。Linux では JACK サーバーを起動するか、「ALSA」タイプと使用するサウンドカードを選んでください。" },
 };
 
 const std::size_t japanesePairCount = std::size (japanesePairs);

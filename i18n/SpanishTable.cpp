@@ -792,6 +792,8 @@ const TextPair spanishPairs[] = {
     { "This file already holds another style or melody:", "Este archivo ya contiene otro estilo u otra melodía:" },
     { "Replace", "Reemplazar" },
     { "Could not read this style or melody file:", "No se pudo leer este archivo de estilo o de melodía:" },
+    { "File", "Archivo" },
+    { "The audio device is not working, so there is no sound. Choose an output in the audio settings (they open now). On Linux, start the JACK server or choose the “ALSA” type and your sound card.", "El dispositivo de audio no funciona, por eso no hay sonido. Elige una salida en los ajustes de audio (se abren ahora). En Linux, inicia el servidor JACK o elige el tipo «ALSA» y tu tarjeta de sonido." },
 };
 
 const std::size_t spanishPairCount = std::size (spanishPairs);

@@ -65,17 +65,22 @@ Slot::~Slot()
     }
 }
 
+void addPlatformFormats (juce::AudioPluginFormatManager& manager)
+{
+#if JUCE_PLUGINHOST_LV2
+    manager.addFormat (new juce::LV2PluginFormat());
+#endif
+#if JUCE_PLUGINHOST_VST3
+    manager.addFormat (new juce::VST3PluginFormat());
+#endif
+}
+
 juce::AudioPluginFormatManager& Slot::formats()
 {
     if (!formatsAdded)
     {
         formatsAdded = true;
-#if JUCE_PLUGINHOST_LV2
-        formatManager.addFormat (new juce::LV2PluginFormat());
-#endif
-#if JUCE_PLUGINHOST_VST3
-        formatManager.addFormat (new juce::VST3PluginFormat());
-#endif
+        addPlatformFormats (formatManager);
     }
     return formatManager;
 }
@@ -104,6 +109,14 @@ juce::KnownPluginList& Slot::knownPlugins()
             known.recreateFromXml (*xml);
     }
     return known;
+}
+
+void Slot::reloadKnownPlugins()
+{
+    known.clear();
+    known.clearBlacklistedFiles();
+    knownRead = false;
+    knownPlugins();
 }
 
 void Slot::writeKnownPlugins()
@@ -231,8 +244,10 @@ void Slot::install (std::unique_ptr<juce::AudioPluginInstance> created, const ju
     if (generation.load() != generationAtRequest)
         return fail ("Replaced by a later change");
 
+    // The instance it replaces goes only after the change callback, which closes an editor window
+    // that still shows it.
+    Retired old;
     {
-        Retired old;
         const juce::ScopedLock sl (lock);
         old.instance = std::move (instance);
         instance = std::move (created);

@@ -30,6 +30,9 @@ juce::File pluginScanPedalFile();
 // render buffer's channel table without allocating.
 inline constexpr int maxHostedChannels = 32;
 
+// Adds this platform's plug-in formats (LV2 and VST3) to a format manager.
+void addPlatformFormats (juce::AudioPluginFormatManager& manager);
+
 class Slot
 {
 public:
@@ -49,6 +52,9 @@ public:
 
     // The plug-ins the user's scans found; read from Plugins.xml on first use. Message thread.
     juce::KnownPluginList& knownPlugins();
+    // Reads Plugins.xml again (a scan starts from the file as it stands), and writes the list.
+    void reloadKnownPlugins();
+    void saveKnownPlugins() { writeKnownPlugins(); }
     // Scans `where` with the format named `formatName` (e.g. "LV2", "VST3"), adds what it finds to
     // the list and writes Plugins.xml. Returns how many plug-ins the list gained. Message thread.
     int scan (const juce::String& formatName, const juce::FileSearchPath& where);

@@ -1,4 +1,5 @@
 #include "processor/Takes.h"
+#include "processor/Watchdog.h"
 
 #include "processor/Folders.h"
 #include "processor/MidiFileExport.h"
@@ -69,8 +70,8 @@ juce::String describeWriter (const char* name, const AudioTakeWriter& w)
 
 void appendTakeLog (const juce::String& line)
 {
-    const auto log = folders::logs().getChildFile ("Quellory audio.log");
-    log.appendText (juce::Time::getCurrentTime().toISO8601 (true) + " " + line + "\n", false, false, "\n");
+    // One writer for the audio log, so a take's line and the diagnostics' lines never mix.
+    watchdog::appendAudioLog (juce::Time::getCurrentTime().toISO8601 (true) + " " + line);
 }
 
 juce::File takeMixFile()

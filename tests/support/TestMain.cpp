@@ -1,3 +1,4 @@
+#include "processor/PluginExamination.h"
 #include "tests/support/IsolatedHome.h"
 #include "tests/support/PrivateDisplay.h"
 #include "tests/support/ProcessThreads.h"
@@ -12,6 +13,14 @@
 
 int main (int argc, char** argv)
 {
+    // The plug-in scan's child: the tests start this binary to examine one plug-in file, as the
+    // application starts itself.
+    if (argc == 5 && juce::String (argv[1]) == pluginhost::examineFlag)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        return pluginhost::examineFromCommandLine ({ argv[1], argv[2], argv[3], argv[4] });
+    }
+
     testsupport::IsolatedHome home;
     ::testing::InitGoogleTest (&argc, argv);
     // Before anything opens the display: the X connection is made once per process.

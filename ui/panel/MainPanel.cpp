@@ -8,6 +8,7 @@
 #include "ui/look/Skin.h"
 #include "ui/look/UpdateCheck.h"
 #include "ui/panel/EditorScale.h"
+#include "ui/panel/HostScan.h"
 
 #include <cmath>
 
@@ -131,6 +132,8 @@ MainPanel::MainPanel (TonvexProcessor& p)
 MainPanel::~MainPanel()
 {
     stopTimer();
+    hostScan.reset();
+    hostWindow.reset();
     // The processor outlives the panel: its callbacks must not reach a panel that is gone.
     processor.hostSlot.onChange = nullptr;
     processor.hostSlot.onNotice = nullptr;

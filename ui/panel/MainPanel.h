@@ -41,6 +41,8 @@ class TonvexProcessor;
 
 namespace panel
 {
+struct HostScanSettings;
+
 // The editor's one content component: a fixed logical layout 1680 wide and panelHeight high that the
 // editor scales. It owns every control, view and overlay by value, builds them in declaration order
 // and is rebuilt whole when the language or the skin changes, so whatever must survive a rebuild
@@ -53,6 +55,9 @@ class MainPanel : public juce::Component,
                   private juce::Timer
 {
 public:
+    // The scan for instrument plug-ins (the application only, HostScan.h).
+    class HostScan;
+
     // The appearance button: a painter's palette whose four dots take the skin's part colours.
     class SkinButton : public juce::Button
     {
@@ -234,6 +239,11 @@ public:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::unique_ptr<juce::AudioProcessorParameter::Listener> melodySwitchWatch;
 
+    // The hosted instrument's window and a running scan (the application only). Last, so they go
+    // first: the window shows an editor of the hosted instance.
+    std::unique_ptr<juce::DocumentWindow> hostWindow;
+    std::unique_ptr<HostScan> hostScan;
+
     // The cards, in panel coordinates (empty where a build has no such card), and the box of the
     // preset controls in the chain card.
     juce::Rectangle<int> headerArea, pageArea, chainArea, soundArea, drumsArea, melodyArea, keyboardArea;
@@ -327,8 +337,19 @@ public:
     void insertRest();
     // The play button: stops a running recording, else starts or stops the panel's own playback.
     void clickPlay();
-    // The hosted instrument's caption on instrumentButton (the application only).
-    void refreshHostButton();
+    // The hosted instrument (the application only; HostMenu.cpp, HostScan.cpp). The caption of
+    // instrumentButton (scan progress, the instrument's name or the built-in sound), its colour, the
+    // chord-sound box and the window button follow the slot.
+    void hostStatusText();
+    // The instrument menu under instrumentButton, and what choosing one of its ids does with the
+    // entries it was built from.
+    void showHostMenu();
+    void applyHostChoice (int id, const std::vector<juce::PluginDescription>& entries);
+    // Starts a scan for plug-ins unless one runs.
+    void startHostScan();
+    void startHostScan (const HostScanSettings& settings);
+    // Shows the hosted instrument's own editor in a window of its own, or brings it to the front.
+    void openHostWindow();
 
     // The panel's logical height for a mode and a set of folded cards: 860 with the keyboard card
     // open, lower with it folded.

@@ -14,6 +14,9 @@ struct PanelActions
 {
     std::function<void (juce::Component& button)> showFileMenu;
     std::function<void (int item)> handleFileMenu; // item 6 opens the audio and MIDI settings
+    // The File menu as it stands now, with the ids handleFileMenu takes; the application's menu bar
+    // shows it.
+    std::function<juce::PopupMenu()> buildFileMenu;
     std::function<void (juce::Component& button)> showMidiOutMenu;
     std::function<void()> toggleRecording; // the application only
     std::function<bool()> isRecording; // a take is being recorded

@@ -293,10 +293,17 @@ void MainPanel::wireHostSlot()
     {
         processor.hostSlot.onChange = [safe]
         {
-            if (safe != nullptr)
-                safe->refreshHostButton();
+            // The window shows the instance that just went.
+            if (safe == nullptr)
+                return;
+            safe->hostWindow.reset();
+            safe->hostStatusText();
         };
-        refreshHostButton();
+        actions.showHostMenu = [this]
+        { showHostMenu(); };
+        actions.openHostWindow = [this]
+        { openHostWindow(); };
+        hostStatusText();
     }
     // A state that named an instrument outside the scanned list says so once, whenever it came.
     processor.hostSlot.onNotice = [safe] (const juce::String& text)
@@ -307,22 +314,6 @@ void MainPanel::wireHostSlot()
     const auto waiting = processor.hostSlot.takeNotice();
     if (waiting.isNotEmpty())
         look::showMessage (waiting);
-}
-
-void MainPanel::refreshHostButton()
-{
-    juce::String name;
-    {
-        const juce::ScopedLock lock (processor.hostSlot.lock);
-        if (processor.hostSlot.instance != nullptr)
-            name = processor.hostSlot.description.name;
-    }
-    const auto text = (name.isEmpty() ? i18n::translate ("Синтезатор аккордов: встроенный") : i18n::translate ("Синтезатор аккордов:") + " " + name) + utf8Text ("  ▾");
-    if (instrumentButton.getButtonText() != text)
-        instrumentButton.setButtonText (text);
-    const auto& colours = look::SkinColours;
-    instrumentButton.setColour (juce::TextButton::buttonColourId, name.isEmpty() ? colours.card : colours.accent.withAlpha ((juce::uint8) 0x40));
-    chordSoundBox.setEnabled (name.isEmpty());
 }
 
 void MainPanel::showMenu (const MenuModel& model, juce::Component& button, std::function<void (MainPanel&, int)> apply)

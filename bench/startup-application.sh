@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# How long the application takes from its start to its first shown window (goal: under 1.5 s),
+# without a samples pack, on a private JACK server with the dummy backend under a virtual X display.
+# Each run starts from a fresh home; the first run also pays for the system's file caches and is
+# reported apart.
+#
+#   bash bench/startup-application.sh [build folder, default build/release] [runs, default 5]
+set -euo pipefail
+
+dir="${1:-build/release}"
+runs="${2:-5}"
+
+app=$(find "$dir" -type f -name Quellory -perm -u+x -path '*Standalone*' | head -n 1)
+[ -n "$app" ] || { echo "the application was not built in $dir"; exit 1; }
+for tool in jackd Xvfb xdotool; do
+    command -v "$tool" > /dev/null || { echo "$tool is not installed (scripts/packages.txt)"; exit 1; }
+done
+
+work=$(mktemp -d)
+jack_pid="" xvfb_pid="" app_pid=""
+finish()
+{
+    for pid in $app_pid $xvfb_pid $jack_pid; do
+        kill "$pid" 2> /dev/null || true
+    done
+    wait 2> /dev/null || true
+    rm -rf "$work"
+}
+trap finish EXIT
+
+export JACK_DEFAULT_SERVER="quellory-startup-$$"
+jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
+jack_pid=$!
+
+exec 3> "$work/display"
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 50); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+sleep 1
+
+times=()
+for run in $(seq "$runs"); do
+    home="$work/home-$run"
+    mkdir -p "$home/run" && chmod 700 "$home/run"
+    start=$(date +%s%N)
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_STATE_HOME="$home/.local/state" XDG_DATA_HOME="$home/.local/share" \
+        XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run" QL_QUIT_AFTER=3 "$app" > "$work/app-$run.log" 2>&1 &
+    app_pid=$!
+    shown=""
+    for _ in $(seq 1000); do
+        if xdotool search --onlyvisible --pid "$app_pid" --name '^Quellory$' > /dev/null 2>&1; then
+            shown=$(date +%s%N)
+            break
+        fi
+        sleep 0.005
+    done
+    wait "$app_pid" || true
+    app_pid=""
+    [ -n "$shown" ] || { cat "$work/app-$run.log"; echo "run $run showed no window"; exit 1; }
+    times+=($(( (shown - start) / 1000000 )))
+done
+
+echo "Start-up to the first shown window (no samples pack, JACK dummy server), $runs runs:"
+echo "  first run: ${times[0]} ms"
+printf '%s\n' "${times[@]:1}" | sort -n | awk '{ t[NR] = $1 } END { if (NR) printf "  later runs: median %d ms, slowest %d ms (goal: under 1500 ms)\n", t[int((NR + 1) / 2)], t[NR] }'

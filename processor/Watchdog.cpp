@@ -1,0 +1,127 @@
+#include "processor/Watchdog.h"
+
+#include "processor/Folders.h"
+#include "processor/TonvexProcessor.h"
+
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+namespace watchdog
+{
+bool isSet (const char* variable)
+{
+    return juce::SystemStats::getEnvironmentVariable (variable, {}).isNotEmpty();
+}
+
+int leadingInteger (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    while (juce::CharacterFunctions::isWhitespace (*p))
+        ++p;
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+        negative = (p.getAndAdvance() == '-');
+    if (!juce::CharacterFunctions::isDigit (*p))
+        return 0;
+    juce::int64 value = 0;
+    while (juce::CharacterFunctions::isDigit (*p))
+    {
+        value = std::min<juce::int64> (value * 10 + (p.getAndAdvance() - '0'), std::numeric_limits<int>::max());
+    }
+    return (int) (negative ? -value : value);
+}
+
+//==============================================================================
+juce::StringArray loopInputs (const juce::Array<juce::MidiDeviceInfo>& outputs, const juce::StringArray& sentTo,
+                              const juce::Array<juce::MidiDeviceInfo>& inputs)
+{
+    juce::StringArray sentToNames;
+    for (const auto& output : outputs)
+        if (output.identifier.isNotEmpty() && sentTo.contains (output.identifier))
+            sentToNames.add (output.name);
+
+    juce::StringArray off;
+    for (const auto& input : inputs)
+        if (input.name.startsWith ("Quellory") || sentToNames.contains (input.name))
+            off.add (input.identifier);
+    return off;
+}
+
+juce::StringArray sentToIdentifiers (const juce::AudioDeviceManager& devices, const TonvexProcessor* processor)
+{
+    juce::StringArray ids;
+    ids.add (devices.getDefaultMidiOutputIdentifier());
+    // The parts' devices change only on the message thread, where this runs.
+    if (processor != nullptr)
+        for (const auto& id : processor->midiOutDeviceNames)
+            ids.add (id);
+    ids.removeEmptyStrings();
+    return ids;
+}
+
+//==============================================================================
+bool SilenceWatch::tick (bool devicePlaying, juce::int64 blocks)
+{
+    ++seconds;
+    const bool running = devicePlaying && blocks != lastBlocks;
+    lastBlocks = blocks;
+    if (running)
+    {
+        warned = false;
+        return false;
+    }
+    if (seconds >= 3 && !warned)
+    {
+        warned = true;
+        return true;
+    }
+    return false;
+}
+
+//==============================================================================
+juce::File audioLogFile() { return folders::logs().getChildFile ("Quellory audio.log"); }
+
+void appendAudioLog (const juce::String& line)
+{
+    static juce::CriticalSection lock;
+    const juce::ScopedLock sl (lock);
+    juce::FileOutputStream out (audioLogFile(), 16384);
+    if (!out.openedOk())
+        return;
+    out.setPosition (out.getFile().getSize());
+    out.writeText (line + "\r\n", false, false, nullptr);
+}
+
+juce::String generalNumber (double value)
+{
+    std::ostringstream text;
+    text.imbue (std::locale::classic());
+    text << std::setprecision (6) << value;
+    return juce::String (text.str());
+}
+
+juce::String headerLine (juce::AudioDeviceManager& devices)
+{
+    juce::String line ("types:");
+    for (auto* type : devices.getAvailableDeviceTypes())
+    {
+        type->scanForDevices();
+        line << " " << type->getTypeName() << " (" << type->getDeviceNames (false).joinIntoString (", ") << ");";
+    }
+    return line;
+}
+
+juce::String statusLine (int number, const juce::String& typeName, juce::AudioIODevice* device, const TonvexProcessor* processor)
+{
+    juce::String line;
+    line << "second " << number << " | type " << typeName << " | device " << (device != nullptr ? device->getName() : juce::String ("none"))
+         << " | playing " << (device != nullptr && device->isPlaying() ? "yes" : "no") << " | rate "
+         << generalNumber (device != nullptr ? device->getCurrentSampleRate() : 0.0) << " | buffer "
+         << (device != nullptr ? device->getCurrentBufferSizeSamples() : 0) << " | outputs "
+         << (device != nullptr ? device->getActiveOutputChannels().countNumberOfSetBits() : 0) << " | blocks "
+         << (processor != nullptr ? processor->blockCounter.load() : (juce::int64) -1) << " | peak "
+         << (processor != nullptr ? generalNumber ((double) processor->outputPeak.load()) : juce::String ("-1"));
+    return line;
+}
+} // namespace watchdog

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Runs the built application the way a user's session would, under the test display with a fresh
+# home, and checks one behaviour of the application object and its window:
+#   jack      - on a private JACK server (dummy backend) with QL_DIAG, QL_AUTOPLAY and QL_QUIT_AFTER:
+#               it plays, writes the audio log, shows no warning and quits by itself
+#   silent    - without any audio device: the no-audio warning comes once; without QL_DIAG no log
+#   second    - a second start while one runs hands over to the first and ends at once
+# A screenshot of the window goes to $QL_TEST_OUTPUT when that is set.
+set -uo pipefail
+app="$1"
+mode="$2"
+[ -x "$app" ] || { echo "no application at $app"; exit 1; }
+[ -n "${DISPLAY:-}" ] || { echo "no display: skipped"; exit 77; }
+
+home=$(mktemp -d)
+pids=()
+finish()
+{
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2> /dev/null
+    done
+    wait 2> /dev/null
+    rm -rf "$home"
+}
+trap finish EXIT
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_STATE_HOME="$home/.local/state" \
+    XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+# As in run_app.sh: what Xlib keeps cannot be traced once JUCE has unloaded it.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+unset QL_DIAG QL_AUTOPLAY QL_QUIT_AFTER
+log="$XDG_STATE_HOME/Quellory/Quellory audio.log"
+
+fail() { echo "$*"; for f in "$home"/*.txt; do echo "--- $f"; cat "$f"; done; [ -f "$log" ] && { echo "--- audio log"; cat "$log"; }; exit 1; }
+
+# Ends a background application that has not quit by itself after two minutes.
+limit()
+{
+    (sleep 120; kill "$1" 2> /dev/null) > /dev/null 2>&1 &
+    pids+=($!)
+}
+
+# The window of a process, once it is mapped.
+window_of()
+{
+    for _ in $(seq 200); do
+        id=$(xdotool search --onlyvisible --pid "$1" --name '^Quellory$' 2> /dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+screenshot()
+{
+    [ -n "${QL_TEST_OUTPUT:-}" ] || return 0
+    mkdir -p "$QL_TEST_OUTPUT"
+    # The whole screen: the window's id changes while it is set up, and its alerts are windows of their own.
+    timeout 20 import -window root "$QL_TEST_OUTPUT/application-$mode.png" 2> /dev/null || echo "no screenshot"
+}
+
+case "$mode" in
+jack)
+    command -v jackd > /dev/null || { echo "jackd is not installed: skipped"; exit 77; }
+    export JACK_DEFAULT_SERVER="quellory-app-$$"
+    jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 512 > "$home/jackd.txt" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 50); do
+        jack_lsp > /dev/null 2>&1 && break
+        sleep 0.1
+    done
+    # Not under `timeout`: the window is found by the application's own process id. The exit trap
+    # ends it should it hang.
+    QL_DIAG=1 QL_AUTOPLAY=1 QL_QUIT_AFTER=6 "$app" > "$home/app.txt" 2>&1 &
+    app_pid=$!
+    pids+=($app_pid)
+    limit $app_pid
+    if id=$(window_of $app_pid); then
+        sleep 2
+        screenshot
+        # Our client on the server goes by the application's name.
+        clients=$(jack_lsp 2> /dev/null)
+        grep -q '^Quellory:' <<< "$clients" || fail "no JACK client named Quellory: $clients"
+    fi
+    wait $app_pid
+    status=$?
+    [ $status -eq 0 ] || fail "the application exited with $status"
+    [ -f "$log" ] || fail "no audio log at $log"
+    [ "$(grep -c '^types:' "$log")" -eq 1 ] || fail "not one header line"
+    grep '^types:' "$log" | grep -q 'JACK (' || fail "the header does not list JACK"
+    grep -q '^second .* | type JACK | device .* | playing yes | rate 48000 | buffer 512 | outputs 2 | blocks [0-9]* | peak ' "$log" \
+        || fail "no status line of a playing JACK device"
+    grep -q 'warning: no audio' "$log" && fail "the no-audio warning came although audio ran"
+    seconds=$(grep -c '^second ' "$log")
+    [ "$seconds" -ge 8 ] && [ "$seconds" -le 30 ] || fail "$seconds status lines"
+    # Blocks move from line to line of the window's series.
+    first=$(grep '^second 2 ' "$log" | tail -n 1 | sed 's/.*blocks \([0-9]*\).*/\1/')
+    last=$(grep '^second 5 ' "$log" | tail -n 1 | sed 's/.*blocks \([0-9]*\).*/\1/')
+    [ "${last:-0}" -gt "${first:-0}" ] || fail "the block counter stood still ($first, $last)"
+    echo "played on JACK, wrote the audio log and quit by itself"
+    ;;
+silent)
+    export JACK_DEFAULT_SERVER="quellory-none-$$"
+    export JACK_NO_START_SERVER=1
+    QL_DIAG=1 QL_QUIT_AFTER=7 timeout 120 "$app" > "$home/app.txt" 2>&1
+    status=$?
+    [ $status -eq 0 ] || fail "the application exited with $status"
+    [ "$(grep -c 'warning: no audio' "$log")" -eq 1 ] || fail "the no-audio warning did not come exactly once"
+    grep -q '^second 2 .*device none' "$log" || fail "no status line without a device"
+    rm -f "$log"
+    QL_QUIT_AFTER=2 timeout 120 "$app" > "$home/app2.txt" 2>&1
+    [ ! -e "$log" ] || fail "a log without QL_DIAG"
+    echo "warned once without audio, and wrote no log without QL_DIAG"
+    ;;
+second)
+    QL_QUIT_AFTER=12 "$app" > "$home/first.txt" 2>&1 &
+    first_pid=$!
+    pids+=($first_pid)
+    limit $first_pid
+    window_of $first_pid > /dev/null || fail "the first start showed no window"
+    start=$(date +%s)
+    QL_QUIT_AFTER=60 timeout 30 "$app" > "$home/second.txt" 2>&1
+    status=$?
+    took=$(($(date +%s) - start))
+    [ $status -eq 0 ] || fail "the second start exited with $status"
+    [ $took -le 10 ] || fail "the second start took $took s to end"
+    grep -q "already running" "$home/second.txt" || fail "the second start did not say why it ended"
+    kill -0 $first_pid 2> /dev/null || fail "the first start is gone"
+    wait $first_pid
+    status=$?
+    [ $status -eq 0 ] || fail "the first start exited with $status"
+    echo "the second start handed over to the first and ended"
+    ;;
+*)
+    echo "unknown mode $mode"; exit 1 ;;
+esac
