@@ -95,6 +95,7 @@ MainPanel::MainPanel (TonvexProcessor& p)
     addCommandButtons();
 
     wireCommandButtons();
+    installPresetActions();
     wireSectionButtons();
 
     addChildComponent (helpOverlay);
