@@ -73,7 +73,9 @@ MainPanel::MainPanel (TonvexProcessor& p)
       outsideView (p),
       exploreView (p),
       progressionView (p),
-      scoreView (p, false)
+      scoreView (p, false),
+      resultView (p),
+      keyboardView (p)
 {
     // The framework's default look-and-feel draws what ours does not (alerts, call-out boxes), so both
     // get the face the language needs; it stays until the next panel sets it again.

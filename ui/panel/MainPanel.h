@@ -26,6 +26,8 @@
 #include "ui/panel/Moods.h"
 #include "ui/panel/PanelMenus.h"
 #include "ui/panel/SectionButton.h"
+#include "ui/results/KeyboardStrip.h"
+#include "ui/results/PlayingGuide.h"
 #include "ui/results/ScoreView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -230,6 +232,8 @@ public:
     chords::ExploreView exploreView;
     chords::ProgressionView progressionView;
     score::ScoreView scoreView; // page 5; the score-mode and save-score buttons show its menus
+    guide::ResultView resultView; // page 4; the instrument button chooses what it shows
+    guide::KeyboardView keyboardView; // in the keyboard card; the housekeeping timer repaints it
 
     //==============================================================================
     // Every parameter binding of the controls above. Declared after them, so the bindings go first.

@@ -109,7 +109,7 @@ void MainPanel::updateViewVisibility()
                                 (juce::Component*) &timeSigBox, (juce::Component*) &doubleButton, (juce::Component*) &halveButton })
         showIf (*c, advanced);
     for (int k = 0; k < pageCount; ++k)
-        showIf (pageButtons[(size_t) k], pageBuilt (k) && (advanced || !advancedPage (k)));
+        showIf (pageButtons[(size_t) k], advanced || !advancedPage (k));
     if (!advanced && advancedPage (processor.page))
         setPage (0);
 
@@ -155,7 +155,8 @@ void MainPanel::updateViewVisibility()
     showIf (barLocks, melodyOpen && advanced);
 
     const bool keyboardOpen = (folded & keyboardBit) == 0;
-    for (juce::Component* c : { (juce::Component*) &melodyModeBox, (juce::Component*) &whiteChordsToggle, (juce::Component*) &whiteChordsAddToggle })
+    for (juce::Component* c : { (juce::Component*) &melodyModeBox, (juce::Component*) &whiteChordsToggle, (juce::Component*) &whiteChordsAddToggle,
+                                (juce::Component*) &keyboardView })
         showIf (*c, keyboardOpen);
     for (juce::Component* c : { (juce::Component*) &voiceLeadToggle, (juce::Component*) &chordsOnToggle, (juce::Component*) &voicingBox,
                                 (juce::Component*) &underMelodyToggle })
@@ -272,6 +273,7 @@ void MainPanel::layoutKeyboardCard()
     chordsOnToggle.setBounds (280, 686, 190, 22);
     voicingBox.setBounds (494, 678, 180, 28);
     underMelodyToggle.setBounds (690, 680, 206, 24);
+    keyboardView.setBounds (keyboardArea.getX() + 12, keyboardArea.getY() + 92, keyboardArea.getWidth() - 24, 105);
     if (standalone)
     {
         whiteChordsToggle.setBounds (906, 664, keyboardArea.getRight() - 918, 22);

@@ -13,7 +13,4 @@ inline constexpr int foldedCardHeight = 40;
 
 // Pages that only advanced mode offers.
 constexpr bool advancedPage (int page) noexcept { return page >= 1 && page <= 3; }
-// The pages whose view exists: the playing guide (page 4) comes with its view, and until then its
-// button stays hidden.
-constexpr bool pageBuilt (int page) noexcept { return page != 4; }
 } // namespace panel

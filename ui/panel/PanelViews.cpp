@@ -192,10 +192,7 @@ void MainPanel::wireChordViews()
         button.getProperties().set (look::buttonProperty::tab, true);
         button.onClick = [this, k]
         { setPage (k); };
-        if (pageBuilt (k))
-            addAndMakeVisible (button);
-        else
-            addChildComponent (button);
+        addAndMakeVisible (button);
     }
 
     for (chords::ChordSourceView* view : { (chords::ChordSourceView*) &paletteView, (chords::ChordSourceView*) &circleView,
@@ -208,6 +205,10 @@ void MainPanel::wireChordViews()
     }
     cadenceView.updateKeyButtons();
     addChildComponent (scoreView);
+    resultView.setTooltip (i18n::translate ("Ноты цепочки падают на клавиши: бас синий, аккорды красные. Зелёная линия — что звучит сейчас."));
+    addChildComponent (resultView);
+    keyboardView.setTooltip (i18n::translate ("Горят звучащие ноты, по клавишам можно кликать. Полосы — диапазоны баса, аккордов и мелодии: тяни полосу или край."));
+    addAndMakeVisible (keyboardView);
 
     progressionView.setTooltip (chords::ProgressionView::tooltipText());
     addAndMakeVisible (progressionView);
@@ -327,6 +328,7 @@ void MainPanel::setPage (int page)
     outsideView.setVisible (shown == 3);
     exploreView.setVisible (shown == 6);
     scoreView.setVisible (shown == 5);
+    resultView.setVisible (shown == 4);
     viewModeButton.setVisible (shown == 4);
     saveScoreButton.setVisible (shown == 5);
     scoreModeButton.setVisible (shown == 5);
@@ -367,7 +369,8 @@ void MainPanel::layoutViews()
     scoreModeButton.setBounds (pageArea.getRight() - 312, pageArea.getY() + 9, 124, 26);
 
     for (juce::Component* view : { (juce::Component*) &paletteView, (juce::Component*) &circleView, (juce::Component*) &cadenceView,
-                                   (juce::Component*) &outsideView, (juce::Component*) &exploreView, (juce::Component*) &scoreView })
+                                   (juce::Component*) &outsideView, (juce::Component*) &exploreView, (juce::Component*) &scoreView,
+                                   (juce::Component*) &resultView })
         view->setBounds (pageViewBounds);
 
     progressionView.setBounds (chainViewBounds);
