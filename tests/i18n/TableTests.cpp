@@ -53,7 +53,7 @@ std::set<std::string> distinctEnglishValues()
 
 TEST (EnglishTable, HasEveryKeyOnceAndTheSharedValuesOnly)
 {
-    ASSERT_EQ (i18n::englishPairCount, 756u);
+    ASSERT_EQ (i18n::englishPairCount, 757u);
 
     std::set<std::string_view> keys;
     std::map<std::string, std::set<std::string>> keysByValue;

@@ -90,6 +90,8 @@ void MainPanel::timerCallback()
     setVisibleIfChanged (recordMelodyToggle, advanced && (folded & 4) == 0 && parameterOn (processor.param.autoMelody) && !standalone);
     updateRecordButton();
     updateHostRecordStatus();
+    if (keyboardView.isVisible())
+        keyboardView.refreshFromPlayback (juce::Time::getMillisecondCounter());
 }
 
 void MainPanel::followExploreSettings()
