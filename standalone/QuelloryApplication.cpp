@@ -1,6 +1,7 @@
 #include "processor/Folders.h"
 #include "processor/TonvexProcessor.h"
 #include "processor/SettingsFile.h"
+#include "ui/panel/SettingsWindow.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -64,6 +65,8 @@ public:
         holder = std::make_unique<juce::StandalonePluginHolder> (settings.get(), false, juce::String(), nullptr,
                                                                  juce::Array<juce::StandalonePluginHolder::PluginInOuts> (stereoOut),
                                                                  true);
+        // The panel's settings window and sound check use the application's devices.
+        panel::setApplicationDevices (&holder->deviceManager);
         window = std::make_unique<MainWindow> (*holder);
 
         // Diagnostics for scripted runs: quit by itself after a number of seconds.
@@ -76,6 +79,7 @@ public:
     void shutdown() override
     {
         window.reset();
+        panel::setApplicationDevices (nullptr);
         if (holder != nullptr)
             holder->savePluginState();
         holder.reset();

@@ -8,6 +8,7 @@
 #include "ui/look/Skin.h"
 #include "ui/look/UpdateCheck.h"
 #include "ui/panel/EditorScale.h"
+#include "ui/panel/Recording.h"
 
 #include <cmath>
 
@@ -93,6 +94,7 @@ MainPanel::MainPanel (TonvexProcessor& p)
     addCommandButtons();
 
     wireCommandButtons();
+    installFileActions (*this);
     wireSectionButtons();
 
     addChildComponent (helpOverlay);
@@ -186,6 +188,7 @@ void MainPanel::timerCallback()
         refreshSectionButtons();
     fillKeyNames (keyBox, juce::roundToInt (processor.param.mode->load()));
     refreshViews();
+    refreshRecordButton (*this);
     offerUpdateNotice();
 }
 

@@ -16,11 +16,13 @@
 #include "ui/look/HelpOverlay.h"
 #include "ui/look/MenuTooltips.h"
 #include "ui/look/MidiDragButton.h"
+#include "ui/look/OneShotTimer.h"
 #include "ui/look/QuickGuide.h"
 #include "ui/look/SkinPicker.h"
 #include "ui/look/StepCombo.h"
 #include "ui/look/TNLookAndFeel.h"
 #include "ui/look/UpdateOverlay.h"
+#include "ui/panel/FileMenu.h"
 #include "ui/panel/PanelActions.h"
 #include "ui/panel/PanelMenus.h"
 #include "ui/panel/SectionButton.h"
@@ -153,6 +155,8 @@ public:
     juce::String analysisBusyName; // the file whose chords are being found, empty when none
     std::unique_ptr<juce::FileChooser> fileChooser; // the open file dialog, if any
     bool recordStopPending = false; // a stopped take still waits to be offered for saving
+    chords::OneShotTimer takeFinish; // offers a stopped take's save once its tail is written
+    FileMenuMemory fileMenuShown; // the presets and devices the File and MIDI output menus showed last
 
     //==============================================================================
     // Sound card ("Звук"; in the plug-in "Исполнение").
