@@ -91,4 +91,13 @@ inline double median (std::vector<double> values)
     const size_t middle = values.size() / 2;
     return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
 }
+
+// Each figure's median over `runs` fresh processes; empty when no process gave figures.
+inline Figures medianFigures (const std::string& name, int runs)
+{
+    Figures medians;
+    for (const auto& [figure, values] : measureInFreshProcesses (name, runs))
+        medians[figure] = median (values);
+    return medians;
+}
 } // namespace firstofprocess

@@ -132,7 +132,7 @@ bool TimedQueue::write (const TimedMessage& message) noexcept
     const auto scope = fifo.write (1);
     if (scope.blockSize1 + scope.blockSize2 < 1)
         return false;
-    items[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = message;
+    items.store ((size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2), message);
     return true;
 }
 
@@ -224,7 +224,7 @@ bool TimedQueue::peek (TimedMessage& message) const noexcept
         return false;
     int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
     fifo.prepareToRead (1, start1, size1, start2, size2);
-    message = items[(size_t) (size1 > 0 ? start1 : start2)];
+    message = items.load ((size_t) (size1 > 0 ? start1 : start2));
     return size1 + size2 > 0;
 }
 

@@ -6,6 +6,8 @@
 // from a lock-free queue, so that the audio thread never calls into a MIDI driver, never allocates,
 // never locks and never waits.
 
+#include "processor/Ring.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <array>
@@ -123,9 +125,9 @@ private:
     bool write (const TimedMessage& message) noexcept;
 
     juce::AbstractFifo fifo { capacity };
-    std::array<TimedMessage, (size_t) capacity> items {};
+    UntouchedSlots<TimedMessage, (size_t) capacity> items;
     juce::AbstractFifo longFifo { longCapacity + 1 }; // a fifo holds one less than its size
-    std::array<juce::uint8, (size_t) longCapacity + 1> longBytes {};
+    std::array<juce::uint8, (size_t) longCapacity + 1> longBytes; // written before read, never zeroed (see UntouchedSlots)
     std::array<std::array<juce::uint16, 128>, 16> counts {};
     int sounding = 0;
 };
@@ -167,7 +169,7 @@ private:
     TimedQueue pending;
     WakeSignal wake;
     Port* target = nullptr;
-    std::array<juce::uint8, (size_t) TimedQueue::longCapacity> longMessage {}; // the sender thread's copy
+    std::array<juce::uint8, (size_t) TimedQueue::longCapacity> longMessage; // the sender thread's copy, written before read
 };
 
 /** A short message for a queue; `size` of 1 to 3 bytes. */

@@ -25,8 +25,9 @@ void TonvexProcessor::copyMelody()
     if (!melodyLock.tryEnter())
         return;
 
-    const auto count = std::min (melodyEvents.size(), melodyCopy.notes.size());
-    std::copy_n (melodyEvents.begin(), count, melodyCopy.notes.begin());
+    // Within the room reserved by the constructor, so this never allocates.
+    const auto count = std::min (melodyEvents.size(), melodyCopy.notes.capacity());
+    melodyCopy.notes.assign (melodyEvents.begin(), melodyEvents.begin() + (std::ptrdiff_t) count);
     melodyCopy.count = (int) count;
     melodyCopy.ascending = std::is_sorted (melodyCopy.notes.begin(), melodyCopy.notes.begin() + (std::ptrdiff_t) count,
                                            [] (const auto& a, const auto& c)

@@ -67,9 +67,10 @@ TonvexProcessor::TonvexProcessor (InputBus input)
     for (auto& row : playedMap)
         row.fill (-1);
 
-    // The audio thread's melody copy holds the longest melody a chain can have, and its block
+    // The audio thread's melody copy has room for the longest melody a chain can have (reserved,
+    // not filled: the system hands over its pages only as a melody uses them), and its block
     // buffers have room before any host prepares them.
-    melodyCopy.notes.resize ((size_t) theory::maxMelodyNotes);
+    melodyCopy.notes.reserve ((size_t) theory::maxMelodyNotes);
     reserveBlockBuffers (defaultSectionSamples);
     prepareMidiOutputs (defaultSectionSamples);
 

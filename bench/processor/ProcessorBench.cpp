@@ -70,20 +70,20 @@ const firstofprocess::Register firstApplication ("processor-application", []
 void firstProcessorOfAProcess (benchmark::State& state, const char* scenario, const char* what)
 {
     constexpr int runs = 7;
-    std::map<std::string, std::vector<double>> figures;
+    firstofprocess::Figures figures;
     for (auto _ : state)
-        figures = firstofprocess::measureInFreshProcesses (scenario, runs);
+        figures = firstofprocess::medianFigures (scenario, runs);
     if (figures.empty())
     {
         state.SkipWithError ("the fresh processes gave no figures");
         return;
     }
-    for (const auto& [name, values] : figures)
-        state.counters[name] = firstofprocess::median (values);
+    for (const auto& [name, value] : figures)
+        state.counters[name] = value;
     std::printf ("\nThe first %s of a process (median of %d fresh processes; goal: under 2 ms):\n"
                  "  construction %.2f ms wall, %.2f ms CPU; destruction %.2f ms wall, %.2f ms CPU\n",
-                 what, runs, firstofprocess::median (figures["construct_wall_ms"]), firstofprocess::median (figures["construct_cpu_ms"]),
-                 firstofprocess::median (figures["destroy_wall_ms"]), firstofprocess::median (figures["destroy_cpu_ms"]));
+                 what, runs, figures["construct_wall_ms"], figures["construct_cpu_ms"],
+                 figures["destroy_wall_ms"], figures["destroy_cpu_ms"]);
 }
 
 void BM_FirstProcessorOfAProcess_Plugin (benchmark::State& state) { firstProcessorOfAProcess (state, "processor-plugin", "plug-in processor"); }

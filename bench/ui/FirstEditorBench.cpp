@@ -58,20 +58,20 @@ const firstofprocess::Register handDrawnSkin ("editor-hand-drawn", []
 void firstEditorOfAProcess (benchmark::State& state, const char* scenario, const char* skin)
 {
     constexpr int runs = 5;
-    std::map<std::string, std::vector<double>> figures;
+    firstofprocess::Figures figures;
     for (auto _ : state)
-        figures = firstofprocess::measureInFreshProcesses (scenario, runs);
+        figures = firstofprocess::medianFigures (scenario, runs);
     if (figures.empty())
     {
         state.SkipWithError ("the fresh processes gave no figures");
         return;
     }
-    for (const auto& [name, values] : figures)
-        state.counters[name] = firstofprocess::median (values);
+    for (const auto& [name, value] : figures)
+        state.counters[name] = value;
     std::printf ("\nThe first editor of a process with its first paint, %s skin (median of %d fresh processes; goal: under 50 ms):\n"
                  "  first %.1f ms wall, %.1f ms CPU; a second one %.1f ms wall, %.1f ms CPU\n",
-                 skin, runs, firstofprocess::median (figures["first_wall_ms"]), firstofprocess::median (figures["first_cpu_ms"]),
-                 firstofprocess::median (figures["second_wall_ms"]), firstofprocess::median (figures["second_cpu_ms"]));
+                 skin, runs, figures["first_wall_ms"], figures["first_cpu_ms"],
+                 figures["second_wall_ms"], figures["second_cpu_ms"]);
 }
 
 void BM_FirstEditorOfAProcess_Graphite (benchmark::State& state) { firstEditorOfAProcess (state, "editor-graphite", "the default (Graphite)"); }

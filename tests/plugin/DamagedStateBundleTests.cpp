@@ -1,48 +1,14 @@
 // The built plug-in bundles, loaded the way a host loads them, restore damaged states of our own:
 // sections that claim impossible sizes and a text far beyond what the program writes. The host's
 // state wraps ours as each format does; the wrappers' own data stays intact.
-#include "tests/support/ProcessThreads.h"
+#include "tests/plugin/BundleFixture.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
 {
-struct BundleCase
-{
-    const char* formatName;
-    const char* bundlePath;
-};
-
-void PrintTo (const BundleCase& c, std::ostream* os) { *os << c.formatName; }
-
-std::unique_ptr<juce::AudioPluginFormat> makeFormat (const juce::String& name)
-{
-    if (name == "LV2")
-        return std::make_unique<juce::LV2PluginFormat>();
-    return std::make_unique<juce::VST3PluginFormat>();
-}
-
-std::unique_ptr<juce::AudioPluginInstance> loadOurs (juce::AudioPluginFormat& format, const BundleCase& bundleCase)
-{
-    const juce::File bundle (juce::String::fromUTF8 (bundleCase.bundlePath));
-    juce::OwnedArray<juce::PluginDescription> types;
-    if (juce::String (bundleCase.formatName) == "LV2")
-    {
-        for (auto& id : format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false))
-            format.findAllTypesForFile (types, id);
-    }
-    else
-        format.findAllTypesForFile (types, bundle.getFullPathName());
-
-    for (const auto* type : types)
-        if (type->name == "Quellory MIDI")
-        {
-            juce::String error;
-            return format.createInstanceFromDescription (*type, 48000.0, 512, error);
-        }
-    return nullptr;
-}
+using namespace testsupport;
 
 // Our state in the framework's wrapper, the damage in the text itself.
 juce::MemoryBlock wrapped (const juce::String& text)
@@ -89,27 +55,14 @@ juce::MemoryBlock hostStateWith (juce::AudioPluginInstance& instance, const juce
     return juce::MemoryBlock (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8());
 }
 
-class DamagedStateInBundle : public ::testing::TestWithParam<BundleCase>
+class DamagedStateInBundle : public BundleTest
 {
-protected:
-    void SetUp() override { threadsBefore = testsupport::processThreadCount(); }
-    void TearDown() override
-    {
-        instance.reset();
-        format.reset();
-        EXPECT_TRUE (testsupport::waitForThreadCountAtMost (threadsBefore, 10000));
-    }
-
-    int threadsBefore = 0;
-    std::unique_ptr<juce::AudioPluginFormat> format;
-    std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
 TEST_P (DamagedStateInBundle, RestoresWithoutTakingTheHostDown)
 {
-    format = makeFormat (GetParam().formatName);
-    instance = loadOurs (*format, GetParam());
-    ASSERT_NE (instance, nullptr);
+    juce::PluginDescription description;
+    ASSERT_NE (load (description), nullptr);
     instance->prepareToPlay (48000.0, 512);
 
     juce::String huge;
@@ -146,7 +99,7 @@ TEST_P (DamagedStateInBundle, RestoresWithoutTakingTheHostDown)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, DamagedStateInBundle,
-                          ::testing::Values (BundleCase { "LV2", QL_LV2_BUNDLE }, BundleCase { "VST3", QL_VST3_BUNDLE }),
+                          bothFormats(),
                           [] (const auto& testInfo)
                           { return std::string (testInfo.param.formatName); });
 } // namespace

@@ -137,6 +137,8 @@ TEST (State, NothingOptionalIsWrittenForAFreshProcessor)
 }
 
 //==============================================================================
+namespace
+{
 struct SlotCase
 {
     const char* name;
@@ -144,7 +146,8 @@ struct SlotCase
     std::function<void (const theory::Slot&)> check;
 };
 
-inline void PrintTo (const SlotCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo (const SlotCase& c, std::ostream* os) { *os << c.name; }
+} // namespace
 
 class StoredSlot : public ::testing::TestWithParam<SlotCase>
 {

@@ -94,6 +94,7 @@ MainPanel::MainPanel (TonvexProcessor& p)
     addCommandButtons();
 
     wireCommandButtons();
+    installPresetActions();
     installFileActions (*this);
     wireSectionButtons();
 

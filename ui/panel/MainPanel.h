@@ -24,6 +24,7 @@
 #include "ui/look/UpdateOverlay.h"
 #include "ui/panel/FileMenu.h"
 #include "ui/panel/PanelActions.h"
+#include "ui/panel/Moods.h"
 #include "ui/panel/PanelMenus.h"
 #include "ui/panel/SectionButton.h"
 #include "ui/results/ScoreView.h"
@@ -154,6 +155,9 @@ public:
     PaintedPanel sideChainPanel;
     juce::String analysisBusyName; // the file whose chords are being found, empty when none
     std::unique_ptr<juce::FileChooser> fileChooser; // the open file dialog, if any
+    juce::File currentPresetFile; // the user preset opened last, which the save button writes into
+    int selectedPreset = -1; // the picker list's position applied or opened last; -1 none
+    juce::Random random; // draws the random chains
     bool recordStopPending = false; // a stopped take still waits to be offered for saving
     chords::OneShotTimer takeFinish; // offers a stopped take's save once its tail is written
     FileMenuMemory fileMenuShown; // the presets and devices the File and MIDI output menus showed last
@@ -250,6 +254,31 @@ public:
 
     // What the presets, catalogue, recording, File menu, hosted instrument and score provide.
     PanelActions actions;
+
+    // The presets, the catalogue's picker and mood menu, and the whole-chain edits (in PresetActions.cpp).
+    void installPresetActions();
+    // The save and open dialogs, and what their callbacks do with a chosen file.
+    void chooseSavePreset();
+    void chooseOpenPreset();
+    void savePresetAs (const juce::File& file);
+    void openPresetFromDialog (const juce::File& file);
+    // The save button: into the open user preset, or as a new one through the dialog.
+    void saveCurrentPreset();
+    // ‹ and ›: the previous or next position of the picker list; wraps.
+    void stepPreset (int direction);
+    // Replaces the chain with a catalogue entry in the current key, sounding its first chord.
+    void applyMood (int category, int index);
+    // Opens a user preset and shows its position; false (with a message) when it does not load.
+    bool openUserPreset (const juce::File& file);
+    void updatePresetButtonText();
+    MoodMenuState moodMenuState() const;
+    void showMoodMenu();
+    void applyMoodChoice (int id);
+    void showMoodSearch();
+    void chooseAudioFile();
+    void startSideChainCapture();
+    void clearChain();
+    void drawRandomChain();
 
     // Sections: a click opens section k (the toggles follow the processor), a context click its menu.
     void clickSection (int section);

@@ -23,6 +23,11 @@ struct PanelActions
     std::function<void()> savePreset; // into the open user preset, or as a new one
     std::function<void()> chooseSavePreset; // as a new preset, through a file dialog
 
+    // Finds the chords of an audio or MIDI file the user chose from the mood menu, as a dropped file's.
+    std::function<void (const juce::File& file)> analyseAudio;
+    // Starts listening to the host's side chain (the plug-in, when it has an input bus).
+    std::function<void()> startSideChain;
+
     std::function<void()> randomChain;
     std::function<void()> clearChain;
 

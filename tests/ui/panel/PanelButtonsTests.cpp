@@ -141,6 +141,17 @@ TEST_P (CommandButtons, ButtonsWithoutAnInstalledActionDoNothing)
     EXPECT_TRUE (panel.actions.showScoreExportMenu != nullptr);
     panel.actions.showScoreLayoutMenu = nullptr;
     panel.actions.showScoreExportMenu = nullptr;
+    // So are the presets, the catalogue's picker and the two chain buttons.
+    auto& a = panel.actions;
+    for (bool installed : { a.showMoodMenu != nullptr, a.stepPreset != nullptr, a.savePreset != nullptr,
+                            a.chooseSavePreset != nullptr, a.randomChain != nullptr, a.clearChain != nullptr })
+        EXPECT_TRUE (installed);
+    a.showMoodMenu = nullptr;
+    a.stepPreset = nullptr;
+    a.savePreset = nullptr;
+    a.chooseSavePreset = nullptr;
+    a.randomChain = nullptr;
+    a.clearChain = nullptr;
     const auto chainBefore = f.fixture.chainCopy();
     for (const auto& c : commandButtons)
         click (c.button (panel)); // nothing installed: no crash and no change
