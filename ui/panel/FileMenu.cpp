@@ -54,17 +54,17 @@ MenuEntry submenu (const juce::String& text, MenuModel children, bool ticked = f
     return e;
 }
 
-juce::String tr (const char* russian)
+juce::String menuText (const char* russian)
 {
     return i18n::translate (russian);
 }
 
 juce::String channelRowText (int part, int channel)
 {
-    return tr ("Канал") + ": " + tr (midiPartNames[part]) + "  (" + juce::String (channel) + ")";
+    return menuText ("Канал") + ": " + menuText (midiPartNames[part]) + "  (" + juce::String (channel) + ")";
 }
 
-float rawValue (const TonvexProcessor& p, const char* id)
+float menuRawValue (const TonvexProcessor& p, const char* id)
 {
     const auto* value = p.parameters.getRawParameterValue (id);
     return value != nullptr ? value->load() : 0.0f;
@@ -174,15 +174,15 @@ juce::PopupMenu toCheckRowPopup (MainPanel& panel, const MenuModel& model)
 // The MIDI output help: what goes out on which channel, and how to reach it here.
 juce::String midiHelpText()
 {
-    return tr ("MIDI-выход отдаёт всё, что играет Quellory, нотами в другие инструменты: аккорды — канал 1, бас — 2, сочинённая мелодия — 3, твоя мелодия — 4, ударные — 10 (ноты General MIDI).\n"
-               "\n"
-               "Приложение: в «MIDI-выход ▾ → Устройство» выбери для каждой партии MIDI-устройство ALSA. Программы и синтезаторы соединяются с ним в qjackctl (вкладка ALSA) или командой aconnect; JACK-программы видят порты ALSA через мост a2jmidid.\n"
-               "Плагин в Ardour, Reaper или Bitwig: на MIDI-дорожке с другим инструментом выбери входом дорожку с Quellory MIDI (и канал, если нужна одна партия).\n"
-               "\n"
-               "«Только MIDI» выключает собственный звук Quellory.");
+    return menuText ("MIDI-выход отдаёт всё, что играет Quellory, нотами в другие инструменты: аккорды — канал 1, бас — 2, сочинённая мелодия — 3, твоя мелодия — 4, ударные — 10 (ноты General MIDI).\n"
+                     "\n"
+                     "Приложение: в «MIDI-выход ▾ → Устройство» выбери для каждой партии MIDI-устройство ALSA. Программы и синтезаторы соединяются с ним в qjackctl (вкладка ALSA) или командой aconnect; JACK-программы видят порты ALSA через мост a2jmidid.\n"
+                     "Плагин в Ardour, Reaper или Bitwig: на MIDI-дорожке с другим инструментом выбери входом дорожку с Quellory MIDI (и канал, если нужна одна партия).\n"
+                     "\n"
+                     "«Только MIDI» выключает собственный звук Quellory.");
 }
 
-void setPlain (TonvexProcessor& p, const char* id, float plain)
+void setMenuParameter (TonvexProcessor& p, const char* id, float plain)
 {
     if (auto* parameter = p.parameters.getParameter (id))
     {
@@ -241,12 +241,12 @@ MenuModel midiOutMenu (const MidiOutState& s)
     if (s.application)
     {
         for (int mode = 0; mode < 3; ++mode)
-            m.push_back (item (midiModeItem + mode, tr (midiOutModeNames[mode]), true, s.mode == mode));
+            m.push_back (item (midiModeItem + mode, menuText (midiOutModeNames[mode]), true, s.mode == mode));
         m.push_back (separator());
     }
-    m.push_back (header (tr ("Что отправлять")));
+    m.push_back (header (menuText ("Что отправлять")));
     for (int n = 0; n < midiParts; ++n)
-        m.push_back (item (midiPartItem + n, tr (midiPartNames[n]), true, s.partOn[(size_t) n]));
+        m.push_back (item (midiPartItem + n, menuText (midiPartNames[n]), true, s.partOn[(size_t) n]));
 
     m.push_back (separator());
     for (int n = 0; n < midiParts; ++n)
@@ -264,18 +264,18 @@ MenuModel midiOutMenu (const MidiOutState& s)
         {
             const auto& open = s.openDevice[(size_t) n];
             MenuModel devices;
-            devices.push_back (item (midiDeviceItem + devicesPerPart * n, tr ("Не отправлять"), true, open.isEmpty()));
+            devices.push_back (item (midiDeviceItem + devicesPerPart * n, menuText ("Не отправлять"), true, open.isEmpty()));
             for (int i = 0; i < std::min (s.devices.size(), devicesShown); ++i)
                 devices.push_back (item (midiDeviceItem + devicesPerPart * n + 1 + i, s.devices[i].name, true,
                                          open.isNotEmpty() && open == s.devices[i].identifier));
             if (s.devices.isEmpty())
-                devices.push_back (item (-1, tr ("Нет MIDI-устройств"), false));
-            m.push_back (submenu (tr ("Устройство") + ": " + tr (midiPartNames[n]), std::move (devices)));
+                devices.push_back (item (-1, menuText ("Нет MIDI-устройств"), false));
+            m.push_back (submenu (menuText ("Устройство") + ": " + menuText (midiPartNames[n]), std::move (devices)));
         }
     }
 
     m.push_back (separator());
-    m.push_back (item (midiHelpItem, tr ("Как это подключить?")));
+    m.push_back (item (midiHelpItem, menuText ("Как это подключить?")));
     return m;
 }
 
@@ -285,27 +285,27 @@ MenuModel fileMenu (const FileMenuState& s)
     for (int i = 0; i < s.presetNames.size(); ++i)
         presets.push_back (item (presetItem + i, s.presetNames[i]));
     if (presets.empty())
-        presets.push_back (item (-1, tr ("Пресетов пока нет"), false));
+        presets.push_back (item (-1, menuText ("Пресетов пока нет"), false));
 
     MenuModel m;
-    m.push_back (submenu (tr ("Пресеты"), std::move (presets)));
-    m.push_back (item (openPresetItem, tr ("Открыть пресет…"), true, false, "Ctrl+O"));
-    m.push_back (item (savePresetItem, tr ("Сохранить пресет…"), true, false, "Ctrl+S"));
-    m.push_back (item (presetsFolderItem, tr ("Показать папку пресетов")));
+    m.push_back (submenu (menuText ("Пресеты"), std::move (presets)));
+    m.push_back (item (openPresetItem, menuText ("Открыть пресет…"), true, false, "Ctrl+O"));
+    m.push_back (item (savePresetItem, menuText ("Сохранить пресет…"), true, false, "Ctrl+S"));
+    m.push_back (item (presetsFolderItem, menuText ("Показать папку пресетов")));
     m.push_back (separator());
-    m.push_back (item (saveChainItem, tr ("Сохранить цепочку как MIDI…"), true, false, "Ctrl+E"));
-    m.push_back (item (recordItem, s.recording ? tr ("Остановить запись") : tr ("Записать исполнение"), true, false, "Ctrl+R"));
-    m.push_back (item (saveTakeAudioItem, tr ("Сохранить запись как аудио (WAV)…"), s.takeAudioSaveable && !s.recording));
-    m.push_back (item (saveTakeMidiItem, tr ("Сохранить запись как MIDI…"), s.takeMidiSaveable && !s.recording));
+    m.push_back (item (saveChainItem, menuText ("Сохранить цепочку как MIDI…"), true, false, "Ctrl+E"));
+    m.push_back (item (recordItem, s.recording ? menuText ("Остановить запись") : menuText ("Записать исполнение"), true, false, "Ctrl+R"));
+    m.push_back (item (saveTakeAudioItem, menuText ("Сохранить запись как аудио (WAV)…"), s.takeAudioSaveable && !s.recording));
+    m.push_back (item (saveTakeMidiItem, menuText ("Сохранить запись как MIDI…"), s.takeMidiSaveable && !s.recording));
     if (s.application)
     {
         m.push_back (separator());
-        m.push_back (submenu (tr ("MIDI-выход"), midiOutMenu (s.midiOut), s.midiOutOn));
+        m.push_back (submenu (menuText ("MIDI-выход"), midiOutMenu (s.midiOut), s.midiOutOn));
     }
     m.push_back (separator());
     // Both need the application's audio devices: the plug-in shows them greyed.
-    m.push_back (item (audioSettingsItem, tr ("Настройки звука и MIDI…"), s.application, false, "Ctrl+,"));
-    m.push_back (item (soundCheckItem, tr ("Что со звуком?"), s.application));
+    m.push_back (item (audioSettingsItem, menuText ("Настройки звука и MIDI…"), s.application, false, "Ctrl+,"));
+    m.push_back (item (soundCheckItem, menuText ("Что со звуком?"), s.application));
     return m;
 }
 
@@ -314,12 +314,12 @@ MidiOutState midiOutState (const TonvexProcessor& p, bool application)
 {
     MidiOutState s;
     s.application = application;
-    s.mode = std::clamp ((int) rawValue (p, params::id::midiOut), 0, 2);
+    s.mode = std::clamp ((int) menuRawValue (p, params::id::midiOut), 0, 2);
     for (int n = 0; n < midiParts; ++n)
     {
         const auto* on = p.parameters.getParameter (params::partOutputIds[n]);
         s.partOn[(size_t) n] = on != nullptr && on->getValue() > 0.5f;
-        s.channel[(size_t) n] = (int) rawValue (p, params::partChannelIds[n]);
+        s.channel[(size_t) n] = (int) menuRawValue (p, params::partChannelIds[n]);
         // Written only on this thread (openMidiDevice), so it is read here without the audio lock.
         s.openDevice[(size_t) n] = p.midiOutDeviceNames[(size_t) n];
     }
@@ -338,7 +338,7 @@ FileMenuState fileMenuState (const MainPanel& panel)
     s.takeAudioSaveable = p.takeWriters.mixFramesWritten.load() > 0 && !takeWritersOpen (p);
     s.takeMidiSaveable = p.recordedEventCount > 0;
     s.application = panel.standalone;
-    s.midiOutOn = (int) rawValue (p, params::id::midiOut) > 0;
+    s.midiOutOn = (int) menuRawValue (p, params::id::midiOut) > 0;
     if (panel.standalone)
         s.midiOut = midiOutState (p, true);
     return s;
@@ -364,14 +364,14 @@ juce::PopupMenu midiOutPopup (MainPanel& panel)
 juce::String soundCheckText (const SoundCheck& m)
 {
     juce::String t;
-    t << tr ("Тип") << ": " << m.typeName << "\n";
-    t << tr ("Выход") << ": " << (m.deviceName.isNotEmpty() ? m.deviceName : tr ("не открыт")) << "\n";
+    t << menuText ("Тип") << ": " << m.typeName << "\n";
+    t << menuText ("Выход") << ": " << (m.deviceName.isNotEmpty() ? m.deviceName : menuText ("не открыт")) << "\n";
     if (m.deviceName.isNotEmpty())
-        t << tr ("Частота") << ": " << juce::String (m.sampleRate) << " Hz, " << tr ("буфер") << ": " << m.bufferSize << ", "
-          << tr ("каналов") << ": " << m.outputChannels << "\n";
-    t << tr ("Звук идёт в устройство") << ": " << (m.blocksAdvanced ? tr ("да") : tr ("нет")) << "\n";
-    t << tr ("Уровень сейчас") << ": " << juce::String (m.outputPeak, 3) << "\n\n";
-    t << tr ("Если звука нет: «Файл ▾ → Настройки звука и MIDI…», выбери выход и нажми «Test». В Linux попробуй тип «JACK» или «ALSA» и закрой программы, которые держат звуковую карту (например, другой звуковой сервер или DAW).");
+        t << menuText ("Частота") << ": " << juce::String (m.sampleRate) << " Hz, " << menuText ("буфер") << ": " << m.bufferSize << ", "
+          << menuText ("каналов") << ": " << m.outputChannels << "\n";
+    t << menuText ("Звук идёт в устройство") << ": " << (m.blocksAdvanced ? menuText ("да") : menuText ("нет")) << "\n";
+    t << menuText ("Уровень сейчас") << ": " << juce::String (m.outputPeak, 3) << "\n\n";
+    t << menuText ("Если звука нет: «Файл ▾ → Настройки звука и MIDI…», выбери выход и нажми «Test». В Linux попробуй тип «JACK» или «ALSA» и закрой программы, которые держат звуковую карту (например, другой звуковой сервер или DAW).");
     return t;
 }
 
@@ -388,7 +388,7 @@ void handleFileMenu (MainPanel& panel, int id)
         if (seam.openByName (panel, shown[i]))
             panel.repaint();
         else
-            look::showMessage (tr ("Не получилось открыть этот файл как пресет Quellory."));
+            look::showMessage (menuText ("Не получилось открыть этот файл как пресет Quellory."));
         return;
     }
 
@@ -422,7 +422,7 @@ void handleFileMenu (MainPanel& panel, int id)
     }
     else if (id >= midiModeItem && id < midiModeItem + 3)
     {
-        setPlain (p, params::id::midiOut, (float) (id - midiModeItem));
+        setMenuParameter (p, params::id::midiOut, (float) (id - midiModeItem));
     }
     else if (id >= midiPartItem && id < midiPartItem + midiParts)
     {
@@ -435,7 +435,7 @@ void handleFileMenu (MainPanel& panel, int id)
     }
     else if (id >= midiChannelItem && id < midiChannelItem + 16 * midiParts)
     {
-        setPlain (p, params::partChannelIds[(id - midiChannelItem) / 16], (float) ((id - midiChannelItem) % 16 + 1));
+        setMenuParameter (p, params::partChannelIds[(id - midiChannelItem) / 16], (float) ((id - midiChannelItem) % 16 + 1));
     }
 }
 

@@ -18,7 +18,7 @@ constexpr float loudStem = 0.0001f; // a stem quieter than this throughout did n
 constexpr int settleMs = 30; // lets the audio block that saw the stop finish before the notes are collected
 constexpr const char* stemNames[takes::stemCount] { "аккорды", "бас", "мелодия", "ударные" };
 
-juce::String tr (const char* russian)
+juce::String takeText (const char* russian)
 {
     return i18n::translate (russian);
 }
@@ -85,8 +85,8 @@ void confirmReplace (MainPanel& panel, const juce::String& question, std::functi
                              .withIconType (juce::MessageBoxIconType::QuestionIcon)
                              .withTitle ("Quellory")
                              .withMessage (question)
-                             .withButton (tr ("Заменить"))
-                             .withButton (tr ("Отмена"));
+                             .withButton (takeText ("Заменить"))
+                             .withButton (takeText ("Отмена"));
     juce::AlertWindow::showAsync (options, [safe = juce::WeakReference<MainPanel> (&panel), onYes = std::move (onYes)] (int button)
                                   {
                                       if (safe != nullptr && button == 1)
@@ -100,7 +100,7 @@ void saveAudioTo (MainPanel& panel, const TakeTargets& targets)
     juce::String error;
     if (takeWritersOpen (p) || !saveTakeFiles (p, targets, saved, error))
     {
-        look::showMessage (tr ("Не получилось сохранить аудиофайл.") + (error.isNotEmpty() ? "\n" + error : juce::String()));
+        look::showMessage (takeText ("Не получилось сохранить аудиофайл.") + (error.isNotEmpty() ? "\n" + error : juce::String()));
         return;
     }
     look::showMessage (takeSummary (targets, saved, p.takeWriters.mixFramesWritten.load(), p.sampleRate));
@@ -155,7 +155,7 @@ TakeTargets takeTargets (const TonvexProcessor& p, const juce::File& chosen)
         if (p.takeWriters.stemPeaks[(size_t) stem].load() >= loudStem && takes::takeWavFile (stem).existsAsFile())
         {
             t.stems.add (stem);
-            t.stemFiles.add (t.wav.getSiblingFile (t.wav.getFileNameWithoutExtension() + juce::String::fromUTF8 (" — ") + tr (stemNames[stem]) + ".wav"));
+            t.stemFiles.add (t.wav.getSiblingFile (t.wav.getFileNameWithoutExtension() + juce::String::fromUTF8 (" — ") + takeText (stemNames[stem]) + ".wav"));
         }
     }
     return t;
@@ -197,14 +197,14 @@ juce::String takeSummary (const TakeTargets& t, const SavedTake& saved, juce::in
 {
     const auto dash = juce::String::fromUTF8 (" — ");
     juce::String text;
-    text << tr ("Запись сохранена") << " (" << takeDuration (frames, sampleRate) << "):\n"
-         << t.wav.getFileName() << dash << tr ("звук, можно перетащить в любую DAW");
+    text << takeText ("Запись сохранена") << " (" << takeDuration (frames, sampleRate) << "):\n"
+         << t.wav.getFileName() << dash << takeText ("звук, можно перетащить в любую DAW");
     if (saved.stems > 0)
         text << "\n"
-             << tr ("Отдельные дорожки без реверберации") << ": " << saved.stems << " (" << tr ("аккорды, бас, мелодия, ударные — те, что звучали") << ")";
+             << takeText ("Отдельные дорожки без реверберации") << ": " << saved.stems << " (" << takeText ("аккорды, бас, мелодия, ударные — те, что звучали") << ")";
     if (saved.midi)
         text << "\n"
-             << t.midi.getFileName() << dash << tr ("ноты по каналам: аккорды 1, бас 2, авто-мелодия 3, твоя мелодия 4, ударные 10");
+             << t.midi.getFileName() << dash << takeText ("ноты по каналам: аккорды 1, бас 2, авто-мелодия 3, твоя мелодия 4, ударные 10");
     return text;
 }
 
@@ -234,7 +234,7 @@ void toggleRecording (MainPanel& panel)
     {
         juce::String error;
         if (!takes::startTake (p, error))
-            look::showMessage (tr ("Не получилось начать запись.") + "\n" + error);
+            look::showMessage (takeText ("Не получилось начать запись.") + "\n" + error);
         refreshRecordButton (panel);
         return;
     }
@@ -255,8 +255,8 @@ void chooseSaveAudio (MainPanel& panel)
     const auto& p = panel.processor;
     if (p.takeWriters.mixFramesWritten.load() < 1 || takeWritersOpen (p))
         return;
-    const auto initial = desktop().getNonexistentChildFile (tr ("Запись Quellory"), ".wav", true);
-    launchSave (panel, tr ("Сохранить запись (аудио WAV и MIDI рядом)"), initial, "*.wav", [] (MainPanel& owner, const juce::File& chosen)
+    const auto initial = desktop().getNonexistentChildFile (takeText ("Запись Quellory"), ".wav", true);
+    launchSave (panel, takeText ("Сохранить запись (аудио WAV и MIDI рядом)"), initial, "*.wav", [] (MainPanel& owner, const juce::File& chosen)
                 {
                     const auto targets = takeTargets (owner.processor, chosen);
                     const auto existing = existingBeside (targets);
@@ -269,7 +269,7 @@ void chooseSaveAudio (MainPanel& panel)
                     juce::StringArray names;
                     for (const auto& f : existing)
                         names.add (f.getFileName());
-                    confirmReplace (owner, tr ("Рядом уже есть файлы с этими именами. Заменить их?") + "\n\n" + names.joinIntoString ("\n"),
+                    confirmReplace (owner, takeText ("Рядом уже есть файлы с этими именами. Заменить их?") + "\n\n" + names.joinIntoString ("\n"),
                                     [targets] (MainPanel& asked)
                                     { saveAudioTo (asked, targets); }); });
 }
@@ -278,23 +278,23 @@ void chooseSaveRecording (MainPanel& panel)
 {
     if (panel.processor.recordedEventCount < 1)
         return;
-    launchSave (panel, tr ("Сохранить запись как MIDI"), desktop().getChildFile (tr ("Запись Quellory") + ".mid"), "*.mid",
+    launchSave (panel, takeText ("Сохранить запись как MIDI"), desktop().getChildFile (takeText ("Запись Quellory") + ".mid"), "*.mid",
                 [] (MainPanel& owner, const juce::File& chosen)
                 {
                     juce::String error;
                     if (!takes::writeTakeMidi (owner.processor, chosen.withFileExtension ("mid"), &error))
-                        look::showMessage (tr ("Не получилось сохранить MIDI-файл.") + "\n" + error);
+                        look::showMessage (takeText ("Не получилось сохранить MIDI-файл.") + "\n" + error);
                 });
 }
 
 void chooseSaveChain (MainPanel& panel)
 {
-    launchSave (panel, tr ("Сохранить цепочку как MIDI"), desktop().getChildFile ("Quellory.mid"), "*.mid",
+    launchSave (panel, takeText ("Сохранить цепочку как MIDI"), desktop().getChildFile ("Quellory.mid"), "*.mid",
                 [] (MainPanel& owner, const juce::File& chosen)
                 {
                     juce::String error;
                     if (!saveChainMidi (owner.processor, chosen, error))
-                        look::showMessage (tr ("Не получилось сохранить MIDI-файл.") + "\n" + error);
+                        look::showMessage (takeText ("Не получилось сохранить MIDI-файл.") + "\n" + error);
                 });
 }
 
@@ -304,8 +304,8 @@ void refreshRecordButton (MainPanel& panel)
         return;
     auto& p = panel.processor;
     const bool running = p.recordingArmed.load() || panel.recordStopPending;
-    const auto caption = running ? tr ("■  Стоп") + " " + takeDuration (p.takeWriters.mixFramesWritten.load(), p.sampleRate)
-                                 : tr ("●  Запись");
+    const auto caption = running ? takeText ("■  Стоп") + " " + takeDuration (p.takeWriters.mixFramesWritten.load(), p.sampleRate)
+                                 : takeText ("●  Запись");
     if (panel.recordButton.getButtonText() != caption)
         panel.recordButton.setButtonText (caption);
 

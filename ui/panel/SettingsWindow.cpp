@@ -20,12 +20,12 @@ constexpr int rowHeight = 32, rowGap = 6, sideMargin = 16, topMargin = 8, titleH
 constexpr int toggleWidth = 130, channelWidth = 120;
 constexpr int noDeviceItem = 1, firstDeviceItem = 2;
 
-juce::String tr (const char* russian)
+juce::String settingsText (const char* russian)
 {
     return i18n::translate (russian);
 }
 
-void setPlain (TonvexProcessor& p, const char* id, float plain)
+void setSettingParameter (TonvexProcessor& p, const char* id, float plain)
 {
     if (auto* parameter = p.parameters.getParameter (id))
     {
@@ -35,7 +35,7 @@ void setPlain (TonvexProcessor& p, const char* id, float plain)
     }
 }
 
-float rawValue (const TonvexProcessor& p, const char* id)
+float settingRawValue (const TonvexProcessor& p, const char* id)
 {
     const auto* value = p.parameters.getRawParameterValue (id);
     return value != nullptr ? value->load() : 0.0f;
@@ -57,20 +57,20 @@ MidiOutRows::MidiOutRows (TonvexProcessor& p) : processor (p)
 {
     outputs = p.midiPorts != nullptr ? p.midiPorts->listDevices() : juce::Array<juce::MidiDeviceInfo>();
 
-    title.setText (tr ("MIDI-выход"), juce::dontSendNotification);
+    title.setText (settingsText ("MIDI-выход"), juce::dontSendNotification);
     title.setFont (look::skinFont (16.0f, true));
     addAndMakeVisible (title);
     if (outputs.isEmpty())
     {
-        noDevices.setText (tr ("Нет MIDI-устройств"), juce::dontSendNotification);
+        noDevices.setText (settingsText ("Нет MIDI-устройств"), juce::dontSendNotification);
         addAndMakeVisible (noDevices);
     }
 
     for (int mode = 0; mode < 3; ++mode)
-        modeBox.addItem (tr (midiOutModeNames[mode]), mode + 1);
-    modeBox.setSelectedId (std::clamp ((int) rawValue (p, params::id::midiOut), 0, 2) + 1, juce::dontSendNotification);
+        modeBox.addItem (settingsText (midiOutModeNames[mode]), mode + 1);
+    modeBox.setSelectedId (std::clamp ((int) settingRawValue (p, params::id::midiOut), 0, 2) + 1, juce::dontSendNotification);
     modeBox.onChange = [this]
-    { setPlain (processor, params::id::midiOut, (float) (modeBox.getSelectedId() - 1)); };
+    { setSettingParameter (processor, params::id::midiOut, (float) (modeBox.getSelectedId() - 1)); };
     addAndMakeVisible (modeBox);
 
     for (int part = 0; part < midiParts; ++part)
@@ -79,13 +79,13 @@ MidiOutRows::MidiOutRows (TonvexProcessor& p) : processor (p)
         const char* outputId = params::partOutputIds[part];
         const char* channelId = params::partChannelIds[part];
 
-        row.toggle.setButtonText (tr (midiPartNames[part]));
+        row.toggle.setButtonText (settingsText (midiPartNames[part]));
         const auto* on = p.parameters.getParameter (outputId);
         row.toggle.setToggleState (on != nullptr && on->getValue() > 0.5f, juce::dontSendNotification);
         row.toggle.onClick = [this, outputId, &row]
-        { setPlain (processor, outputId, row.toggle.getToggleState() ? 1.0f : 0.0f); };
+        { setSettingParameter (processor, outputId, row.toggle.getToggleState() ? 1.0f : 0.0f); };
 
-        row.deviceBox.addItem (tr ("Не отправлять"), noDeviceItem);
+        row.deviceBox.addItem (settingsText ("Не отправлять"), noDeviceItem);
         int selected = noDeviceItem;
         const auto open = p.midiOutDeviceNames[(size_t) part]; // written on this thread only
         for (int i = 0; i < outputs.size(); ++i)
@@ -102,10 +102,10 @@ MidiOutRows::MidiOutRows (TonvexProcessor& p) : processor (p)
         };
 
         for (int channel = 1; channel <= 16; ++channel)
-            row.channelBox.addItem (tr ("Канал") + " " + juce::String (channel), channel);
-        row.channelBox.setSelectedId ((int) rawValue (p, channelId), juce::dontSendNotification);
+            row.channelBox.addItem (settingsText ("Канал") + " " + juce::String (channel), channel);
+        row.channelBox.setSelectedId ((int) settingRawValue (p, channelId), juce::dontSendNotification);
         row.channelBox.onChange = [this, channelId, &row]
-        { setPlain (processor, channelId, (float) row.channelBox.getSelectedId()); };
+        { setSettingParameter (processor, channelId, (float) row.channelBox.getSelectedId()); };
 
         addAndMakeVisible (row.toggle);
         addAndMakeVisible (row.deviceBox);
@@ -180,7 +180,7 @@ void openSettingsWindow (MainPanel& panel)
 
     juce::DialogWindow::LaunchOptions options;
     options.content.setOwned (new AppSettingsContent (panel.processor, *devices, userHeight));
-    options.dialogTitle = tr ("Настройки звука и MIDI…").upToFirstOccurrenceOf (juce::String::fromUTF8 ("…"), false, false);
+    options.dialogTitle = settingsText ("Настройки звука и MIDI…").upToFirstOccurrenceOf (juce::String::fromUTF8 ("…"), false, false);
     options.componentToCentreAround = &panel;
     options.dialogBackgroundColour = juce::Colour (0xff2a2b30);
     options.escapeKeyTriggersCloseButton = true;
