@@ -791,6 +791,10 @@ const TextPair japanesePairs[] = {
     { "Could not read this style or melody file:", "このスタイルまたはメロディのファイルを読み込めませんでした:" },
     { "File", "ファイル" },
     { "The audio device is not working, so there is no sound. Choose an output in the audio settings (they open now). On Linux, start the JACK server or choose the “ALSA” type and your sound card.", "オーディオデバイスが動作していないため、音が出ません。オーディオ設定で出力を選んでください（今すぐ開きます）。Linux では JACK サーバーを起動するか、「ALSA」タイプと使用するサウンドカードを選んでください。" },
+    { "If there is no sound: “File ▾ → Audio and MIDI settings…”, choose an output and press “Test”. On Linux, try the “JACK” or “ALSA” type and close programs that hold the sound card (another sound server or a DAW, for example).", "音が出ない場合：「ファイル ▾ → オーディオと MIDI の設定…」で出力を選び、「Test」を押してください。Linux ではタイプ「JACK」または「ALSA」を試し、オーディオカードを占有しているプログラム（別のサウンドサーバーや DAW など）を閉じてください。" },
+    { "The MIDI output sends everything Quellory plays as notes to other instruments: chords — channel 1, bass — 2, composed melody — 3, your melody — 4, drums — 10 (General MIDI notes).\n\nApplication: in “MIDI output ▾ → Device”, choose an ALSA MIDI device for each part; the connections show in qjackctl (ALSA tab) or with aconnect -l, and JACK programs see ALSA ports through the a2jmidid bridge.\nPlugin in Ardour, Reaper or Bitwig: on a MIDI track with another instrument, choose the track with Quellory MIDI as its input (and a channel, if you want a single part).\n\n“MIDI only” turns off Quellory's own sound.", "MIDI 出力は、Quellory が演奏するすべてをノートとして他の楽器へ送ります：コード — チャンネル 1、ベース — 2、作曲されたメロディ — 3、あなたのメロディ — 4、ドラム — 10（General MIDI のノート）。\n\nアプリ：「MIDI 出力 ▾ → デバイス」でパートごとに ALSA の MIDI デバイスを選んでください。接続は qjackctl（ALSA タブ）か aconnect -l で確認でき、JACK のプログラムからは a2jmidid ブリッジで ALSA のポートが見えます。\nArdour、Reaper、Bitwig のプラグイン：別の楽器を立ち上げた MIDI トラックで、入力に Quellory MIDI のトラックを選んでください（1 パートだけならチャンネルも）。\n\n「MIDI のみ」は Quellory 自身の音を止めます。" },
+    { "Could not start recording.", "録音を開始できませんでした。" },
+    { "Files with these names are already there. Replace them?", "同じ名前のファイルがすでにあります。置き換えますか？" },
 };
 
 const std::size_t japanesePairCount = std::size (japanesePairs);

@@ -56,6 +56,13 @@ public:
             return std::make_unique<FrameworkPort> (std::move (out));
         return nullptr;
     }
+
+    juce::Array<juce::MidiDeviceInfo> listDevices() override
+    {
+        if (!systemHasMidi())
+            return {};
+        return juce::MidiOutput::getAvailableDevices();
+    }
 };
 
 bool isChannelMessage (int status) noexcept { return status >= 0x80 && status < 0xf0; }

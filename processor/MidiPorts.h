@@ -40,6 +40,9 @@ public:
     virtual std::unique_ptr<Port> createVirtual (const juce::String& name) = 0;
     /** The device with this identifier, or null when it is absent or does not open. */
     virtual std::unique_ptr<Port> openDevice (const juce::String& identifier) = 0;
+    /** The MIDI output devices there are now, each with its name and identifier, in the system's
+        order; empty where the system has no MIDI. */
+    virtual juce::Array<juce::MidiDeviceInfo> listDevices() = 0;
 };
 
 /** The system's MIDI outputs through the framework (on Linux the ALSA sequencer). */

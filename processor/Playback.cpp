@@ -295,7 +295,7 @@ void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::
     publishMasks(); // 20
 
     // 21. The take's notes, before the routing may empty the part buffers (MIDI only mode).
-    takes::recordStage (*this, b.position, b.quartersPerSample, b.metre.barLen, b.playing, generatedMidi, playedMidi);
+    takes::recordStage (*this, b.position, b.quartersPerSample, b.metre.barLen, b.playing, generatedMidi, playedMidi, b.numSamples);
 
     // 22. The next block's expectations.
     expectedPpq = b.ownPlays ? ownPosition : b.position + b.lengthQuarters;

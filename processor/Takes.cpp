@@ -237,7 +237,7 @@ void recordTap (TonvexProcessor& p, double blockStartPpq, double ppqPerSample, c
 }
 
 void recordStage (TonvexProcessor& p, double blockStartPpq, double ppqPerSample, double barLen, bool transportPlays,
-                  const juce::MidiBuffer& generatedMidi, const juce::MidiBuffer& playedMidi) noexcept
+                  const juce::MidiBuffer& generatedMidi, const juce::MidiBuffer& playedMidi, int numSamples) noexcept
 {
     if (!p.recordingArmed.load() || !transportPlays || !std::isfinite (blockStartPpq))
         return;
@@ -249,6 +249,7 @@ void recordStage (TonvexProcessor& p, double blockStartPpq, double ppqPerSample,
     // Played notes keep the channel they came in on, the melody's included; the composed melody
     // is only among the generated notes here.
     recordTap (p, blockStartPpq, ppqPerSample, playedMidi, true);
+    p.recordedReach = blockStartPpq + std::max (0, numSamples) * ppqPerSample;
 }
 
 void writeTakeAudio (TonvexProcessor& p, const juce::AudioBuffer<float>& output,
@@ -313,7 +314,9 @@ bool startTake (TonvexProcessor& p, juce::String& error, const StreamOpener& ope
     p.recordedMidi.clear();
     p.recordedEventCount = 0;
     p.recordedEnd = 0.0;
+    p.recordedReach = 0.0;
     p.takeStart = -1.0;
+    p.takeWritersCloseDueMs = 0.0;
     p.stopTakeWriters();
 
     const double rate = sampleRateOf (p);
@@ -377,15 +380,33 @@ void collectTake (TonvexProcessor& p)
     p.drainRecordFifo();
     p.recordedMidi.updateMatchedPairs();
 
-    // A note still sounding when the take stopped ends with the last recorded event.
+    // A note still sounding when the take stopped ends at the stop: the end of the last block the
+    // take recorded. (Ending it at the last event would leave a note that was itself the last event
+    // without any length.)
+    const double start = p.takeStart.load();
+    const double stop = std::max (p.recordedEnd, p.recordedReach.load() - (start > 0.0 ? start : 0.0));
     juce::Array<juce::MidiMessage> endings;
     for (const auto* e : p.recordedMidi)
         if (e->message.isNoteOn() && e->noteOffObject == nullptr)
             endings.add (juce::MidiMessage::noteOff (e->message.getChannel(), e->message.getNoteNumber(), (juce::uint8) 0)
-                             .withTimeStamp (p.recordedEnd));
+                             .withTimeStamp (stop));
     for (const auto& m : endings)
         p.recordedMidi.addEvent (m);
     p.recordedMidi.updateMatchedPairs();
+}
+
+void scheduleWritersClose (TonvexProcessor& p, int delayMs)
+{
+    p.takeWritersCloseDueMs = juce::Time::getMillisecondCounterHiRes() + std::max (1, delayMs);
+}
+
+bool closeWritersWhenDue (TonvexProcessor& p, double nowMs)
+{
+    if (p.takeWritersCloseDueMs <= 0.0 || nowMs < p.takeWritersCloseDueMs)
+        return false;
+    p.takeWritersCloseDueMs = 0.0;
+    p.stopTakeWriters();
+    return true;
 }
 
 bool endFailedTake (TonvexProcessor& p)

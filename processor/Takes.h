@@ -133,7 +133,8 @@ void appendTakeLog (const juce::String& line);
     every note the user played, whatever its channel, on channel 4. (The composed melody is among the
     generated notes only: it joins the played notes later, for the melody synthesiser.) */
 void recordStage (TonvexProcessor& processor, double blockStartPpq, double ppqPerSample, double barLen,
-                  bool transportPlays, const juce::MidiBuffer& generatedMidi, const juce::MidiBuffer& playedMidi) noexcept;
+                  bool transportPlays, const juce::MidiBuffer& generatedMidi, const juce::MidiBuffer& playedMidi,
+                  int numSamples = 0) noexcept;
 
 /** Takes the note-ons and note-offs of `buffer` into the record ring (a full ring drops them);
     with playedInput every note goes on channel 4. */
@@ -160,8 +161,20 @@ bool startTake (TonvexProcessor& processor, juce::String& error, const StreamOpe
     stopTakeWriters(), so tails reach the files. */
 void stopTake (TonvexProcessor& processor) noexcept;
 
-/** After the stop: moves the last recorded notes into recordedMidi and ends notes left sounding. */
+/** After the stop: moves the last recorded notes into recordedMidi and ends notes left sounding at
+    the stop, that is at the end of the last recorded block (or at the last event when that is later). */
 void collectTake (TonvexProcessor& processor);
+
+/** How long the writers keep taking the tail of the sound after a stop. */
+inline constexpr int tailMs = 1500;
+
+/** After a stop: the processor's timer closes the take's writers `delayMs` from now (so the tail of
+    the sound reaches the files) whether or not anything of the interface still waits for them. */
+void scheduleWritersClose (TonvexProcessor& processor, int delayMs = tailMs);
+
+/** The processor's timer: closes the writers when their scheduled time has come. True when it closed
+    them now. */
+bool closeWritersWhenDue (TonvexProcessor& processor, double nowMs);
 
 /** The processor's timer: when a take file could not be written, collects the take's notes, closes
     the files with what reached them and leaves the notice. True when it ended a take. */

@@ -191,6 +191,8 @@ void TonvexProcessor::timerCallback()
     drainRecordFifo();
     // A take file that could not be written has stopped the take; its files are closed here.
     takes::endFailedTake (*this);
+    // A stopped take's files close here once its tail is in, even when no panel waits for them.
+    takes::closeWritersWhenDue (*this, juce::Time::getMillisecondCounterHiRes());
     updateMidiOutPort();
 }
 

@@ -256,6 +256,8 @@ public:
     juce::MidiMessageSequence recordedMidi;
     int recordedEventCount = 0;
     double recordedEnd = 0.0;
+    std::atomic<double> recordedReach { 0.0 }; // where the last recorded block ended, in quarters from the song's start
+    double takeWritersCloseDueMs = 0.0; // message thread: when the stopped take's writers close, 0 for none
     juce::TimeSliceThread takeThread { "Quellory audio take" };
     takes::TakeWriters takeWriters;
 

@@ -4,6 +4,7 @@
 #include "processor/SettingsFile.h"
 #include "processor/TonvexProcessor.h"
 #include "processor/Watchdog.h"
+#include "ui/panel/SettingsWindow.h"
 #include "ui/panel/TonvexEditor.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -268,6 +269,8 @@ public:
         const juce::StandalonePluginHolder::PluginInOuts stereoOut { 0, 2 };
         auto holder = std::make_unique<juce::StandalonePluginHolder> (settings.get(), false, juce::String(), nullptr,
                                                                       juce::Array<juce::StandalonePluginHolder::PluginInOuts> (stereoOut), true);
+        // The panel's settings window and sound check use the application's devices.
+        panel::setApplicationDevices (&holder->deviceManager);
         auto* processor = dynamic_cast<TonvexProcessor*> (holder->processor.get());
         const bool autoplay = watchdog::isSet ("QL_AUTOPLAY");
 
@@ -298,6 +301,7 @@ public:
         menu.window = nullptr;
         if (diagThread != nullptr)
             diagThread->stopThread (2000);
+        panel::setApplicationDevices (nullptr);
         mainWindow.reset();
         if (settings != nullptr)
             settings->saveIfNeeded();

@@ -28,6 +28,7 @@ class CountingPorts final : public midiout::PortFactory
 public:
     std::unique_ptr<midiout::Port> createVirtual (const juce::String&) override { return std::make_unique<CountingPort> (sent); }
     std::unique_ptr<midiout::Port> openDevice (const juce::String&) override { return std::make_unique<CountingPort> (sent); }
+    juce::Array<juce::MidiDeviceInfo> listDevices() override { return {}; }
     std::atomic<long> sent { 0 };
 };
 

@@ -53,7 +53,7 @@ std::set<std::string> distinctEnglishValues()
 
 TEST (EnglishTable, HasEveryKeyOnceAndTheSharedValuesOnly)
 {
-    ASSERT_EQ (i18n::englishPairCount, 757u);
+    ASSERT_EQ (i18n::englishPairCount, 761u);
 
     std::set<std::string_view> keys;
     std::map<std::string, std::set<std::string>> keysByValue;
@@ -65,8 +65,8 @@ TEST (EnglishTable, HasEveryKeyOnceAndTheSharedValuesOnly)
         EXPECT_TRUE (keys.insert (pair.key).second) << "repeated key: " << pair.key;
         keysByValue[pair.value].insert (pair.key);
     }
-    EXPECT_EQ (i18n::englishTable().size(), 756u);
-    EXPECT_EQ (keysByValue.size(), 747u);
+    EXPECT_EQ (i18n::englishTable().size(), 758u);
+    EXPECT_EQ (keysByValue.size(), 749u);
 
     const std::map<std::string, std::set<std::string>> expectedShared = {
         { "Dark", { "Мрачные · Dark", "Тёмное" } },

@@ -101,7 +101,21 @@ public:
         return std::make_unique<FakePort> (log);
     }
 
+    // The devices the system lists, in its order; listing asks nothing else.
+    juce::Array<juce::MidiDeviceInfo> listDevices() override { return listedDevices; }
+
+    // Lists `count` devices "Synth 1".. with identifiers "id-1".., each of which opens.
+    void addDevices (int count)
+    {
+        for (int i = 1; i <= count; ++i)
+        {
+            listedDevices.add ({ "Synth " + juce::String (i), "id-" + juce::String (i) });
+            presentDevices.insert ("id-" + juce::String (i));
+        }
+    }
+
     bool virtualFails = false;
+    juce::Array<juce::MidiDeviceInfo> listedDevices;
     int virtualAttempts = 0;
     juce::String virtualName;
     std::set<juce::String> presentDevices;

@@ -230,6 +230,44 @@ TEST (Takes, NotesLeftSoundingEndWithTheLastEvent)
     EXPECT_DOUBLE_EQ (p->recordedMidi.getEndTime(), 3.0);
 }
 
+TEST (Takes, ANoteHeldAtTheStopEndsAtTheStopEvenWhenItWasTheLastEvent)
+{
+    auto p = offlinetest::makeProcessor();
+    p->recordingArmed = true;
+    // Blocks of 100 samples at a hundredth of a quarter each: the take runs from 0 to 3.0.
+    takes::recordStage (*p, 0.0, 0.01, 4.0, true, bufferOf ({ { juce::MidiMessage::noteOn (1, 48, (juce::uint8) 90), 0 } }), {}, 100);
+    takes::recordStage (*p, 1.0, 0.01, 4.0, true, {}, {}, 100);
+    takes::recordStage (*p, 2.0, 0.01, 4.0, true, bufferOf ({ { juce::MidiMessage::noteOn (2, 60, (juce::uint8) 90), 50 } }), {}, 100);
+    takes::stopTake (*p);
+    takes::collectTake (*p);
+
+    std::map<int, double> endOf;
+    for (const auto* e : p->recordedMidi)
+        if (e->message.isNoteOn())
+        {
+            ASSERT_NE (e->noteOffObject, nullptr);
+            endOf[e->message.getNoteNumber()] = e->noteOffObject->message.getTimeStamp();
+        }
+    EXPECT_DOUBLE_EQ (endOf[48], 3.0);
+    EXPECT_DOUBLE_EQ (endOf[60], 3.0) << "the last event's note keeps the half block it sounded";
+}
+
+TEST (Takes, AStoppedTakesWritersCloseWhenTheirTimeHasCome)
+{
+    auto p = offlinetest::makeProcessor();
+    juce::String error;
+    ASSERT_TRUE (takes::startTake (*p, error)) << error;
+    takes::stopTake (*p);
+    EXPECT_FALSE (takes::closeWritersWhenDue (*p, juce::Time::getMillisecondCounterHiRes())) << "nothing scheduled";
+    takes::scheduleWritersClose (*p, 1000);
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_FALSE (takes::closeWritersWhenDue (*p, now + 500.0));
+    EXPECT_NE (p->takeWriters.mixWriter, nullptr);
+    EXPECT_TRUE (takes::closeWritersWhenDue (*p, now + 1001.0));
+    EXPECT_EQ (p->takeWriters.mixWriter, nullptr);
+    EXPECT_FALSE (takes::closeWritersWhenDue (*p, now + 2000.0)) << "once";
+}
+
 TEST (Takes, MidiFileHoldsTheTakeAtItsTicksWithTheMetreOfNow)
 {
     auto p = offlinetest::makeProcessor();

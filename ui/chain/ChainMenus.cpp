@@ -100,7 +100,16 @@ juce::PopupMenu toPopupMenu (const MenuModel& model)
     {
         switch (e.kind)
         {
-            case MenuEntry::Kind::item: menu.addItem (e.id, e.text, e.enabled, e.ticked); break;
+            case MenuEntry::Kind::item:
+            {
+                juce::PopupMenu::Item item (e.text);
+                item.itemID = e.id;
+                item.isEnabled = e.enabled;
+                item.isTicked = e.ticked;
+                item.shortcutKeyDescription = e.shortcut;
+                menu.addItem (std::move (item));
+                break;
+            }
             case MenuEntry::Kind::header: menu.addSectionHeader (e.text); break;
             case MenuEntry::Kind::separator: menu.addSeparator(); break;
             case MenuEntry::Kind::submenu: menu.addSubMenu (e.text, toPopupMenu (e.children), e.enabled); break;

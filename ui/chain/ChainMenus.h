@@ -36,6 +36,7 @@ struct MenuEntry
     bool enabled = true;
     bool ticked = false;
     std::vector<MenuEntry> children; // sub-menus only
+    juce::String shortcut; // items only: the key's name, shown at the right (a label; the key is handled elsewhere)
 };
 
 using MenuModel = std::vector<MenuEntry>;

@@ -9,6 +9,7 @@
 #include "ui/look/UpdateCheck.h"
 #include "ui/panel/EditorScale.h"
 #include "ui/panel/HostScan.h"
+#include "ui/panel/Recording.h"
 
 #include <cmath>
 
@@ -98,6 +99,7 @@ MainPanel::MainPanel (TonvexProcessor& p)
 
     wireCommandButtons();
     installPresetActions();
+    installFileActions (*this);
     wireSectionButtons();
 
     addChildComponent (helpOverlay);

@@ -16,12 +16,14 @@
 #include "ui/look/HelpOverlay.h"
 #include "ui/look/MenuTooltips.h"
 #include "ui/look/MidiDragButton.h"
+#include "ui/look/OneShotTimer.h"
 #include "ui/look/QuickGuide.h"
 #include "ui/look/SkinPicker.h"
 #include "ui/look/StepCombo.h"
 #include "ui/look/TNLookAndFeel.h"
 #include "ui/look/UpdateOverlay.h"
 #include "ui/panel/AnalysisFlow.h"
+#include "ui/panel/FileMenu.h"
 #include "ui/panel/PanelActions.h"
 #include "ui/panel/Moods.h"
 #include "ui/panel/PanelMenus.h"
@@ -173,6 +175,8 @@ public:
     int selectedPreset = -1; // the picker list's position applied or opened last; -1 none
     juce::Random random; // draws the random chains
     bool recordStopPending = false; // a stopped take still waits to be offered for saving
+    chords::OneShotTimer takeFinish; // offers a stopped take's save once its tail is written
+    FileMenuMemory fileMenuShown; // the presets and devices the File and MIDI output menus showed last
 
     //==============================================================================
     // Sound card ("Звук"; in the plug-in "Исполнение").

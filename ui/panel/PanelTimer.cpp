@@ -5,7 +5,9 @@
 #include "ui/panel/MainPanel.h"
 
 #include "i18n/Translate.h"
+#include "processor/Takes.h"
 #include "processor/TonvexProcessor.h"
+#include "ui/look/Drawing.h"
 #include "ui/look/Skin.h"
 #include "ui/look/UpdateCheck.h"
 #include "ui/palettes/ChordLabels.h"
@@ -256,6 +258,9 @@ void MainPanel::updateRecordButton()
     else
         setTextIfChanged (recordButton, i18n::translate ("●  Запись"));
     setToggleIfChanged (recordButton, running);
+    // A take whose file could not be written has stopped; say so once.
+    if (const auto notice = takes::takeFailureNotice (processor); notice.isNotEmpty())
+        look::showMessage (notice);
 
     // The computer keyboard plays at once in a new window.
     if (!focusGrabbed && isShowing())

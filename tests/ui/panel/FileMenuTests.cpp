@@ -1,0 +1,410 @@
+#include "tests/i18n/LanguageGuard.h"
+#include "tests/processor/FakeMidiPorts.h"
+#include "tests/support/ProcessorFixture.h"
+#include "tests/support/Snapshot.h"
+#include "tests/ui/panel/PanelTestSupport.h"
+
+#include "processor/Parameters.h"
+#include "ui/look/Skin.h"
+#include "ui/look/TNLookAndFeel.h"
+#include "ui/panel/FileMenu.h"
+#include "ui/panel/MainPanel.h"
+#include "ui/panel/MenuCheckRow.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+using namespace panel;
+using chords::MenuEntry;
+using testsupport::EditorFixture;
+using testsupport::ProcessorFixture;
+using testsupport::utf8;
+
+namespace
+{
+using Build = ProcessorFixture::Build;
+
+// The menu as lines: "id text", "# header", "--", "> sub-menu" with its items indented, "[x]" for a
+// tick, "(off)" for greyed items and "{keys}" for a shortcut label.
+std::vector<juce::String> picture (const MenuModel& menu, const juce::String& indent = {})
+{
+    std::vector<juce::String> lines;
+    for (const auto& e : menu)
+    {
+        switch (e.kind)
+        {
+            case MenuEntry::Kind::header: lines.push_back (indent + "# " + e.text); break;
+            case MenuEntry::Kind::separator: lines.push_back (indent + "--"); break;
+            case MenuEntry::Kind::submenu:
+                lines.push_back (indent + "> " + e.text + (e.ticked ? " [x]" : ""));
+                for (const auto& line : picture (e.children, indent + "  "))
+                    lines.push_back (line);
+                break;
+            case MenuEntry::Kind::item:
+                lines.push_back (indent + juce::String (e.id) + " " + e.text + (e.ticked ? " [x]" : "") + (e.enabled ? "" : " (off)") + (e.shortcut.isNotEmpty() ? " {" + e.shortcut + "}" : ""));
+                break;
+        }
+    }
+    return lines;
+}
+
+std::vector<juce::String> lines (std::initializer_list<const char*> utf8Lines)
+{
+    std::vector<juce::String> out;
+    for (const char* l : utf8Lines)
+        out.push_back (utf8 (l));
+    return out;
+}
+
+const MenuEntry* submenuNamed (const MenuModel& model, const char* utf8Text)
+{
+    const auto* e = chords::findMenuEntry (model, utf8 (utf8Text));
+    return e != nullptr && e->kind == MenuEntry::Kind::submenu ? e : nullptr;
+}
+
+class RussianFileMenu : public ::testing::Test
+{
+protected:
+    void SetUp() override { i18n::uiLanguage.store (i18n::russian); }
+    testsupport::LanguageGuard language;
+};
+
+float plainOf (TonvexProcessor& p, const char* id)
+{
+    return p.parameters.getRawParameterValue (id)->load();
+}
+
+// A panel of the application on a processor whose MIDI devices are fakes.
+struct MenuFixture
+{
+    explicit MenuFixture (Build build = Build::application) : editor (build), ports (playtest::useFakePorts (processor())) {}
+    TonvexProcessor& processor() { return editor.fixture.processor(); }
+    MainPanel& panel() { return *editor.editor->getPanel(); }
+
+    EditorFixture editor;
+    playtest::FakePorts& ports;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (RussianFileMenu, IdleApplicationMenuWithoutPresets)
+{
+    FileMenuState s;
+    s.application = true;
+    s.midiOutOn = true;
+    s.midiOut.application = true;
+    const auto menu = fileMenu (s);
+    const auto expected = lines ({ "> Пресеты",
+                                   "  -1 Пресетов пока нет (off)",
+                                   "1 Открыть пресет… {Ctrl+O}",
+                                   "2 Сохранить пресет… {Ctrl+S}",
+                                   "3 Показать папку пресетов",
+                                   "--",
+                                   "4 Сохранить цепочку как MIDI… {Ctrl+E}",
+                                   "7 Записать исполнение {Ctrl+R}",
+                                   "8 Сохранить запись как аудио (WAV)… (off)",
+                                   "5 Сохранить запись как MIDI… (off)",
+                                   "--",
+                                   "> MIDI-выход [x]" });
+    const auto shown = picture (menu);
+    ASSERT_GE (shown.size(), expected.size());
+    EXPECT_EQ (std::vector<juce::String> (shown.begin(), shown.begin() + (long) expected.size()), expected);
+    const auto tail = lines ({ "--", "6 Настройки звука и MIDI… {Ctrl+,}", "9 Что со звуком?" });
+    EXPECT_EQ (std::vector<juce::String> (shown.end() - 3, shown.end()), tail);
+}
+
+TEST_F (RussianFileMenu, WhileRecordingTheRecordItemStopsAndNothingCanBeSaved)
+{
+    FileMenuState s;
+    s.presetNames = { "A", "Vocal 2" };
+    s.recording = true;
+    s.takeAudioSaveable = true; // the last take's, but a take runs now
+    s.takeMidiSaveable = true;
+    const auto shown = picture (fileMenu (s));
+    const auto expected = lines ({ "> Пресеты",
+                                   "  1000 A",
+                                   "  1001 Vocal 2",
+                                   "1 Открыть пресет… {Ctrl+O}",
+                                   "2 Сохранить пресет… {Ctrl+S}",
+                                   "3 Показать папку пресетов",
+                                   "--",
+                                   "4 Сохранить цепочку как MIDI… {Ctrl+E}",
+                                   "7 Остановить запись {Ctrl+R}",
+                                   "8 Сохранить запись как аудио (WAV)… (off)",
+                                   "5 Сохранить запись как MIDI… (off)",
+                                   "--",
+                                   "6 Настройки звука и MIDI… (off) {Ctrl+,}",
+                                   "9 Что со звуком? (off)" });
+    EXPECT_EQ (shown, expected) << "the plug-in has no MIDI output submenu and no audio settings";
+}
+
+TEST_F (RussianFileMenu, ASavedTakeCanBeSavedOnceTheTakeHasStopped)
+{
+    FileMenuState s;
+    s.takeAudioSaveable = true;
+    s.takeMidiSaveable = true;
+    const auto menu = fileMenu (s);
+    EXPECT_TRUE (chords::findMenuItem (menu, saveTakeAudioItem)->enabled);
+    EXPECT_TRUE (chords::findMenuItem (menu, saveTakeMidiItem)->enabled);
+}
+
+TEST_F (RussianFileMenu, MidiOutputMenuWithoutDevices)
+{
+    MidiOutState s;
+    s.application = true;
+    s.mode = 2;
+    s.partOn = { true, false, true, true };
+    s.channel = { 1, 2, 3, 10 };
+    const auto shown = picture (midiOutMenu (s));
+    auto expected = lines ({ "900 Выкл", "901 MIDI и звук", "902 Только MIDI (без своего звука) [x]", "--", "# Что отправлять",
+                             "910 Аккорды [x]", "911 Бас", "912 Мелодия [x]", "913 Ударные [x]", "--" });
+    ASSERT_GT (shown.size(), expected.size());
+    EXPECT_EQ (std::vector<juce::String> (shown.begin(), shown.begin() + (long) expected.size()), expected);
+
+    const auto menu = midiOutMenu (s);
+    const auto* bassChannels = submenuNamed (menu, "Канал: Бас  (2)");
+    ASSERT_NE (bassChannels, nullptr);
+    EXPECT_EQ (picture (bassChannels->children)[1], "937 2 [x]");
+    EXPECT_EQ (bassChannels->children.size(), 16u);
+
+    const auto* drumsDevice = submenuNamed (menu, "Устройство: Ударные");
+    ASSERT_NE (drumsDevice, nullptr);
+    EXPECT_EQ (picture (drumsDevice->children), lines ({ "550 Не отправлять [x]", "-1 Нет MIDI-устройств (off)" }));
+    EXPECT_EQ (picture (menu).back(), "10 " + utf8 ("Как это подключить?"));
+}
+
+TEST_F (RussianFileMenu, MidiOutputMenuOffersFortyEightDevicesAndTicksTheOpenOne)
+{
+    MidiOutState s;
+    s.application = true;
+    for (int i = 1; i <= 50; ++i)
+        s.devices.add ({ "Synth " + juce::String (i), "id-" + juce::String (i) });
+    s.openDevice[1] = "id-3";
+    const auto menu = midiOutMenu (s);
+    const auto* bass = submenuNamed (menu, "Устройство: Бас");
+    ASSERT_NE (bass, nullptr);
+    ASSERT_EQ (bass->children.size(), 49u) << "no device, then 48 of the 50";
+    EXPECT_EQ (picture (bass->children)[0], utf8 ("450 Не отправлять"));
+    EXPECT_EQ (picture (bass->children)[3], "453 Synth 3 [x]");
+    EXPECT_EQ (picture (bass->children).back(), "498 Synth 48");
+}
+
+TEST_F (RussianFileMenu, PluginMidiOutputMenuStartsWithWhatToSendAndHasNoDevices)
+{
+    MidiOutState s;
+    s.devices.add ({ "Synth", "id" });
+    const auto menu = midiOutMenu (s);
+    EXPECT_EQ (picture (menu).front(), utf8 ("# Что отправлять"));
+    EXPECT_EQ (chords::findMenuItem (menu, midiModeItem), nullptr);
+    EXPECT_EQ (chords::findMenuItem (menu, midiDeviceItem), nullptr);
+}
+
+//==============================================================================
+// What the dispatcher does with the parameter ids.
+struct ParameterCase
+{
+    const char* name;
+    std::vector<int> ids; // chosen in this order
+    const char* parameter;
+    float expected; // plain value
+};
+
+class FileMenuParameters : public ::testing::TestWithParam<ParameterCase>
+{
+};
+
+TEST_P (FileMenuParameters, SetTheParameterItNames)
+{
+    const auto& c = GetParam();
+    MenuFixture f;
+    for (int id : c.ids)
+        handleFileMenu (f.panel(), id);
+    EXPECT_FLOAT_EQ (plainOf (f.processor(), c.parameter), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Ids, FileMenuParameters,
+    ::testing::Values (ParameterCase { "ChordsChannel16", { 935 }, params::id::midiChChords, 16.0f },
+                       ParameterCase { "BassChannel1", { 936 }, params::id::midiChBass, 1.0f },
+                       ParameterCase { "DrumsChannel16", { 983 }, params::id::midiChDrums, 16.0f },
+                       ParameterCase { "MelodyChannel5", { 956 }, params::id::midiChMelody, 5.0f },
+                       ParameterCase { "ModeMidiOnly", { 902 }, params::id::midiOut, 2.0f },
+                       ParameterCase { "ModeOffAfterMidiOnly", { 902, 900 }, params::id::midiOut, 0.0f },
+                       ParameterCase { "DrumsSwitchedTwiceIsAsBefore", { 913, 913 }, params::id::midiOutDrums, 1.0f },
+                       ParameterCase { "BassSwitchedOnce", { 911 }, params::id::midiOutBass, 0.0f },
+                       ParameterCase { "UnknownIdsChangeNothing", { 984, 903, 914, 0, -1, 11 }, params::id::midiChDrums, 10.0f }),
+    [] (const auto& info)
+    { return std::string (info.param.name); });
+
+TEST (FileMenuDevices, DeviceIdsPickFromTheListTheMenuShowed)
+{
+    MenuFixture f;
+    f.ports.addDevices (3);
+    (void) midiOutPopup (f.panel()); // shows Synth 1..3
+
+    // A device appears at the top of the system's list while the menu is open.
+    f.ports.listedDevices.insert (0, { "New synth", "id-new" });
+    f.ports.presentDevices.insert ("id-new");
+
+    handleFileMenu (f.panel(), midiDeviceItem + devicesPerPart * 1 + 2); // bass: the second row shown
+    EXPECT_EQ (f.processor().midiOutDeviceNames[1], "id-2");
+    ASSERT_EQ (f.ports.deviceLogs.count ("id-2"), 1u);
+
+    handleFileMenu (f.panel(), midiDeviceItem + devicesPerPart * 1); // "no device"
+    EXPECT_EQ (f.processor().midiOutDeviceNames[1], "");
+    EXPECT_TRUE (f.ports.deviceLogs["id-2"]->closed);
+}
+
+TEST (FileMenuDevices, AnEntryPastTheListShownLeavesThePartWithoutADevice)
+{
+    MenuFixture f;
+    f.ports.addDevices (1);
+    (void) midiOutPopup (f.panel());
+    handleFileMenu (f.panel(), midiDeviceItem + 1);
+    ASSERT_EQ (f.processor().midiOutDeviceNames[0], "id-1");
+    handleFileMenu (f.panel(), midiDeviceItem + 2); // no second device was shown
+    EXPECT_EQ (f.processor().midiOutDeviceNames[0], "");
+}
+
+//==============================================================================
+TEST (FileMenuPresets, PresetIdsOpenTheNameTheMenuShowedAndAFailureIsNotSilent)
+{
+    MenuFixture f;
+    auto& seam = presetSeam();
+    const auto saved = seam;
+    juce::StringArray names { "A", "B" };
+    juce::StringArray opened;
+    seam.listNames = [&names]
+    { return names; };
+    seam.openByName = [&opened] (MainPanel&, const juce::String& name)
+    {
+        opened.add (name);
+        return true;
+    };
+
+    const auto menu = buildFileMenu (f.panel());
+    EXPECT_EQ (chords::findMenuItem (menu, presetItem + 1)->text, "B");
+    names = { "0 new", "A", "B" }; // a preset saved meanwhile sorts first
+    handleFileMenu (f.panel(), presetItem + 1);
+    handleFileMenu (f.panel(), presetItem + 2); // beyond the list shown
+    EXPECT_EQ (opened, juce::StringArray ({ "B" }));
+    seam = saved;
+}
+
+//==============================================================================
+namespace
+{
+// Draws a menu's entries the way the popup draws them, one under the other, into an image.
+juce::Image menuPicture (const MenuModel& menu, juce::LookAndFeel& laf)
+{
+    struct Row
+    {
+        const MenuEntry* entry;
+        int height;
+    };
+    std::vector<Row> rows;
+    int width = 200, height = 0;
+    for (const auto& e : menu)
+    {
+        int w = 0, h = 0;
+        const bool separator = e.kind == MenuEntry::Kind::separator;
+        laf.getIdealPopupMenuItemSize (e.text + (e.shortcut.isNotEmpty() ? "      " + e.shortcut : juce::String()), separator, -1, w, h);
+        width = std::max (width, w + 40);
+        rows.push_back ({ &e, h });
+        height += h;
+    }
+    juce::Image image (juce::Image::ARGB, width, height + 8, true);
+    juce::Graphics g (image);
+    laf.drawPopupMenuBackground (g, width, height + 8);
+    int y = 4;
+    for (const auto& row : rows)
+    {
+        const juce::Rectangle<int> area (0, y, width, row.height);
+        const auto& e = *row.entry;
+        if (e.kind == MenuEntry::Kind::header)
+            laf.drawPopupMenuSectionHeader (g, area, e.text);
+        else
+            laf.drawPopupMenuItem (g, area, e.kind == MenuEntry::Kind::separator, e.enabled, false, e.ticked,
+                                   e.kind == MenuEntry::Kind::submenu, e.text, e.shortcut, nullptr, nullptr);
+        y += row.height;
+    }
+    return image;
+}
+} // namespace
+
+TEST (FileMenuPictures, FileAndMidiOutputMenusInTwoSkinsAndTwoLanguages)
+{
+    testsupport::LanguageGuard language;
+    const auto skinColours = look::SkinColours;
+    const auto skinStyle = look::currentSkin;
+    for (const auto& [skin, languageCode] : { std::pair { 0, i18n::russian }, std::pair { 1, i18n::english } })
+    {
+        i18n::uiLanguage.store (languageCode);
+        look::skinPalette (skin);
+        look::TNLookAndFeel laf;
+        FileMenuState s;
+        s.presetNames = { "Ballad", "Night drive" };
+        s.recording = skin == 1;
+        s.takeAudioSaveable = true;
+        s.takeMidiSaveable = true;
+        s.application = true;
+        s.midiOutOn = true;
+        s.midiOut.application = true;
+        s.midiOut.mode = 1;
+        s.midiOut.partOn = { true, true, false, true };
+        s.midiOut.devices.add ({ "USB Synth", "id-1" });
+        s.midiOut.openDevice[0] = "id-1";
+        const auto file = menuPicture (fileMenu (s), laf);
+        const auto midi = menuPicture (midiOutMenu (s.midiOut), laf);
+        const juce::String suffix = "-skin" + juce::String (skin) + "-" + juce::String (languageCode);
+        testsupport::savePng (file, "file-menu" + suffix);
+        testsupport::savePng (midi, "midi-out-menu" + suffix);
+        EXPECT_GT (testsupport::countPixelsDifferentFrom (file, file.getPixelAt (1, 1)), 1000);
+    }
+    look::SkinColours = skinColours;
+    look::currentSkin = skinStyle;
+}
+
+//==============================================================================
+TEST (MenuCheckRows, AClickInsideTogglesAndTheTickFollowsWhileOneOutsideOrOnAnArrowRowDoesNothing)
+{
+    bool on = false;
+    int toggles = 0;
+    MenuCheckRow row (
+        "Bass", [&on]
+        { return on; },
+        [&on, &toggles]
+        {
+            on = !on;
+            ++toggles;
+        });
+    row.setSize (120, 24);
+    row.mouseUp (testsupport::pressAt (row, {}, { 10.0f, 10.0f }));
+    EXPECT_EQ (toggles, 1);
+    EXPECT_TRUE (row.isTicked());
+    row.mouseUp (testsupport::pressAt (row, {}, { 130.0f, 10.0f })); // released beside the row
+    row.mouseUp (testsupport::pressAt (row, {}, { 10.0f, -1.0f }));
+    EXPECT_EQ (toggles, 1);
+    row.mouseUp (testsupport::pressAt (row, {}, { 119.0f, 23.0f }));
+    EXPECT_EQ (toggles, 2);
+    EXPECT_FALSE (row.isTicked());
+
+    int channel = 2;
+    MenuCheckRow arrow ([&channel]
+                        { return "Channel (" + juce::String (channel) + ")"; },
+                        nullptr, nullptr, true);
+    arrow.setSize (120, 24);
+    arrow.mouseUp (testsupport::pressAt (arrow, {}, { 10.0f, 10.0f }));
+    int w = 0, h = 0, plainWidth = 0;
+    arrow.getIdealSize (w, h);
+    channel = 16;
+    int w16 = 0;
+    arrow.getIdealSize (w16, h);
+    EXPECT_GT (w16, w) << "the text is asked anew";
+    MenuCheckRow plain ([&channel]
+                        { return "Channel (" + juce::String (channel) + ")"; },
+                        nullptr, nullptr, false);
+    plain.getIdealSize (plainWidth, h);
+    EXPECT_EQ (w16, plainWidth + 20) << "room for the arrow";
+}

@@ -1,0 +1,292 @@
+#include "tests/i18n/LanguageGuard.h"
+#include "tests/processor/MidiFileReading.h"
+#include "tests/processor/PlaybackHarness.h"
+#include "tests/ui/panel/PanelTestSupport.h"
+
+#include "processor/Folders.h"
+#include "processor/Takes.h"
+#include "ui/panel/FileMenu.h"
+#include "ui/panel/MainPanel.h"
+#include "ui/panel/Recording.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace panel;
+using deliverable::Kind;
+using testsupport::utf8;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+// Runs a shell command and returns what it printed.
+juce::String run (const juce::StringArray& command)
+{
+    juce::ChildProcess child;
+    if (!child.start (command))
+        return "(could not run " + command.joinIntoString (" ") + ")";
+    auto out = child.readAllProcessOutput();
+    child.waitForProcessToFinish (20000);
+    return out.trim();
+}
+
+juce::String soxi (const char* option, const juce::File& f)
+{
+    return run ({ "soxi", option, f.getFullPathName() });
+}
+
+// Runs a mido script over a MIDI file (its path is sys.argv[1]) and returns what it printed.
+juce::String mido (const char* script, const juce::File& f)
+{
+    return run ({ "/usr/bin/python3", "-c", juce::String ("import mido, sys; m = mido.MidiFile(sys.argv[1]); ") + script, f.getFullPathName() });
+}
+
+// Answers the panel's dialogs for the user: each chooser with `answer` (none: cancelled), each
+// replace question with `replace`; remembers what was asked.
+struct ScriptedDialogs
+{
+    ScriptedDialogs()
+    {
+        saveDialogs().chooseFile = [this] (MainPanel& panel, const juce::String& title, const juce::File& initial, const juce::String&, ChosenFile onChosen)
+        {
+            titles.add (title);
+            initials.add (initial);
+            if (answer != juce::File())
+                onChosen (panel, answer);
+        };
+        saveDialogs().confirm = [this] (MainPanel& panel, const juce::String& question, std::function<void (MainPanel&)> onYes)
+        {
+            questions.add (question);
+            if (replace)
+                onYes (panel);
+        };
+    }
+    ~ScriptedDialogs() { saveDialogs() = {}; }
+
+    juce::File answer;
+    bool replace = false;
+    juce::StringArray titles, questions;
+    juce::Array<juce::File> initials;
+};
+
+struct RussianTexts
+{
+    RussianTexts() { i18n::uiLanguage.store (i18n::russian); }
+    testsupport::LanguageGuard guard;
+};
+
+// The application's processor driven block by block, with a panel on it.
+struct TakeFixture
+{
+    TakeFixture() : harness (Kind::application, 512, rate), panel (harness.processor()) {}
+    TonvexProcessor& processor() { return harness.processor(); }
+
+    // A note played on the computer keyboard: held from `at` samples into the next block on.
+    void playNote (int note)
+    {
+        harness.block (512, { { 100, 0x90, note, 90, 3 } });
+    }
+
+    RussianTexts texts;
+    playtest::Harness harness;
+    MainPanel panel;
+};
+
+juce::File outputFolder()
+{
+    auto folder = folders::privateTemp().getChildFile ("saved takes");
+    folder.deleteRecursively();
+    folder.createDirectory();
+    return folder;
+}
+} // namespace
+
+//==============================================================================
+struct DurationCase
+{
+    const char* name;
+    double seconds, sampleRate;
+    const char* expected;
+};
+
+class TakeDuration : public ::testing::TestWithParam<DurationCase>
+{
+};
+
+TEST_P (TakeDuration, ReadsAsMinutesAndSeconds)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ (takeDuration ((juce::int64) std::llround (c.seconds * c.sampleRate), c.sampleRate), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Takes, TakeDuration,
+                          ::testing::Values (DurationCase { "SixtyFivePointFour", 65.4, 48000.0, "1:05" },
+                                             DurationCase { "Four", 4.0, 44100.0, "0:04" },
+                                             DurationCase { "OverAnHour", 3725.0, 48000.0, "62:05" },
+                                             DurationCase { "HalfSecondRoundsToEven", 0.5, 48000.0, "0:01" },
+                                             DurationCase { "UnknownRate", 10.0, 0.0, "0:00" }),
+                          [] (const auto& info)
+                          { return std::string (info.param.name); });
+
+//==============================================================================
+TEST (PanelTakes, ATakeRecordsStopsOffersItsSaveAndSavesTheWavTheMidiAndTheStemsThatSounded)
+{
+    TakeFixture f;
+    ScriptedDialogs dialogs;
+    const auto folder = outputFolder();
+    dialogs.answer = folder.getChildFile ("My take.aiff");
+    auto& p = f.processor();
+
+    toggleRecording (f.panel);
+    ASSERT_TRUE (p.recordingArmed.load());
+    ASSERT_TRUE (p.ownPlaying.load()) << "a take plays the chain";
+    EXPECT_TRUE (f.panel.actions.isRecording());
+    f.playNote (64); // held through the stop
+    f.harness.run ((juce::int64) (2.0 * rate));
+
+    toggleRecording (f.panel);
+    EXPECT_FALSE (p.recordingArmed.load());
+    EXPECT_FALSE (p.ownPlaying.load());
+    EXPECT_TRUE (f.panel.recordStopPending);
+    EXPECT_FALSE (f.panel.isIdle()) << "the panel is not rebuilt while the take's save waits";
+    EXPECT_TRUE (f.panel.recordButton.getButtonText().startsWith (utf8 ("■  Стоп")));
+
+    toggleRecording (f.panel); // a press within the tail's time
+    EXPECT_FALSE (p.recordingArmed.load()) << "a press right after a stop starts nothing";
+
+    // The held note ends at the stop, with the length it sounded.
+    const auto played = std::find_if (p.recordedMidi.begin(), p.recordedMidi.end(), [] (const auto* e)
+                                      { return e->message.isNoteOn() && e->message.getChannel() == 4; });
+    ASSERT_NE (played, p.recordedMidi.end());
+    ASSERT_NE ((*played)->noteOffObject, nullptr);
+    EXPECT_GT ((*played)->noteOffObject->message.getTimeStamp() - (*played)->message.getTimeStamp(), 3.5) << "two seconds at 120 bpm";
+
+    f.harness.run ((juce::int64) (0.5 * rate)); // the tail
+    testsupport::pumpMessages (takes::tailMs + 300);
+    EXPECT_FALSE (f.panel.recordStopPending);
+    EXPECT_FALSE (takeWritersOpen (p));
+    ASSERT_EQ (dialogs.titles.size(), 1);
+    EXPECT_EQ (dialogs.titles[0], utf8 ("Сохранить запись (аудио WAV и MIDI рядом)"));
+    EXPECT_EQ (dialogs.initials[0].getFileName(), utf8 ("Запись Quellory.wav"));
+
+    const auto wav = folder.getChildFile ("My take.wav");
+    const auto mid = folder.getChildFile ("My take.mid");
+    ASSERT_TRUE (wav.existsAsFile()) << "another extension is saved as .wav";
+    EXPECT_EQ (soxi ("-r", wav), "48000");
+    EXPECT_EQ (soxi ("-c", wav), "2");
+    EXPECT_EQ (soxi ("-b", wav), "24");
+    const double seconds = soxi ("-D", wav).getDoubleValue();
+    EXPECT_GT (seconds, 2.4) << "the take and its tail";
+    EXPECT_LT (seconds, 3.0);
+
+    ASSERT_TRUE (mid.existsAsFile());
+    const auto notes = mido ("print(sum(1 for t in m.tracks for x in t if x.type == 'note_on' and x.velocity > 0 and x.channel == 3))", mid);
+    EXPECT_EQ (notes, "1") << "the played note, on channel 4";
+
+    // The stems that sounded are beside it; the silent ones are not.
+    const char* const stemNames[] { "аккорды", "бас", "мелодия", "ударные" };
+    for (int stem = 0; stem < takes::stemCount; ++stem)
+    {
+        const bool sounded = p.takeWriters.stemPeaks[(size_t) stem].load() >= 0.0001f;
+        EXPECT_EQ (folder.getChildFile ("My take" + utf8 (" — ") + utf8 (stemNames[stem]) + ".wav").existsAsFile(), sounded) << stem;
+    }
+
+    // After the finishing step a press starts the next take.
+    toggleRecording (f.panel);
+    EXPECT_TRUE (p.recordingArmed.load());
+    toggleRecording (f.panel);
+}
+
+TEST (PanelTakes, FilesBesideTheWavAreReplacedOnlyWhenTheUserSaysSo)
+{
+    TakeFixture f;
+    ScriptedDialogs dialogs;
+    const auto folder = outputFolder();
+    dialogs.answer = folder.getChildFile ("Song.wav");
+    const auto mid = folder.getChildFile ("Song.mid");
+    ASSERT_TRUE (mid.replaceWithText ("the user's own MIDI file"));
+
+    toggleRecording (f.panel);
+    f.playNote (60);
+    f.harness.run ((juce::int64) rate);
+    toggleRecording (f.panel);
+    testsupport::pumpMessages (takes::tailMs + 300);
+
+    ASSERT_EQ (dialogs.questions.size(), 1);
+    EXPECT_TRUE (dialogs.questions[0].contains ("Song.mid"));
+    EXPECT_EQ (mid.loadFileAsString(), "the user's own MIDI file") << "nothing is saved when the user declines";
+    EXPECT_FALSE (folder.getChildFile ("Song.wav").exists());
+
+    dialogs.replace = true;
+    chooseSaveAudio (f.panel);
+    EXPECT_TRUE (folder.getChildFile ("Song.wav").existsAsFile());
+    EXPECT_NE (mid.loadFileAsString(), "the user's own MIDI file");
+    EXPECT_EQ (midireading::readWithJuce (mid).format, 1);
+}
+
+TEST (PanelTakes, ATakeWithoutAudioOffersTheMidiAlone)
+{
+    TakeFixture f;
+    ScriptedDialogs dialogs;
+    auto& p = f.processor();
+    toggleRecording (f.panel);
+    f.playNote (60);
+    // The take files are closed at once: as if no audio device ran during the take.
+    p.stopTakeWriters();
+    p.takeWriters.mixFramesWritten = 0;
+    toggleRecording (f.panel);
+    testsupport::pumpMessages (takes::tailMs + 300);
+    ASSERT_EQ (dialogs.titles.size(), 1);
+    EXPECT_EQ (dialogs.titles[0], utf8 ("Сохранить запись как MIDI"));
+    EXPECT_EQ (dialogs.initials[0].getFileName(), utf8 ("Запись Quellory.mid"));
+}
+
+TEST (PanelTakes, ThePluginNeverRecords)
+{
+    RussianTexts texts;
+    playtest::Harness h (Kind::plugin, 512, rate);
+    MainPanel panel (h.processor());
+    toggleRecording (panel);
+    handleFileMenu (panel, recordItem);
+    EXPECT_FALSE (h.processor().recordingArmed.load());
+    EXPECT_FALSE (h.processor().ownPlaying.load());
+}
+
+TEST (PanelTakes, TheWritersCloseAfterTheTailEvenWhenThePanelIsGone)
+{
+    RussianTexts texts;
+    playtest::Harness h (Kind::application, 512, rate);
+    {
+        MainPanel panel (h.processor());
+        toggleRecording (panel);
+        h.run ((juce::int64) rate / 2);
+        toggleRecording (panel);
+        ASSERT_TRUE (takeWritersOpen (h.processor())) << "the tail is still being written";
+    } // the panel is rebuilt, say for another language
+    testsupport::pumpMessages (takes::tailMs + 600);
+    EXPECT_FALSE (takeWritersOpen (h.processor()));
+}
+
+//==============================================================================
+TEST (ChainMidiFile, SavedWithAnyExtensionAsAMidFileThatReplacesTheOldOneWhole)
+{
+    playtest::Harness h (Kind::application, 512, rate);
+    auto& p = h.processor();
+    {
+        const juce::SpinLock::ScopedLockType lock (p.progressionLock);
+        p.progression.count = 2;
+        p.progression.slots[0].degree = 0;
+        p.progression.slots[1].degree = 4;
+    }
+    const auto folder = outputFolder();
+    const auto target = folder.getChildFile ("Chain.mid");
+    ASSERT_TRUE (target.replaceWithText ("an older file"));
+
+    juce::String error;
+    ASSERT_TRUE (saveChainMidi (p, folder.getChildFile ("Chain.txt"), error)) << error;
+    const auto tracks = mido ("print(sum(1 for t in m.tracks for x in t if x.type == 'note_on' and x.velocity > 0) > 0)", target);
+    EXPECT_EQ (tracks, "True");
+    EXPECT_FALSE (folder.getChildFile ("Chain.txt").exists());
+}

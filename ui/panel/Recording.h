@@ -1,0 +1,71 @@
+#pragma once
+
+// Recording takes from the panel (the application only) and saving them, and saving the chain as a
+// MIDI file. The file work is kept apart from the dialogs, so it can be run and checked without one.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class TonvexProcessor;
+
+namespace panel
+{
+class MainPanel;
+
+// Starts a take when none runs, stops it when one runs. Nothing in the plug-in, and nothing while a
+// stopped take's tail is still being written (its save is offered when that ends).
+void toggleRecording (MainPanel& panel);
+// The save dialogs of the take's audio (with its MIDI and stems beside it) and of its MIDI alone.
+void chooseSaveAudio (MainPanel& panel);
+void chooseSaveRecording (MainPanel& panel);
+// The save dialog of the chain's MIDI file (all parts).
+void chooseSaveChain (MainPanel& panel);
+// The record button's caption for the take's state ("■  Стоп 0:12" while a take runs or waits for
+// its tail), and a notice about a take a failed write stopped. Called by the panel's timer.
+void refreshRecordButton (MainPanel& panel);
+
+// How the save dialogs ask for a file and whether to replace files: the panel's file chooser and a
+// question box unless something is installed here (tests answer for the user).
+using ChosenFile = std::function<void (MainPanel&, const juce::File&)>;
+struct SaveDialogs
+{
+    std::function<void (MainPanel&, const juce::String& title, const juce::File& initial, const juce::String& filter, ChosenFile)> chooseFile;
+    std::function<void (MainPanel&, const juce::String& question, std::function<void (MainPanel&)> onYes)> confirm;
+};
+SaveDialogs& saveDialogs();
+
+// Whether any of the take's writers is still open.
+bool takeWritersOpen (const TonvexProcessor& processor);
+
+// "m:ss" for a take of `frames` at `sampleRate` (0:00 when the rate is unknown).
+juce::String takeDuration (juce::int64 frames, double sampleRate);
+
+// Where saving the take's audio as `wav` puts its MIDI file and its stems: the MIDI only when notes
+// were recorded, a stem only when it sounded (peak at least 0.0001) and its take file exists.
+struct TakeTargets
+{
+    juce::File wav, midi; // midi: juce::File() when no MIDI goes with it
+    juce::Array<int> stems; // the stems that are copied
+    juce::Array<juce::File> stemFiles; // and where, in the same order
+};
+TakeTargets takeTargets (const TonvexProcessor& processor, const juce::File& chosen);
+// The files of `targets` that exist already besides the chosen WAV (the chooser asked only about it).
+juce::Array<juce::File> existingBeside (const TakeTargets& targets);
+
+// Copies the take's files to `targets`, each written beside its target first and then put in its
+// place, so a failure leaves the user's file as it was. False (nothing copied) when the mix could
+// not be saved; a stem or the MIDI that fails only goes missing from the summary.
+struct SavedTake
+{
+    int stems = 0; // copied
+    bool midi = false; // written
+};
+bool saveTakeFiles (const TonvexProcessor& processor, const TakeTargets& targets, SavedTake& saved, juce::String& error);
+// The message after saving: the duration, the WAV, the stems and the MIDI.
+juce::String takeSummary (const TakeTargets& targets, const SavedTake& saved, juce::int64 frames, double sampleRate);
+
+// Writes the chain (all parts) as the MIDI file `target` (its extension made ".mid"); the user's file
+// is replaced only by a complete one.
+bool saveChainMidi (const TonvexProcessor& processor, const juce::File& target, juce::String& error);
+} // namespace panel
