@@ -232,7 +232,8 @@ void showPresetsFolder()
 PresetSeam& presetSeam()
 {
     static PresetSeam seam {
-        [] { return listPresetNames(); },
+        []
+        { return listPresetNames(); },
         [] (MainPanel& panel, const juce::String& name)
         {
             // A name the menu lists is one of the folder's .aupreset files, or a lone .vstpreset.
@@ -248,8 +249,10 @@ PresetSeam& presetSeam()
             // Says itself why a preset does not load, and makes a loaded one the open preset.
             return panel.openUserPreset (file);
         },
-        [] { return userPresetsFolder(); },
-        [] (MainPanel& panel) { panel.chooseOpenPreset(); },
+        []
+        { return userPresetsFolder(); },
+        [] (MainPanel& panel)
+        { panel.chooseOpenPreset(); },
     };
     return seam;
 }
