@@ -788,7 +788,7 @@ const TextPair chinesePairs[] = {
     { "Replace the file?", "替换文件？" },
     { "This file already holds another style or melody:", "此文件中已有另一个风格或旋律：" },
     { "Replace", "替换" },
-    { "Could not read this style or melody file:", "无法读取这个风格或旋律文件:" },
+    { "Could not read this style or melody file:", "无法读取这个风格或旋律文件：" },
     { "File", "文件" },
     { "The audio device is not working, so there is no sound. Choose an output in the audio settings (they open now). On Linux, start the JACK server or choose the “ALSA” type and your sound card.", "音频设备没有工作，所以没有声音。请在音频设置中选择一个输出（现在就会打开）。在 Linux 上，请启动 JACK 服务器，或选择“ALSA”类型和你的声卡。" },
     { "If there is no sound: “File ▾ → Audio and MIDI settings…”, choose an output and press “Test”. On Linux, try the “JACK” or “ALSA” type and close programs that hold the sound card (another sound server or a DAW, for example).", "如果没有声音：在“文件 ▾ → 音频与 MIDI 设置…”中选择输出并点击“Test”。在 Linux 上可尝试“JACK”或“ALSA”类型，并关闭占用声卡的程序（例如其他音频服务器或 DAW）。" },

@@ -788,7 +788,7 @@ const TextPair japanesePairs[] = {
     { "Replace the file?", "ファイルを置き換えますか？" },
     { "This file already holds another style or melody:", "このファイルには別のスタイルまたはメロディーがすでに保存されています：" },
     { "Replace", "置き換える" },
-    { "Could not read this style or melody file:", "このスタイルまたはメロディのファイルを読み込めませんでした:" },
+    { "Could not read this style or melody file:", "このスタイルまたはメロディのファイルを読み込めませんでした：" },
     { "File", "ファイル" },
     { "The audio device is not working, so there is no sound. Choose an output in the audio settings (they open now). On Linux, start the JACK server or choose the “ALSA” type and your sound card.", "オーディオデバイスが動作していないため、音が出ません。オーディオ設定で出力を選んでください（今すぐ開きます）。Linux では JACK サーバーを起動するか、「ALSA」タイプと使用するサウンドカードを選んでください。" },
     { "If there is no sound: “File ▾ → Audio and MIDI settings…”, choose an output and press “Test”. On Linux, try the “JACK” or “ALSA” type and close programs that hold the sound card (another sound server or a DAW, for example).", "音が出ない場合：「ファイル ▾ → オーディオと MIDI の設定…」で出力を選び、「Test」を押してください。Linux ではタイプ「JACK」または「ALSA」を試し、オーディオカードを占有しているプログラム（別のサウンドサーバーや DAW など）を閉じてください。" },

@@ -65,8 +65,8 @@ TEST (EnglishTable, HasEveryKeyOnceAndTheSharedValuesOnly)
         EXPECT_TRUE (keys.insert (pair.key).second) << "repeated key: " << pair.key;
         keysByValue[pair.value].insert (pair.key);
     }
-    EXPECT_EQ (i18n::englishTable().size(), 758u);
-    EXPECT_EQ (keysByValue.size(), 749u);
+    EXPECT_EQ (i18n::englishTable().size(), 761u);
+    EXPECT_EQ (keysByValue.size(), 752u);
 
     const std::map<std::string, std::set<std::string>> expectedShared = {
         { "Dark", { "Мрачные · Dark", "Тёмное" } },

@@ -92,13 +92,15 @@ TEST_P (PanelScreens, TheEditorInAWindowShowsTheSkinsCards)
         return;
     }
 
-    // The background around the cards and inside a card differ: the panel painted its cards.
-    const auto background = look::SkinColours.background;
-    EXPECT_EQ (image.getPixelAt (5, 5).withAlpha ((juce::uint8) 0xff), background.withAlpha ((juce::uint8) 0xff));
+    // The background around the cards and inside a card differ: the panel painted its cards. Only
+    // the plain background is one colour; the others are drawn (notebook, wood, glass).
+    const auto background = look::SkinColours.background.withAlpha ((juce::uint8) 0xff);
+    if (look::currentSkin.backgroundStyle == 0)
+        EXPECT_EQ (image.getPixelAt (5, 5).withAlpha ((juce::uint8) 0xff), background);
     EXPECT_NE (image.getPixelAt (600, 300), image.getPixelAt (5, 5));
     if (c.build == ProcessorFixture::Build::application)
     {
-        EXPECT_EQ (image.getPixelAt (800, 880), image.getPixelAt (5, 5)) << "the strip below the panel is background";
+        EXPECT_EQ (image.getPixelAt (800, 880).withAlpha ((juce::uint8) 0xff), background) << "the strip below the panel is background";
     }
 }
 } // namespace

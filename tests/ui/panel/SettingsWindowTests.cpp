@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -47,15 +48,25 @@ public:
         setenv ("JACK_NO_START_SERVER", "1", 1);
         if (!juce::File ("/usr/bin/jackd").existsAsFile())
             return;
-        server.start (juce::StringArray { "jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "512" }, 0);
+        // Started through a shell that notes the server's process id, so that it can be asked to
+        // end: a killed server leaves its entry in JACK's shared registry, which holds only a few.
+        pidFile = juce::File::createTempFile (".pid");
+        const auto command = "jackd -n " + name + " --no-realtime -d dummy -r 48000 -p 512 >/dev/null 2>&1 & echo $! > '" + pidFile.getFullPathName() + "'; wait";
+        server.start (juce::StringArray { "sh", "-c", command }, 0);
         juce::ChildProcess wait;
         running = wait.start (juce::StringArray { "jack_wait", "-w", "-t", "15" }) && wait.waitForProcessToFinish (20000) && wait.getExitCode() == 0;
     }
 
     ~DummyJack()
     {
+        const int pid = pidFile.loadFileAsString().trim().getIntValue();
+        if (pid > 0)
+            ::kill (pid, SIGTERM);
+        for (int waited = 0; server.isRunning() && waited < 5000; waited += 50)
+            juce::Thread::sleep (50);
         if (server.isRunning())
             server.kill();
+        pidFile.deleteFile();
         unsetenv ("JACK_DEFAULT_SERVER");
         unsetenv ("JACK_NO_START_SERVER");
     }
@@ -65,6 +76,7 @@ public:
 
 private:
     juce::ChildProcess server;
+    juce::File pidFile;
 };
 
 // The application's audio devices on the dummy JACK server.
