@@ -492,6 +492,8 @@ void installFileActions (MainPanel& panel)
                                     handleFileMenu (*safe, result);
                             });
     };
+    a.chooseSaveChain = [&panel]
+    { chooseSaveChain (panel); };
     a.toggleRecording = [&panel]
     { toggleRecording (panel); };
     a.isRecording = [&panel]

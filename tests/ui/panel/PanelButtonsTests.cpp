@@ -132,6 +132,20 @@ TEST_P (CommandButtons, AClickOnEachButtonOfTheBuildReachesItsAction)
     }
 }
 
+// The shortcuts and the application's menu bar reach the same actions as the buttons.
+TEST_P (CommandButtons, EveryShortcutAndTheMenuBarFindTheirAction)
+{
+    EditorFixture f (GetParam());
+    const auto& a = f.editor->getPanel()->actions;
+    EXPECT_TRUE (a.chooseSavePreset != nullptr);
+    EXPECT_TRUE (a.chooseOpenPreset != nullptr);
+    EXPECT_TRUE (a.chooseSaveChain != nullptr);
+    EXPECT_TRUE (a.toggleRecording != nullptr);
+    EXPECT_TRUE (a.handleFileMenu != nullptr);
+    ASSERT_TRUE (a.buildFileMenu != nullptr);
+    EXPECT_GT (a.buildFileMenu().getNumItems(), 0);
+}
+
 TEST_P (CommandButtons, ButtonsWithoutAnInstalledActionDoNothing)
 {
     EditorFixture f (GetParam());
