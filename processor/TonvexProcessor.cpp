@@ -22,6 +22,21 @@ TonvexProcessor::BusesProperties TonvexProcessor::busesFor (deliverable::Kind k,
     return buses;
 }
 
+namespace
+{
+// The parameter tree copies the parameters' values into its ValueTree on a timer of its own, which
+// stopTimer() in its destructor does not wait for: a host that deletes the plug-in on its own thread
+// (an LV2 host does) frees the tree under a running flush. Nothing here reads the tree live; the
+// state is only read through copyState(), which flushes first, so the timer is stopped for good
+// before it first fires. The timer is a private base, reached by the one cast the language allows
+// for that.
+void stopTreeFlushTimer (juce::AudioProcessorValueTreeState& tree) noexcept
+{
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-cstyle-cast,google-readability-casting)
+    ((juce::Timer*) &tree)->stopTimer();
+}
+} // namespace
+
 TonvexProcessor::TonvexProcessor() : TonvexProcessor (InputBus::none)
 {
 }
@@ -46,6 +61,7 @@ TonvexProcessor::TonvexProcessor (InputBus input)
     reverbUnit.setParameters ({ 0.5f, 0.5f, 0.33f, 0.4f, 1.0f, 0.0f });
     reverbUnit.setSampleRate (44100.0);
 
+    stopTreeFlushTimer (parameters);
     bindParameters();
 
     // Voices follow the parameter that names their instrument; the bass synthesiser's entry 0 means

@@ -182,3 +182,17 @@ INSTANTIATE_TEST_SUITE_P (
                                    } }),
     [] (const auto& testInfo)
     { return std::string (testInfo.param.name); });
+
+TEST (ParameterTree, NoFlushTimerOutlivesTheProcessorAndSavedStateHoldsTheLatestValues)
+{
+    // The tree's own flush timer is what a host thread's delete could free under its callback: it
+    // never runs, and the state saved at once, with no message loop between, still has the value.
+    auto p = makeProcessor (juce::AudioProcessor::wrapperType_LV2);
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-cstyle-cast,google-readability-casting)
+    EXPECT_FALSE (((juce::Timer*) &p->parameters)->isTimerRunning());
+    setParam (*p, "tempo", 133.0f);
+    const auto block = stateOf (*p);
+    auto restored = makeProcessor (juce::AudioProcessor::wrapperType_LV2);
+    restore (*restored, block);
+    EXPECT_FLOAT_EQ (restored->parameters.getRawParameterValue ("tempo")->load(), 133.0f);
+}

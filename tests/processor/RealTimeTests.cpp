@@ -149,10 +149,25 @@ TEST (RealTimeTake, RecordingATakeAllocatesNothing)
     ASSERT_TRUE (takes::startTake (p, error)) << error;
     juce::int64 allocations = 0;
     const std::vector<int> sizes { 512, 4096, 1, 17, 333 };
+    // A device hands over blocks no faster than real time; the harness runs far faster, so each half
+    // second waits for the take's thread to empty the ring, or a loaded machine drops blocks the
+    // test would take for lost audio.
+    const auto ringEmptied = [&p]
     {
-        testsupport::AllocationCounter counter;
-        h.run ((juce::int64) (rate * 8.0), sizes);
-        allocations = counter.count();
+        const auto& writer = p.takeWriters.mixWriter;
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (writer != nullptr && writer->framesWritten() < p.takeWriters.mixFramesWritten.load()
+               && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (2);
+    };
+    for (int half = 0; half < 16; ++half)
+    {
+        {
+            testsupport::AllocationCounter counter;
+            h.run ((juce::int64) (rate * 0.5), sizes);
+            allocations += counter.count();
+        }
+        ringEmptied();
     }
     EXPECT_GT (p.takeWriters.mixFramesWritten.load(), (juce::int64) (rate * 7.0)) << "the take received the audio";
     p.drainRecordFifo();
