@@ -40,9 +40,19 @@ struct LoopCase
 {
     const char* name;
     juce::Array<juce::MidiDeviceInfo> inputs;
-    juce::StringArray sentTo;
-    juce::StringArray expectedOff;
+    // Plain text, not the framework's string lists: the case table outlives main(), where the
+    // framework's leak counter would take them for leaked.
+    std::vector<const char*> sentTo;
+    std::vector<const char*> expectedOff;
 };
+
+juce::StringArray listOf (const std::vector<const char*>& texts)
+{
+    juce::StringArray list;
+    for (const auto* text : texts)
+        list.add (text);
+    return list;
+}
 
 class MidiLoopGuard : public ::testing::TestWithParam<LoopCase>
 {
@@ -53,7 +63,7 @@ TEST_P (MidiLoopGuard, SwitchesOffOnlyInputsThatWouldBringSentNotesBack)
     const juce::Array<juce::MidiDeviceInfo> outputs { port ("Synth Port", "out-synth"), port ("Thru", "out-thru"),
                                                       port ("Quellory MIDI out", "out-own") };
     const auto& c = GetParam();
-    EXPECT_EQ (watchdog::loopInputs (outputs, c.sentTo, c.inputs).joinIntoString (","), c.expectedOff.joinIntoString (","));
+    EXPECT_EQ (watchdog::loopInputs (outputs, listOf (c.sentTo), c.inputs).joinIntoString (","), listOf (c.expectedOff).joinIntoString (","));
 }
 
 INSTANTIATE_TEST_SUITE_P (

@@ -15,22 +15,27 @@ using testsupport::ProcessorFixture;
 
 namespace
 {
-juce::PluginDescription instrument (const juce::String& maker, const juce::String& name, const juce::String& format = "LV2")
+// What a scan found, kept as plain text: the case tables outlive main(), where the framework's leak
+// counter would take its own objects for leaked.
+struct Found
+{
+    const char* maker;
+    const char* name;
+    const char* format = "LV2";
+    bool isInstrument = true;
+};
+
+Found effect (const char* maker, const char* name) { return { maker, name, "LV2", false }; }
+
+juce::PluginDescription describe (const Found& f)
 {
     juce::PluginDescription d;
-    d.name = name;
-    d.manufacturerName = maker;
-    d.pluginFormatName = format;
-    d.fileOrIdentifier = "urn:test:" + maker + "/" + name;
-    d.uniqueId = (int) (maker + name).hashCode();
-    d.isInstrument = true;
-    return d;
-}
-
-juce::PluginDescription effect (const juce::String& maker, const juce::String& name)
-{
-    auto d = instrument (maker, name);
-    d.isInstrument = false;
+    d.name = f.name;
+    d.manufacturerName = f.maker;
+    d.pluginFormatName = f.format;
+    d.fileOrIdentifier = "urn:test:" + d.manufacturerName + "/" + d.name;
+    d.uniqueId = (int) (d.manufacturerName + d.name).hashCode();
+    d.isInstrument = f.isInstrument;
     return d;
 }
 
@@ -54,9 +59,9 @@ juce::StringArray menuLines (const chords::MenuModel& menu)
 struct MenuCase
 {
     const char* name;
-    std::vector<juce::PluginDescription> scanned;
-    juce::String hosted;
-    std::vector<juce::String> expected; // "BUILTIN" and "SCAN" stand for the two fixed items' texts
+    std::vector<Found> scanned;
+    const char* hosted;
+    std::vector<const char*> expected; // "BUILTIN" and "SCAN" stand for the two fixed items' texts
 };
 
 void PrintTo (const MenuCase& c, std::ostream* os) { *os << c.name; }
@@ -71,12 +76,12 @@ TEST_P (HostMenuContents, OffersTheScannedInstrumentsByMaker)
     const auto builtIn = i18n::translate ("Встроенные звуки");
     const auto scan = i18n::translate ("Найти синтезаторы на этом компьютере…");
     juce::StringArray expected;
-    for (auto line : c.expected)
-        expected.add (line.replace ("BUILTIN", builtIn).replace ("SCAN", scan));
+    for (const auto* line : c.expected)
+        expected.add (juce::String (line).replace ("BUILTIN", builtIn).replace ("SCAN", scan));
 
     juce::Array<juce::PluginDescription> scanned;
-    for (const auto& d : c.scanned)
-        scanned.add (d);
+    for (const auto& f : c.scanned)
+        scanned.add (describe (f));
     const auto menu = panel::hostMenu (panel::hostedInstrumentEntries (scanned), c.hosted);
     EXPECT_EQ (menuLines (menu).joinIntoString ("\n"), expected.joinIntoString ("\n"));
 }
@@ -84,22 +89,22 @@ TEST_P (HostMenuContents, OffersTheScannedInstrumentsByMaker)
 INSTANTIATE_TEST_SUITE_P (
     Cases, HostMenuContents,
     ::testing::Values (
-        MenuCase { "NothingScannedOffersTheBuiltInSoundsTickedAndTheScan", {}, {}, { "1 BUILTIN [x]", "--", "2 SCAN" } },
+        MenuCase { "NothingScannedOffersTheBuiltInSoundsTickedAndTheScan", {}, "", { "1 BUILTIN [x]", "--", "2 SCAN" } },
         MenuCase { "WithoutAMakerTheEntryGoesUnderAQuestionMark",
-                   { instrument ("", "Lonely Synth") },
-                   {},
+                   { Found { "", "Lonely Synth" } },
+                   "",
                    { "1 BUILTIN [x]", "--", "? > 100 Lonely Synth  (LV2)", "--", "2 SCAN" } },
         MenuCase { "UpperCaseMakersComeBeforeLowerCaseOnesAndNumbersCountByValue",
-                   { instrument ("acme", "Organ"), instrument ("Zeta", "Pad 10"), instrument ("Zeta", "Pad 2", "VST3") },
-                   {},
+                   { Found { "acme", "Organ" }, Found { "Zeta", "Pad 10" }, Found { "Zeta", "Pad 2", "VST3" } },
+                   "",
                    { "1 BUILTIN [x]", "--", "Zeta > 101 Pad 2  (VST3)", "Zeta > 102 Pad 10  (LV2)", "acme > 100 Organ  (LV2)", "--", "2 SCAN" } },
         MenuCase { "OurOwnPluginsInAnyCaseAndEffectsAreNotOffered",
-                   { instrument ("Quellory", "Quellory MIDI"), instrument ("Other", "my QUELLORY copy"), effect ("fx", "Delay"),
-                     instrument ("mda", "Piano") },
-                   {},
+                   { Found { "Quellory", "Quellory MIDI" }, Found { "Other", "my QUELLORY copy" }, effect ("fx", "Delay"),
+                     Found { "mda", "Piano" } },
+                   "",
                    { "1 BUILTIN [x]", "--", "mda > 100 Piano  (LV2)", "--", "2 SCAN" } },
         MenuCase { "TheHostedInstrumentIsTickedInPlaceOfTheBuiltInSounds",
-                   { instrument ("mda", "Piano"), instrument ("mda", "EPiano"), instrument ("mda", "Piano") },
+                   { Found { "mda", "Piano" }, Found { "mda", "EPiano" }, Found { "mda", "Piano" } },
                    "Piano",
                    { "1 BUILTIN", "--", "mda > 100 EPiano  (LV2)", "mda > 101 Piano  (LV2) [x]", "--", "2 SCAN" } }),
     [] (const auto& info)
