@@ -1,13 +1,17 @@
 #pragma once
 
+#include "i18n/Translate.h"
 #include "processor/Preferences.h"
+#include "tests/i18n/LanguageGuard.h"
 #include "tests/support/ProcessorFixture.h"
+#include "ui/chain/ChainMenus.h"
 #include "ui/panel/TonvexEditor.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -33,6 +37,50 @@ inline void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
+
+// A menu as lines, one readable picture: "id text" for items, "# text" for headers, "--" for
+// separators, "> text" for sub-menus with their entries indented below; "[x]" marks a tick, "(off)" a
+// greyed entry and "{keys}" a shortcut label.
+inline std::vector<juce::String> menuPicture (const chords::MenuModel& menu, const juce::String& indent = {})
+{
+    using Kind = chords::MenuEntry::Kind;
+    std::vector<juce::String> lines;
+    for (const auto& e : menu)
+    {
+        const auto marks = juce::String (e.ticked ? " [x]" : "") + (e.enabled ? "" : " (off)");
+        switch (e.kind)
+        {
+            case Kind::header: lines.push_back (indent + "# " + e.text); break;
+            case Kind::separator: lines.push_back (indent + "--"); break;
+            case Kind::submenu:
+                lines.push_back (indent + "> " + e.text + marks);
+                for (const auto& line : menuPicture (e.children, indent + "  "))
+                    lines.push_back (line);
+                break;
+            case Kind::item:
+                lines.push_back (indent + juce::String (e.id) + " " + e.text + marks + (e.shortcut.isNotEmpty() ? " {" + e.shortcut + "}" : ""));
+                break;
+        }
+    }
+    return lines;
+}
+
+// Expected lines written in UTF-8.
+inline std::vector<juce::String> utf8Lines (std::initializer_list<const char*> lines)
+{
+    std::vector<juce::String> out;
+    for (const char* l : lines)
+        out.push_back (utf8 (l));
+    return out;
+}
+
+// Menus in the interface's Russian source texts, whatever the language before.
+class InRussian : public ::testing::Test
+{
+protected:
+    void SetUp() override { i18n::uiLanguage.store (i18n::russian); }
+    LanguageGuard language;
+};
 
 // Puts invented displays in place of the desktop's for one test.
 struct ScopedDisplays
