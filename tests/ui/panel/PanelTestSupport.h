@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Catalogue.h"
 #include "i18n/Translate.h"
 #include "processor/Preferences.h"
 #include "tests/i18n/LanguageGuard.h"
@@ -14,6 +15,7 @@
 #include <initializer_list>
 #include <memory>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace testsupport
@@ -81,6 +83,18 @@ protected:
     void SetUp() override { i18n::uiLanguage.store (i18n::russian); }
     LanguageGuard language;
 };
+
+// The first entry, in catalogue order, whose text is `numerals`.
+inline std::pair<int, int> entryWithText (const char* numerals)
+{
+    const auto& categories = catalogue::progressionCategories();
+    for (size_t c = 0; c < categories.size(); ++c)
+        for (size_t i = 0; i < categories[c].entries.size(); ++i)
+            if (juce::String (categories[c].entries[i].text) == numerals)
+                return { (int) c, (int) i };
+    ADD_FAILURE() << numerals;
+    return { 0, 0 };
+}
 
 // Puts invented displays in place of the desktop's for one test.
 struct ScopedDisplays
