@@ -11,6 +11,7 @@
 #   QL_TEST_EXECUTABLE   the test binary
 #   QL_TEST_NAMES        the file ListTests.cmake wrote after the link
 #   QL_OWN_PROCESS_LIST  the own-process patterns
+#   QL_SLOW_LIST         the slow tests' patterns: each runs in a process of its own, started first
 #   QL_THREADED_LIST     the threaded tests' patterns (threaded-tests.txt)
 #   QL_ONLY_THREADED     true in the ThreadSanitizer build: only the tests the threaded patterns match
 #   QL_TEST_ENVIRONMENT  the ENVIRONMENT property of every test
@@ -48,6 +49,7 @@ endif()
 
 set(_ql_environment "${QL_TEST_ENVIRONMENT};QL_TEST_TIMEOUT=${_ql_timeout}")
 _ql_read_patterns("${QL_OWN_PROCESS_LIST}" _ql_own)
+_ql_read_patterns("${QL_SLOW_LIST}" _ql_slow)
 _ql_read_patterns("${QL_THREADED_LIST}" _ql_threaded)
 set(_ql_each "$ENV{QL_TESTS_ONE_PER_PROCESS}")
 
@@ -86,11 +88,20 @@ foreach(_ql_name IN LISTS _ql_names)
             set(_ql_alone TRUE)
         endif()
     endforeach()
+    # A slow test runs beside the others from the start, not after its suite's other tests in one
+    # process, nor last, where it would keep the run going alone.
+    set(_ql_cost 1)
+    foreach(_ql_pattern IN LISTS _ql_slow)
+        if(_ql_name MATCHES "${_ql_pattern}")
+            set(_ql_alone TRUE)
+            set(_ql_cost 1000)
+        endif()
+    endforeach()
 
     if(_ql_alone)
         add_test("${_ql_name}" "${QL_TEST_EXECUTABLE}" "--gtest_filter=${_ql_name}")
         math(EXPR _ql_limit "${_ql_timeout} + ${_ql_process_margin}")
-        set_tests_properties("${_ql_name}" PROPERTIES TIMEOUT ${_ql_limit} ENVIRONMENT "${_ql_environment}")
+        set_tests_properties("${_ql_name}" PROPERTIES TIMEOUT ${_ql_limit} COST ${_ql_cost} ENVIRONMENT "${_ql_environment}")
     else()
         list(APPEND "_ql_group_${_ql_suite}" "${_ql_name}")
     endif()
