@@ -160,7 +160,10 @@ TEST (CustomColourEditing, TheCustomSkinIsReappliedInAWindowAfterTheDragStops)
     look::saveSkinIndex (look::customSkinIndex);
     prefs::setAndSave ("guideSeen", true); // the first-run tour would take the focus from the box
     testsupport::EditorFixture f;
-    testsupport::showAsWindow (*f.editor, f.editor->getPosition());
+    f.editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    f.editor->setVisible (true);
+    f.editor->toFront (true);
+    pumpMessages (300);
     ASSERT_TRUE (juce::Process::isForegroundProcess());
 
     f.editor->editCustomColour (1, f.editor->getScreenBounds().withSize (200, 24).translated (100, 100));
