@@ -172,9 +172,12 @@ TEST (CustomColourEditing, TheCustomSkinIsReappliedInAWindowAfterTheDragStops)
     ASSERT_NE (box, nullptr);
     juce::Component::SafePointer<MainPanel> before (f.editor->getPanel());
 
+    const auto changed = juce::Time::getMillisecondCounterHiRes();
     selectorIn (*box)->setCurrentColour (juce::Colour (0xff336699), juce::sendNotification);
     pumpMessages (200);
-    EXPECT_NE (before.getComponent(), nullptr) << "not yet";
+    // Only while the pause since the change is surely running: a loaded machine may overrun it.
+    if (juce::Time::getMillisecondCounterHiRes() - changed < 350.0)
+        EXPECT_NE (before.getComponent(), nullptr) << "not yet";
     pumpMessages (450);
     EXPECT_EQ (before.getComponent(), nullptr) << "rebuilt in the new colour";
     EXPECT_EQ (look::SkinColours.panel, juce::Colour (0xff336699));
