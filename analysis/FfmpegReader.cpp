@@ -31,11 +31,23 @@ struct Decoder
     int stream = -1;
     bool draining = false, finished = false;
 
+    // What the file had when it was opened, which is what the reader hands out to the end. The
+    // decoder updates its own context when a stream changes its layout partway (ADTS streams joined
+    // one after another), so frames are compared with these, never with the context.
+    AVChannelLayout openedLayout {};
+    int openedRate = 0;
+    // The shape of frame the resampler was last set up for; it always gives the opened layout and rate.
+    AVChannelLayout inputLayout {};
+    AVSampleFormat inputFormat = AV_SAMPLE_FMT_NONE;
+    int inputRate = 0;
+
     ~Decoder()
     {
         av_frame_free (&frame);
         av_packet_free (&packet);
         swr_free (&resampler);
+        av_channel_layout_uninit (&inputLayout);
+        av_channel_layout_uninit (&openedLayout);
         avcodec_free_context (&codec);
         avformat_close_input (&format);
     }
@@ -62,20 +74,43 @@ struct Decoder
         if (codec->sample_rate <= 0 || codec->ch_layout.nb_channels <= 0 || codec->ch_layout.nb_channels > largestChannelCount)
             return false;
 
-        AVChannelLayout layout;
-        if (av_channel_layout_copy (&layout, &codec->ch_layout) < 0)
+        if (av_channel_layout_copy (&openedLayout, &codec->ch_layout) < 0)
             return false;
-        const int made = swr_alloc_set_opts2 (&resampler, &layout, AV_SAMPLE_FMT_FLTP, codec->sample_rate,
-                                              &codec->ch_layout, codec->sample_fmt, codec->sample_rate, 0, nullptr);
-        av_channel_layout_uninit (&layout);
-        if (made < 0 || swr_init (resampler) < 0)
+        openedRate = codec->sample_rate;
+        if (!setUpResampler (codec->ch_layout, codec->sample_fmt, codec->sample_rate))
             return false;
         packet = av_packet_alloc();
         frame = av_frame_alloc();
         return packet != nullptr && frame != nullptr;
     }
 
-    int channels() const { return codec->ch_layout.nb_channels; }
+    int channels() const { return openedLayout.nb_channels; }
+    int rate() const { return openedRate; }
+
+    // A resampler from frames of this shape to the opened layout and rate, as 32-bit float planes.
+    bool setUpResampler (AVChannelLayout& layout, int formatCode, int sampleRate)
+    {
+        swr_free (&resampler);
+        av_channel_layout_uninit (&inputLayout);
+        inputFormat = AV_SAMPLE_FMT_NONE;
+        inputRate = 0;
+        if (sampleRate <= 0 || layout.nb_channels <= 0 || layout.nb_channels > largestChannelCount || formatCode < 0 || formatCode >= AV_SAMPLE_FMT_NB)
+            return false;
+        const auto sampleFormat = (AVSampleFormat) formatCode;
+        if (swr_alloc_set_opts2 (&resampler, &openedLayout, AV_SAMPLE_FMT_FLTP, openedRate, &layout, sampleFormat, sampleRate, 0, nullptr) < 0 || swr_init (resampler) < 0 || av_channel_layout_copy (&inputLayout, &layout) < 0)
+        {
+            swr_free (&resampler);
+            return false;
+        }
+        inputFormat = sampleFormat;
+        inputRate = sampleRate;
+        return true;
+    }
+
+    bool resamplerTakes (const AVFrame& f) const
+    {
+        return resampler != nullptr && f.sample_rate == inputRate && f.format == inputFormat && av_channel_layout_compare (&f.ch_layout, &inputLayout) == 0;
+    }
 
     // The next decoded frame's samples appended to `out` (one vector per channel); false at the end.
     bool decodeMore (std::vector<std::vector<float>>& out)
@@ -85,13 +120,21 @@ struct Decoder
             const int received = avcodec_receive_frame (codec, frame);
             if (received == 0)
             {
-                const bool sameShape = frame->sample_rate == codec->sample_rate && frame->ch_layout.nb_channels == channels() && frame->format == codec->sample_fmt && frame->nb_samples > 0;
-                if (sameShape)
-                    convert (out);
+                // A frame of another layout, format or rate (the stream changed partway) gets a
+                // resampler of its own that still gives the opened layout and rate; one that none
+                // can be made for is skipped.
+                bool usable = frame->nb_samples > 0;
+                if (usable && !resamplerTakes (*frame))
+                {
+                    flushResampler (out);
+                    usable = setUpResampler (frame->ch_layout, frame->format, frame->sample_rate);
+                }
+                if (usable)
+                    convert (out, (const uint8_t**) frame->extended_data, frame->nb_samples);
                 av_frame_unref (frame);
-                if (sameShape)
+                if (usable)
                     return true;
-                continue; // a damaged frame that changed its shape is skipped
+                continue;
             }
             if (received != AVERROR (EAGAIN))
             {
@@ -116,9 +159,17 @@ struct Decoder
         return false;
     }
 
-    void convert (std::vector<std::vector<float>>& out)
+    // What the resampler still holds from frames of the shape it was set up for.
+    void flushResampler (std::vector<std::vector<float>>& out)
     {
-        const int room = swr_get_out_samples (resampler, frame->nb_samples);
+        if (resampler != nullptr)
+            convert (out, nullptr, 0);
+    }
+
+    // Appends the converted samples of `input` (null to flush) to `out`, one vector per opened channel.
+    void convert (std::vector<std::vector<float>>& out, const uint8_t** input, int inputSamples)
+    {
+        const int room = swr_get_out_samples (resampler, inputSamples);
         if (room <= 0)
             return;
         const auto channelCount = (size_t) channels();
@@ -130,7 +181,7 @@ struct Decoder
             out[c].resize (before[c] + (size_t) room);
             planes[c] = reinterpret_cast<uint8_t*> (out[c].data() + before[c]);
         }
-        const int made = swr_convert (resampler, planes.data(), room, (const uint8_t**) frame->extended_data, frame->nb_samples);
+        const int made = swr_convert (resampler, planes.data(), room, input, inputSamples);
         for (size_t c = 0; c < channelCount; ++c)
             out[c].resize (before[c] + (size_t) std::max (0, made));
     }
@@ -142,7 +193,7 @@ public:
     FfmpegReader (const juce::File& f, std::unique_ptr<Decoder> d)
         : juce::AudioFormatReader (nullptr, "FFmpeg"), file (f), decoder (std::move (d))
     {
-        sampleRate = decoder->codec->sample_rate;
+        sampleRate = decoder->rate();
         numChannels = (unsigned int) decoder->channels();
         bitsPerSample = 32;
         usesFloatingPointData = true;
@@ -197,9 +248,9 @@ private:
     {
         const auto* s = d.format->streams[d.stream];
         if (s->duration != AV_NOPTS_VALUE && s->duration > 0)
-            return (juce::int64) (av_q2d (s->time_base) * (double) s->duration * d.codec->sample_rate);
+            return (juce::int64) (av_q2d (s->time_base) * (double) s->duration * d.rate());
         if (d.format->duration != AV_NOPTS_VALUE && d.format->duration > 0)
-            return (juce::int64) ((double) d.format->duration / AV_TIME_BASE * d.codec->sample_rate);
+            return (juce::int64) ((double) d.format->duration / AV_TIME_BASE * d.rate());
         return 0;
     }
 
@@ -214,7 +265,7 @@ private:
     bool restart()
     {
         auto fresh = std::make_unique<Decoder>();
-        if (!fresh->open (file) || fresh->channels() != (int) numChannels)
+        if (!fresh->open (file) || fresh->channels() != (int) numChannels || fresh->rate() != decoder->rate())
             return false;
         decoder = std::move (fresh);
         for (auto& channel : pending)

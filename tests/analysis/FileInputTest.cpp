@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <random>
+#include <tuple>
 
 using namespace audiochords;
 
@@ -254,6 +255,70 @@ TEST (AnalysisFfmpeg, AFileThatClaimsAnotherContainerIsNotFollowed)
     EXPECT_EQ (analyseFile (playlist).error, "format");
     EXPECT_EQ (analyseFile (concat).error, "format");
 }
+
+// Raw AAC streams joined one after another change their channel count or rate partway; a drop of
+// such a file is read at the shape it opened with, both parts heard, and nothing written past the
+// reader's buffers.
+struct JoinedStreamCase
+{
+    const char* name;
+    int firstChannels;
+    double firstRate;
+    int secondChannels;
+    double secondRate;
+};
+void PrintTo (const JoinedStreamCase& c, std::ostream* os) { *os << c.name; }
+class AnalysisFfmpegJoined : public ::testing::TestWithParam<JoinedStreamCase>
+{
+};
+
+TEST_P (AnalysisFfmpegJoined, ReadsBothPartsAtTheOpenedShape)
+{
+    const auto& c = GetParam();
+    constexpr double seconds = 2.0, firstPitch = 330.0, secondPitch = 440.0;
+    juce::MemoryBlock joined;
+    for (const auto& [channels, rate, pitch] : { std::tuple { c.firstChannels, c.firstRate, firstPitch }, std::tuple { c.secondChannels, c.secondRate, secondPitch } })
+    {
+        const auto source = workFolder().getChildFile ("part.wav");
+        const auto part = workFolder().getChildFile ("part.aac");
+        ASSERT_TRUE (analysistest::writeAudio (source, rate, channels, (juce::int64) (seconds * rate), analysistest::sine (pitch, rate)));
+        ASSERT_TRUE (analysistest::convertWithFfmpeg (source, part, { "-c:a", "aac", "-b:a", "64k" })) << "the ffmpeg command (Debian's ffmpeg package)";
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (part.loadFileAsData (bytes));
+        joined.append (bytes.getData(), bytes.getSize());
+    }
+    const auto file = workFolder().getChildFile ("joined.aac");
+    ASSERT_TRUE (file.replaceWithData (joined.getData(), joined.getSize()));
+
+    auto reader = openAudioFile (file);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->numChannels, (unsigned int) c.firstChannels);
+    EXPECT_EQ (reader->sampleRate, c.firstRate);
+    const auto in = decodeAudio (*reader);
+    ASSERT_TRUE (in.error.isEmpty()) << in.error;
+    // The length of a raw AAC stream is estimated from its bit rate (the same in both parts), so it is
+    // near, not exact.
+    EXPECT_NEAR ((double) in.samples.size() / in.rate, 2.0 * seconds, 0.3);
+    const auto window = [&] (double from, double to)
+    {
+        const auto end = std::min (in.samples.size(), (size_t) (to * in.rate));
+        const auto start = std::min (end, (size_t) (from * in.rate));
+        return std::vector<float> (in.samples.begin() + (std::ptrdiff_t) start, in.samples.begin() + (std::ptrdiff_t) end);
+    };
+    const auto first = window (0.3, 1.7), second = window (seconds + 0.3, seconds + 1.5);
+    EXPECT_NEAR (crossingRate (first, in.rate), firstPitch, 3.0);
+    EXPECT_NEAR (crossingRate (second, in.rate), secondPitch, 3.0);
+    EXPECT_GT (rms (first), 0.15);
+    EXPECT_GT (rms (second), 0.15);
+}
+
+INSTANTIATE_TEST_SUITE_P (Analysis, AnalysisFfmpegJoined,
+                          ::testing::Values (JoinedStreamCase { "mono then stereo", 1, 44100.0, 2, 44100.0 },
+                                             JoinedStreamCase { "stereo then mono", 2, 44100.0, 1, 44100.0 },
+                                             JoinedStreamCase { "mono then stereo at a higher rate", 1, 44100.0, 2, 48000.0 },
+                                             JoinedStreamCase { "stereo then mono at a lower rate", 2, 48000.0, 1, 22050.0 }),
+                          [] (const auto& info)
+                          { return analysistest::camelName (info.param.name); });
 
 //==============================================================================
 namespace

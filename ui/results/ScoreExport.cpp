@@ -19,6 +19,7 @@
 #include <cstdlib>
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 
 namespace score
@@ -227,11 +228,13 @@ private:
     bool failed = false;
 };
 
-// The same for libjpeg, whose error handler jumps back instead of ending the program.
+// The same for libjpeg, whose error handler jumps back instead of ending the program. The encoded
+// bytes go through a destination of our own into the stream, a block at a time, so every buffer
+// libjpeg allocates stays its own to free, whatever call fails.
 class JpegWriter
 {
 public:
-    JpegWriter()
+    explicit JpegWriter (juce::OutputStream& output) : out (output)
     {
         compress.err = jpeg_std_error (&errors.manager);
         errors.manager.error_exit = [] (j_common_ptr info)
@@ -243,13 +246,17 @@ public:
         }
         jpeg_create_compress (&compress);
         created = true;
+        destination.manager.init_destination = startBlock;
+        destination.manager.empty_output_buffer = passFullBlock;
+        destination.manager.term_destination = passLastBlock;
+        destination.writer = this;
+        compress.dest = &destination.manager;
     }
 
     ~JpegWriter()
     {
         if (created)
             jpeg_destroy_compress (&compress);
-        std::free (buffer);
     }
 
     bool begin (int width, int height, int quality)
@@ -258,7 +265,6 @@ public:
             return false;
         if (setjmp (errors.jump))
             return fail();
-        jpeg_mem_dest (&compress, &buffer, &size);
         compress.image_width = (JDIMENSION) width;
         compress.image_height = (JDIMENSION) height;
         compress.input_components = 3;
@@ -272,13 +278,13 @@ public:
         return true;
     }
 
-    bool write (unsigned char* row)
+    bool write (const unsigned char* row)
     {
         if (failed)
             return false;
         if (setjmp (errors.jump))
             return fail();
-        JSAMPROW rows[1] = { row };
+        JSAMPROW rows[1] = { const_cast<JSAMPROW> (row) };
         jpeg_write_scanlines (&compress, rows, 1);
         return true;
     }
@@ -290,10 +296,8 @@ public:
         if (setjmp (errors.jump))
             return fail();
         jpeg_finish_compress (&compress);
-        return size > 0;
+        return written > 0;
     }
-
-    juce::MemoryBlock bytes() const { return juce::MemoryBlock (buffer, (size_t) size); }
 
 private:
     struct ErrorJump
@@ -302,18 +306,87 @@ private:
         std::jmp_buf jump {};
     };
 
+    // libjpeg hands its destination back to the callbacks; the writer rides along after it.
+    struct Destination
+    {
+        jpeg_destination_mgr manager {};
+        JpegWriter* writer = nullptr;
+    };
+
+    static JpegWriter& writerOf (j_compress_ptr info) { return *reinterpret_cast<Destination*> (info->dest)->writer; }
+
+    static void startBlock (j_compress_ptr info)
+    {
+        auto& self = writerOf (info);
+        info->dest->next_output_byte = self.block;
+        info->dest->free_in_buffer = sizeof (self.block);
+    }
+
+    static boolean passFullBlock (j_compress_ptr info)
+    {
+        auto& self = writerOf (info);
+        self.pass (info, sizeof (self.block));
+        startBlock (info);
+        return TRUE;
+    }
+
+    static void passLastBlock (j_compress_ptr info)
+    {
+        auto& self = writerOf (info);
+        self.pass (info, sizeof (self.block) - info->dest->free_in_buffer);
+    }
+
+    // Hands `count` bytes of the block to the stream; a stream that takes no more ends the picture
+    // through libjpeg's error handler, with nothing on this frame to destroy.
+    void pass (j_compress_ptr info, size_t count)
+    {
+        if (!store (count))
+        {
+            info->err->msg_code = JERR_FILE_WRITE;
+            info->err->error_exit (reinterpret_cast<j_common_ptr> (info));
+        }
+    }
+
+    bool store (size_t count) noexcept
+    {
+        if (count == 0)
+            return true;
+        try
+        {
+            if (!out.write (block, count))
+                return false;
+        }
+        catch (const std::bad_alloc&)
+        {
+            return false;
+        }
+        written += count;
+        return true;
+    }
+
     bool fail() noexcept
     {
         failed = true;
         return false;
     }
 
+    juce::OutputStream& out;
     jpeg_compress_struct compress {};
     ErrorJump errors;
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
+    Destination destination;
+    JOCTET block[16384] {};
+    size_t written = 0;
     bool created = false, failed = false;
 };
+
+template <typename Rows>
+bool encodeJpegRows (int width, int height, juce::OutputStream& out, Rows&& rows)
+{
+    JpegWriter jpeg (out);
+    return jpeg.begin (width, height, juce::roundToInt (jpegQuality * 100.0f)) && rows ([&] (const unsigned char* row)
+                                                                                        { return jpeg.write (row); }) &&
+        jpeg.finish();
+}
 
 bool encodePng (PicturePainter& painter, juce::MemoryOutputStream& out)
 {
@@ -323,15 +396,10 @@ bool encodePng (PicturePainter& painter, juce::MemoryOutputStream& out)
         png.finish();
 }
 
-bool encodeJpeg (PicturePainter& painter, juce::MemoryBlock& out)
+bool encodeJpeg (PicturePainter& painter, juce::MemoryOutputStream& out)
 {
-    JpegWriter jpeg;
-    if (!(jpeg.begin (painter.pixelWidth(), painter.pixelHeight(), juce::roundToInt (jpegQuality * 100.0f)) && forEachRow (painter, [&] (unsigned char* row)
-                                                                                                                           { return jpeg.write (row); }) &&
-          jpeg.finish()))
-        return false;
-    out = jpeg.bytes();
-    return out.getSize() > 0;
+    return encodeJpegRows (painter.pixelWidth(), painter.pixelHeight(), out, [&] (auto&& sink)
+                           { return forEachRow (painter, sink); });
 }
 } // namespace
 
@@ -369,6 +437,28 @@ juce::Image renderScoreImage (TonvexProcessor& processor)
         throw std::bad_alloc();
     painter.paintRows (image, 0);
     return image;
+}
+
+bool encodeScoreJpeg (const juce::Image& picture, juce::OutputStream& out)
+{
+    const juce::Image::BitmapData data (picture, juce::Image::BitmapData::readOnly);
+    std::vector<unsigned char> row ((size_t) std::max (0, data.width) * 3u);
+    return encodeJpegRows (data.width, data.height, out, [&] (auto&& sink)
+                           {
+                               for (int y = 0; y < data.height; ++y)
+                               {
+                                   auto* dst = row.data();
+                                   for (int x = 0; x < data.width; ++x)
+                                   {
+                                       const auto colour = data.getPixelColour (x, y);
+                                       *dst++ = colour.getRed();
+                                       *dst++ = colour.getGreen();
+                                       *dst++ = colour.getBlue();
+                                   }
+                                   if (!sink (row.data()))
+                                       return false;
+                               }
+                               return true; });
 }
 
 void writePdfObject (std::vector<juce::int64>& offsets, juce::MemoryOutputStream& out, const juce::String& body)
@@ -430,13 +520,13 @@ bool writeScoreFile (TonvexProcessor& processor, int itemId, const juce::File& t
                 }
                 return safefile::replaceFile (target, encoded.getData(), encoded.getDataSize(), error, openStream);
             }
-            juce::MemoryBlock jpeg;
+            juce::MemoryOutputStream jpeg;
             if (!encodeJpeg (painter, jpeg))
             {
                 error = "the picture could not be encoded";
                 return false;
             }
-            const auto pdf = buildScorePdf (jpeg, painter.pixelWidth(), painter.pixelHeight());
+            const auto pdf = buildScorePdf (jpeg.getMemoryBlock(), painter.pixelWidth(), painter.pixelHeight());
             return safefile::replaceFile (target, pdf.getData(), pdf.getSize(), error, openStream);
         }
 

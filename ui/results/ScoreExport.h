@@ -48,6 +48,10 @@ juce::String exportKeyName (int key, int mode);
     for it (the writers catch it). */
 juce::Image renderScoreImage (TonvexProcessor& processor);
 
+/** Encodes a picture as the JPEG the PDF holds (the framework JPEG writer's settings) into `out`.
+    False when libjpeg refuses the picture or `out` stops taking bytes; what was written is then partial. */
+bool encodeScoreJpeg (const juce::Image& picture, juce::OutputStream& out);
+
 /** Appends one numbered object to a PDF, recording its offset. */
 void writePdfObject (std::vector<juce::int64>& offsets, juce::MemoryOutputStream& out, const juce::String& body);
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 using namespace testsupport;
@@ -244,6 +246,52 @@ TEST_F (ScoreFiles, ThePngAndThePdfsImageHoldThePictureDrawnInOnePiece)
     EXPECT_TRUE (file.substr (start + 7, end - start - 7) == std::string (static_cast<const char*> (expected.getData()), expected.getDataSize()))
         << "the PDF's image is the framework's JPEG of the rows, " << expected.getDataSize() << " bytes, not " << end - start - 7;
 }
+
+// The JPEG encoder on pictures libjpeg refuses and on streams that stop taking bytes after it has
+// passed several blocks on: each reports the failure and frees only what it owns (the address
+// sanitiser catches a block freed twice).
+struct JpegCase
+{
+    const char* name;
+    int width, height;
+    size_t streamTakes; // bytes the stream takes before it fails
+    bool encoded;
+};
+void PrintTo (const JpegCase& c, std::ostream* os) { *os << c.name; }
+class ScoreJpeg : public ::testing::TestWithParam<JpegCase>
+{
+};
+
+TEST_P (ScoreJpeg, ReportsWhetherThePictureWasEncoded)
+{
+    const auto& c = GetParam();
+    // Noise does not compress, so the encoded picture runs to many blocks.
+    juce::Image picture (juce::Image::RGB, c.width, c.height, false);
+    juce::Random random (7);
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x)
+            picture.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt() | 0xff000000u));
+    midireading::FailingStream out (c.streamTakes);
+    EXPECT_EQ (score::encodeScoreJpeg (picture, out), c.encoded);
+    if (c.encoded)
+    {
+        juce::MemoryOutputStream bytes;
+        ASSERT_TRUE (score::encodeScoreJpeg (picture, bytes));
+        juce::MemoryOutputStream expected;
+        juce::JPEGImageFormat jpeg;
+        jpeg.setQuality (0.95f);
+        ASSERT_TRUE (jpeg.writeImageToStream (picture, expected));
+        EXPECT_TRUE (bytes.getMemoryBlock() == expected.getMemoryBlock()) << "the framework's JPEG of the picture";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Export, ScoreJpeg,
+                          ::testing::Values (JpegCase { "AWholeStream", 400, 300, std::numeric_limits<size_t>::max(), true },
+                                             JpegCase { "AStreamFullAfterSeveralBlocks", 400, 300, 100000, false },
+                                             JpegCase { "AStreamFullFromTheStart", 400, 300, 0, false },
+                                             JpegCase { "APictureWiderThanJpegAllows", 70000, 2, std::numeric_limits<size_t>::max(), false }),
+                          [] (const auto& info)
+                          { return std::string (info.param.name); });
 
 TEST_F (ScoreFiles, TheMidiIsReadByMido)
 {
