@@ -200,6 +200,34 @@ TEST (UserPresetFromTheList, ADamagedFileIsRefusedWithAMessageAndChangesNothingI
     EXPECT_EQ (t.panel.currentPresetFile, juce::File());
 }
 
+TEST (UserPresetFromTheList, NestingHiddenInAttributeValuesIsRefusedWithAMessageInAWindow)
+{
+    PanelFixture t;
+    const auto file = panel::userPresetsFolder().getChildFile ("Hostile.aupreset");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    {
+        juce::MemoryOutputStream out;
+        out << "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+        for (int i = 0; i < 200000; ++i)
+            out << "<array a=\"/>\">";
+        for (int i = 0; i < 200000; ++i)
+            out << "</array>";
+        out << "</plist>";
+        ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+    }
+    t.f.fixture.chain ({ testsupport::degreeSlot (4) });
+    const auto before = t.f.fixture.chainCopy();
+
+    t.panel.openPresetFromDialog (file);
+    auto* alert = editortest::waitForAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getDescription(), "Quellory. " + i18n::translate ("Не получилось открыть этот файл как пресет Quellory."));
+    editortest::closeAllAlerts();
+
+    EXPECT_TRUE (chaintest::sameChain (t.f.fixture.chainCopy(), before));
+    EXPECT_EQ (t.panel.currentPresetFile, juce::File());
+}
+
 //==============================================================================
 TEST (PresetDialogs, OpeningAVstPresetSetsTheFileButNoListPosition)
 {
