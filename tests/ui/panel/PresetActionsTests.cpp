@@ -4,6 +4,7 @@
 #include "tests/ui/chain/ChainTestHelpers.h"
 #include "tests/ui/editors/EditorTestSupport.h"
 #include "tests/ui/panel/PanelTestSupport.h"
+#include "tests/ui/panel/ScriptedDialogs.h"
 #include "ui/panel/MainPanel.h"
 #include "tests/support/Snapshot.h"
 #include "ui/look/Skin.h"
@@ -271,6 +272,64 @@ TEST (PresetDialogs, SaveAsWritesBothFilesWithoutMakingThemTheOpenPreset)
 }
 
 //==============================================================================
+struct PresetReplaceCase
+{
+    const char* name;
+    const char* answer; // what the user typed in the save dialog
+    std::vector<const char*> existing; // files already in the presets folder
+    const char* asksAbout; // a file named in the question, or none when nothing is asked
+};
+
+class PresetSaveDialog : public ::testing::TestWithParam<PresetReplaceCase>
+{
+};
+
+TEST_P (PresetSaveDialog, AsksAboutTheFilesItWouldReplaceWithoutHavingAsked)
+{
+    const auto& c = GetParam();
+    PanelFixture t;
+    testsupport::ScriptedDialogs dialogs;
+    const auto folder = panel::userPresetsFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    for (auto* name : c.existing)
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("the user's own file"));
+    dialogs.answer = folder.getChildFile (c.answer);
+    const auto preset = folder.getChildFile (c.answer).withFileExtension ("aupreset");
+
+    t.panel.chooseSavePreset();
+    editortest::closeAllAlerts();
+    ASSERT_EQ (dialogs.titles.size(), 1);
+    if (c.asksAbout != nullptr)
+    {
+        ASSERT_EQ (dialogs.questions.size(), 1);
+        EXPECT_TRUE (dialogs.questions[0].contains (c.asksAbout)) << dialogs.questions[0];
+        for (auto* name : c.existing)
+            EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), "the user's own file") << name << ": nothing is replaced when the user declines";
+
+        dialogs.replace = true;
+        t.panel.chooseSavePreset();
+        editortest::closeAllAlerts();
+    }
+    else
+        EXPECT_TRUE (dialogs.questions.isEmpty()) << dialogs.questions.joinIntoString ("|");
+
+    testsupport::ProcessorFixture reader;
+    EXPECT_TRUE (panel::loadPresetFile (reader.processor(), preset));
+    EXPECT_TRUE (panel::loadPresetFile (reader.processor(), preset.withFileExtension ("vstpreset")));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, PresetSaveDialog,
+    ::testing::Values (
+        PresetReplaceCase { "TypedWithoutExtensionOverAnAupreset", "Song", { "Song.aupreset" }, "Song.aupreset" },
+        PresetReplaceCase { "TypedWithoutExtensionOverAVstpresetOnly", "Song", { "Song.vstpreset" }, "Song.vstpreset" },
+        PresetReplaceCase { "ChosenAsANewAupresetBesideAVstpreset", "Song.aupreset", { "Song.vstpreset" }, "Song.vstpreset" },
+        PresetReplaceCase { "TypedWithAnotherExtensionOverBoth", "Song.txt", { "Song.aupreset", "Song.vstpreset" }, "Song.aupreset" },
+        PresetReplaceCase { "TypedWithoutExtensionOverNothing", "Song", {}, nullptr },
+        PresetReplaceCase { "ChosenAsTheAupresetTheDialogAskedAbout", "Song.aupreset", { "Song.aupreset", "Song.vstpreset" }, nullptr }),
+    [] (const auto& info)
+    { return std::string (info.param.name); });
+
 TEST (MoodMenuChoices, ModeRuleItemsSetTheFlagAndReopenTheMenuInAWindow)
 {
     PanelFixture t;
