@@ -20,10 +20,10 @@ int presetParameterInt (TonvexProcessor& p, const char* id)
     return value != nullptr ? (int) value->load() : 0;
 }
 
-const juce::String& openFailedMessage()
+// Translated at each use: the language can change while the program runs.
+juce::String openFailedMessage()
 {
-    static const juce::String text = i18n::translate ("Не получилось открыть этот файл как пресет Quellory.");
-    return text;
+    return i18n::translate ("Не получилось открыть этот файл как пресет Quellory.");
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "i18n/Translate.h"
 #include "processor/TonvexProcessor.h"
 #include "tests/ui/chain/ChainTestHelpers.h"
+#include "tests/i18n/LanguageGuard.h"
 #include "tests/ui/editors/EditorTestSupport.h"
 #include "tests/ui/panel/PanelTestSupport.h"
 #include "tests/ui/panel/ScriptedDialogs.h"
@@ -329,6 +330,26 @@ INSTANTIATE_TEST_SUITE_P (
         PresetReplaceCase { "ChosenAsTheAupresetTheDialogAskedAbout", "Song.aupreset", { "Song.aupreset", "Song.vstpreset" }, nullptr }),
     [] (const auto& info)
     { return std::string (info.param.name); });
+
+TEST (PresetMessages, FollowALanguageChangeInAWindow)
+{
+    testsupport::LanguageGuard guard;
+    i18n::languageOverride = -1;
+    PanelFixture t;
+    const auto file = panel::userPresetsFolder().getChildFile ("Broken.aupreset");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText ("not a preset"));
+
+    for (const auto language : { i18n::russian, i18n::english, i18n::russian })
+    {
+        i18n::uiLanguage.store (language);
+        t.panel.openPresetFromDialog (file);
+        auto* alert = editortest::waitForAlert();
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getDescription(), "Quellory. " + juce::String::fromUTF8 (language == i18n::english ? "This file could not be opened as a Quellory preset." : "Не получилось открыть этот файл как пресет Quellory."));
+        editortest::closeAllAlerts();
+    }
+}
 
 TEST (MoodMenuChoices, ModeRuleItemsSetTheFlagAndReopenTheMenuInAWindow)
 {
