@@ -1,5 +1,7 @@
 #include "core/PropertyList.h"
 
+#include "core/XmlShape.h"
+
 namespace plist
 {
 namespace
@@ -64,44 +66,6 @@ void writeValue (juce::String& out, const juce::var& value, int depth)
         out << indent << "<real>" << juce::String ((double) value, 17) << "</real>\n";
     else
         out << indent << "<string>" << escaped (value.toString()) << "</string>\n";
-}
-
-// The depth of the deepest element, counted on the raw text so that a hostile file never reaches
-// the recursive parser. Comments, declarations and processing instructions do not count; text that
-// only looks like a tag inside a comment may count, which errs on the side of refusing.
-int deepestNesting (const juce::String& text)
-{
-    int depth = 0, deepest = 0;
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
-    {
-        if (*p != '<')
-            continue;
-        const auto next = p[1];
-        if (next == '/')
-        {
-            --depth;
-            continue;
-        }
-        if (next == '?' || next == '!')
-            continue;
-        // An element opens: it closes itself when its tag ends in "/>".
-        auto q = p;
-        while (!q.isEmpty() && *q != '>')
-            ++q;
-        bool selfClosing = false;
-        if (!q.isEmpty())
-        {
-            auto before = q;
-            --before;
-            selfClosing = *before == '/';
-        }
-        if (!selfClosing)
-            deepest = juce::jmax (deepest, ++depth);
-        p = q;
-        if (p.isEmpty())
-            break;
-    }
-    return deepest;
 }
 
 std::optional<juce::MemoryBlock> decodeData (const juce::String& text)
@@ -226,7 +190,11 @@ std::optional<juce::var> read (const juce::String& text)
 {
     // Entity declarations are how a small file grows without bound in an XML parser; property lists
     // never declare any.
-    if (text.containsIgnoreCase ("<!ENTITY") || deepestNesting (text) > maxNesting + 1)
+    if (text.containsIgnoreCase ("<!ENTITY"))
+        return std::nullopt;
+    // The root element wraps the value, so it counts one level more.
+    const auto shape = xmlshape::shapeOf (text, maxNesting + 1);
+    if (shape.tooDeep || shape.irregular)
         return std::nullopt;
 
     juce::XmlDocument document (text);

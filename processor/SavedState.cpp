@@ -1,5 +1,7 @@
 #include "processor/SavedState.h"
 
+#include "core/XmlShape.h"
+
 #include "processor/Folders.h"
 #include "processor/Parameters.h"
 
@@ -16,90 +18,6 @@ namespace
 // The framework's wrapper: a magic number, the text's length, then the text.
 constexpr juce::uint32 xmlMagic = 0x21324356;
 constexpr int wrapperHeaderBytes = 8;
-
-// Skips to just after `terminator`, or to the end.
-size_t skipPast (const char* text, size_t length, size_t from, const char* terminator)
-{
-    const size_t termLength = std::strlen (terminator);
-    for (size_t i = from; i + termLength <= length; ++i)
-        if (std::memcmp (text + i, terminator, termLength) == 0)
-            return i + termLength;
-    return length;
-}
-
-bool startsWith (const char* text, size_t length, size_t at, const char* prefix)
-{
-    const size_t n = std::strlen (prefix);
-    return at + n <= length && std::memcmp (text + at, prefix, n) == 0;
-}
-
-// What the parser would face, found without building anything: how deep the elements nest and how
-// many character references it would decode. Comments, character data and declarations are skipped
-// for the depth; quoted attribute values may hold '>'. Every '&' counts, wherever it stands.
-struct TextShape
-{
-    bool tooDeep = false;
-    int references = 0;
-};
-
-TextShape shapeOf (const char* text, size_t length, int depthLimit)
-{
-    TextShape shape;
-    for (size_t i = 0; i < length; ++i)
-        if (text[i] == '&')
-            ++shape.references;
-
-    int depth = 0;
-    size_t i = 0;
-    while (i < length)
-    {
-        if (text[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-        if (startsWith (text, length, i, "<!--"))
-            i = skipPast (text, length, i + 4, "-->");
-        else if (startsWith (text, length, i, "<![CDATA["))
-            i = skipPast (text, length, i + 9, "]]>");
-        else if (startsWith (text, length, i, "<?"))
-            i = skipPast (text, length, i + 2, "?>");
-        else if (startsWith (text, length, i, "<!"))
-            i = skipPast (text, length, i + 2, ">");
-        else if (startsWith (text, length, i, "</"))
-        {
-            --depth;
-            i = skipPast (text, length, i + 2, ">");
-        }
-        else
-        {
-            if (++depth > depthLimit)
-            {
-                shape.tooDeep = true;
-                return shape;
-            }
-            char quote = 0;
-            size_t j = i + 1;
-            for (; j < length; ++j)
-            {
-                const char c = text[j];
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-            }
-            if (j < length && j > i + 1 && text[j - 1] == '/' && quote == 0)
-                --depth;
-            i = j + 1;
-        }
-    }
-    return shape;
-}
 
 juce::String sizeText (juce::int64 bytes)
 {
@@ -166,7 +84,11 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes, int 
         --end;
     if (end == 0 || text[end - 1] != '>')
         return refuse ("it was cut short");
-    const auto shape = shapeOf (text, textLength, maxNesting);
+    // Measured on the text as the framework's reader builds it from these bytes, so both read the
+    // same characters.
+    const auto shape = xmlshape::shapeOf (juce::String::fromUTF8 (text, (int) textLength), maxNesting);
+    if (shape.irregular)
+        return refuse ("it is not readable XML");
     if (shape.tooDeep)
         return refuse ("its elements nest more than " + juce::String (maxNesting) + " deep");
     if (shape.references > maxCharacterReferences)

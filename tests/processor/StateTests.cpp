@@ -451,6 +451,66 @@ TEST (State, NestingCheckAcceptsRealStatesAndRefusesDeepOnes)
     EXPECT_EQ (xmlOf (savedstate::toBlock (root)), nullptr);
 }
 
+namespace
+{
+juce::String repeatedText (const char* piece, int times)
+{
+    juce::MemoryOutputStream out;
+    for (int i = 0; i < times; ++i)
+        out << piece;
+    return out.toString();
+}
+
+// The framework's binary wrapper around `text`, as a host hands it back.
+juce::MemoryBlock wrappedText (const juce::String& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+    out << text;
+    out.writeByte (0);
+    return block;
+}
+
+struct HostileStateCase
+{
+    const char* name;
+    std::function<juce::String()> text;
+    const char* reason;
+};
+
+class HostileState : public ::testing::TestWithParam<HostileStateCase>
+{
+};
+} // namespace
+
+TEST_P (HostileState, IsRefusedBeforeTheParserWithItsReason)
+{
+    const auto block = wrappedText (GetParam().text());
+    savedstate::Problems problems;
+    EXPECT_EQ (savedstate::parse (block.getData(), (int) block.getSize(), savedstate::maxStateBytes (false), &problems), nullptr);
+    EXPECT_TRUE (problems.text().contains (GetParam().reason)) << problems.text();
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, HostileState,
+    ::testing::Values (
+        HostileStateCase { "NestingHiddenBehindSlashAngleInValues", []
+                           { return "<PARAMS>" + repeatedText ("<a x=\"/>\">", 200000) + repeatedText ("</a>", 200000) + "</PARAMS>"; },
+                           "nest more than" },
+        HostileStateCase { "NestingHiddenBehindClosersInAComment", []
+                           { return "<PARAMS><!--" + repeatedText ("</a>", 200000) + "-->" + repeatedText ("<a>", 200000) + repeatedText ("</a>", 200000) + "</PARAMS>"; },
+                           "nest more than" },
+        HostileStateCase { "NestingHiddenBehindAStrayQuote", []
+                           { return "<PARAMS><a \">" + repeatedText ("<a>", 200000) + "\">" + repeatedText ("</a>", 200000) + "</PARAMS>"; },
+                           "not readable XML" },
+        HostileStateCase { "ReferenceRunningOnToALaterSemicolon", []
+                           { return "<PARAMS>&a<!--;" + repeatedText ("<a>", 200000) + "--></PARAMS>"; },
+                           "not readable XML" }),
+    [] (const auto& info)
+    { return std::string (info.param.name); });
+
 //==============================================================================
 TEST (State, HistorySnapshotDropsInterfaceAttributesAndTheSections)
 {

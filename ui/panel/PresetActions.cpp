@@ -7,6 +7,7 @@
 #include "processor/TonvexProcessor.h"
 #include "ui/look/Drawing.h"
 #include "ui/panel/Presets.h"
+#include "ui/panel/Recording.h"
 
 namespace panel
 {
@@ -19,10 +20,10 @@ int presetParameterInt (TonvexProcessor& p, const char* id)
     return value != nullptr ? (int) value->load() : 0;
 }
 
-const juce::String& openFailedMessage()
+// Translated at each use: the language can change while the program runs.
+juce::String openFailedMessage()
 {
-    static const juce::String text = i18n::translate ("Не получилось открыть этот файл как пресет Quellory.");
-    return text;
+    return i18n::translate ("Не получилось открыть этот файл как пресет Quellory.");
 }
 } // namespace
 
@@ -52,16 +53,21 @@ void MainPanel::chooseSavePreset()
 {
     const auto folder = userPresetsFolder();
     folder.createDirectory();
-    fileChooser = std::make_unique<juce::FileChooser> (i18n::translate ("Сохранить пресет"),
-                                                       folder.getChildFile (i18n::translate ("Мой пресет") + ".aupreset"),
-                                                       "*.aupreset");
-    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting,
-                              [safe = juce::WeakReference<MainPanel> (this)] (const juce::FileChooser& chooser)
-                              {
-                                  const auto file = chooser.getResult();
-                                  if (safe != nullptr && file != juce::File())
-                                      safe->savePresetAs (file.withFileExtension ("aupreset"));
-                              });
+    launchSave (*this, i18n::translate ("Сохранить пресет"), folder.getChildFile (i18n::translate ("Мой пресет") + ".aupreset"), "*.aupreset",
+                [] (MainPanel& owner, const juce::File& chosen)
+                {
+                    const auto file = chosen.withFileExtension ("aupreset");
+                    // A preset is its pair of files: when the dialog asked about replacing this
+                    // preset, its other file goes with it.
+                    if (file == chosen && chosen.existsAsFile())
+                    {
+                        owner.savePresetAs (file);
+                        return;
+                    }
+                    const juce::Array<juce::File> pair { file, file.withFileExtension ("vstpreset") };
+                    askBeforeReplacing (owner, chosen, pair, i18n::translate ("Рядом уже есть файлы с этими именами. Заменить их?"), [file] (MainPanel& asked)
+                                        { asked.savePresetAs (file); });
+                });
 }
 
 void MainPanel::savePresetAs (const juce::File& file)

@@ -46,53 +46,6 @@ bool copySafely (const juce::File& source, const juce::File& target, juce::Strin
     return safefile::replaceFile (target, mapped.getData(), mapped.getSize(), error);
 }
 
-// Opens the panel's one save dialog; `onChosen` runs only when the panel still exists and a file was
-// chosen. The panel counts as busy while it holds the chooser; it is let go after its callback.
-void launchSave (MainPanel& panel, const juce::String& title, const juce::File& initial, const juce::String& filter,
-                 ChosenFile onChosen)
-{
-    if (saveDialogs().chooseFile)
-    {
-        saveDialogs().chooseFile (panel, title, initial, filter, std::move (onChosen));
-        return;
-    }
-    panel.fileChooser.reset();
-    panel.fileChooser = std::make_unique<juce::FileChooser> (title, initial, filter);
-    auto* opened = panel.fileChooser.get();
-    const int flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
-    opened->launchAsync (flags, [safe = juce::WeakReference<MainPanel> (&panel), opened, onChosen = std::move (onChosen)] (const juce::FileChooser& dialog)
-                         {
-                             const auto chosen = dialog.getResult();
-                             juce::MessageManager::callAsync ([safe, opened]
-                                                              {
-                                                                  if (safe != nullptr && safe->fileChooser.get() == opened)
-                                                                      safe->fileChooser.reset(); });
-                             if (safe != nullptr && chosen != juce::File())
-                                 onChosen (*safe, chosen); });
-}
-
-// Asks before files are replaced; without a display nothing is replaced, since no one can answer.
-void confirmReplace (MainPanel& panel, const juce::String& question, std::function<void (MainPanel&)> onYes)
-{
-    if (saveDialogs().confirm)
-    {
-        saveDialogs().confirm (panel, question, std::move (onYes));
-        return;
-    }
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        return;
-    const auto options = juce::MessageBoxOptions()
-                             .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                             .withTitle ("Quellory")
-                             .withMessage (question)
-                             .withButton (takeText ("Заменить"))
-                             .withButton (takeText ("Отмена"));
-    juce::AlertWindow::showAsync (options, [safe = juce::WeakReference<MainPanel> (&panel), onYes = std::move (onYes)] (int button)
-                                  {
-                                      if (safe != nullptr && button == 1)
-                                          onYes (*safe); });
-}
-
 void saveAudioTo (MainPanel& panel, const TakeTargets& targets)
 {
     const auto& p = panel.processor;
@@ -124,6 +77,65 @@ SaveDialogs& saveDialogs()
 {
     static SaveDialogs dialogs;
     return dialogs;
+}
+
+void launchSave (MainPanel& panel, const juce::String& title, const juce::File& initial, const juce::String& filter,
+                 ChosenFile onChosen)
+{
+    if (saveDialogs().chooseFile)
+    {
+        saveDialogs().chooseFile (panel, title, initial, filter, std::move (onChosen));
+        return;
+    }
+    panel.fileChooser.reset();
+    panel.fileChooser = std::make_unique<juce::FileChooser> (title, initial, filter);
+    auto* opened = panel.fileChooser.get();
+    const int flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
+    opened->launchAsync (flags, [safe = juce::WeakReference<MainPanel> (&panel), opened, onChosen = std::move (onChosen)] (const juce::FileChooser& dialog)
+                         {
+                             const auto chosen = dialog.getResult();
+                             juce::MessageManager::callAsync ([safe, opened]
+                                                              {
+                                                                  if (safe != nullptr && safe->fileChooser.get() == opened)
+                                                                      safe->fileChooser.reset(); });
+                             if (safe != nullptr && chosen != juce::File())
+                                 onChosen (*safe, chosen); });
+}
+
+void confirmReplace (MainPanel& panel, const juce::String& question, std::function<void (MainPanel&)> onYes)
+{
+    if (saveDialogs().confirm)
+    {
+        saveDialogs().confirm (panel, question, std::move (onYes));
+        return;
+    }
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
+    const auto options = juce::MessageBoxOptions()
+                             .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                             .withTitle ("Quellory")
+                             .withMessage (question)
+                             .withButton (takeText ("Заменить"))
+                             .withButton (takeText ("Отмена"));
+    juce::AlertWindow::showAsync (options, [safe = juce::WeakReference<MainPanel> (&panel), onYes = std::move (onYes)] (int button)
+                                  {
+                                      if (safe != nullptr && button == 1)
+                                          onYes (*safe); });
+}
+
+void askBeforeReplacing (MainPanel& panel, const juce::File& chosen, const juce::Array<juce::File>& targets, const juce::String& question,
+                         std::function<void (MainPanel&)> save)
+{
+    juce::StringArray names;
+    for (const auto& f : targets)
+        if (f != chosen && f.exists())
+            names.add (f.getFileName());
+    if (names.isEmpty())
+    {
+        save (panel);
+        return;
+    }
+    confirmReplace (panel, question + "\n\n" + names.joinIntoString ("\n"), std::move (save));
 }
 
 bool takeWritersOpen (const TonvexProcessor& p)
@@ -161,9 +173,11 @@ TakeTargets takeTargets (const TonvexProcessor& p, const juce::File& chosen)
     return t;
 }
 
-juce::Array<juce::File> existingBeside (const TakeTargets& t)
+juce::Array<juce::File> existingBeside (const TakeTargets& t, const juce::File& chosen)
 {
     juce::Array<juce::File> found;
+    if (t.wav != chosen && t.wav.exists())
+        found.add (t.wav);
     if (t.midi != juce::File() && t.midi.exists())
         found.add (t.midi);
     for (const auto& f : t.stemFiles)
@@ -259,13 +273,14 @@ void chooseSaveAudio (MainPanel& panel)
     launchSave (panel, takeText ("Сохранить запись (аудио WAV и MIDI рядом)"), initial, "*.wav", [] (MainPanel& owner, const juce::File& chosen)
                 {
                     const auto targets = takeTargets (owner.processor, chosen);
-                    const auto existing = existingBeside (targets);
+                    const auto existing = existingBeside (targets, chosen);
                     if (existing.isEmpty())
                     {
                         saveAudioTo (owner, targets);
                         return;
                     }
-                    // The chooser asked only about the WAV's name: the files beside it are the user's too.
+                    // The chooser asked only about the name as chosen: the WAV it becomes and the files
+                    // beside it are the user's too.
                     juce::StringArray names;
                     for (const auto& f : existing)
                         names.add (f.getFileName());
@@ -281,9 +296,12 @@ void chooseSaveRecording (MainPanel& panel)
     launchSave (panel, takeText ("Сохранить запись как MIDI"), desktop().getChildFile (takeText ("Запись Quellory") + ".mid"), "*.mid",
                 [] (MainPanel& owner, const juce::File& chosen)
                 {
-                    juce::String error;
-                    if (!takes::writeTakeMidi (owner.processor, chosen.withFileExtension ("mid"), &error))
-                        look::showMessage (takeText ("Не получилось сохранить MIDI-файл.") + "\n" + error);
+                    const auto target = chosen.withFileExtension ("mid");
+                    askBeforeReplacing (owner, chosen, { target }, takeText ("Заменить файл?"), [target] (MainPanel& asked)
+                                        {
+                                            juce::String error;
+                                            if (!takes::writeTakeMidi (asked.processor, target, &error))
+                                                look::showMessage (takeText ("Не получилось сохранить MIDI-файл.") + "\n" + error); });
                 });
 }
 
@@ -292,9 +310,11 @@ void chooseSaveChain (MainPanel& panel)
     launchSave (panel, takeText ("Сохранить цепочку как MIDI"), desktop().getChildFile ("Quellory.mid"), "*.mid",
                 [] (MainPanel& owner, const juce::File& chosen)
                 {
-                    juce::String error;
-                    if (!saveChainMidi (owner.processor, chosen, error))
-                        look::showMessage (takeText ("Не получилось сохранить MIDI-файл.") + "\n" + error);
+                    askBeforeReplacing (owner, chosen, { chosen.withFileExtension ("mid") }, takeText ("Заменить файл?"), [chosen] (MainPanel& asked)
+                                        {
+                                            juce::String error;
+                                            if (!saveChainMidi (asked.processor, chosen, error))
+                                                look::showMessage (takeText ("Не получилось сохранить MIDI-файл.") + "\n" + error); });
                 });
 }
 

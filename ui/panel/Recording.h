@@ -35,6 +35,19 @@ struct SaveDialogs
 };
 SaveDialogs& saveDialogs();
 
+// Opens the panel's one save dialog; `onChosen` runs only when the panel still exists and a file was
+// chosen. The panel counts as busy while it holds the chooser; it is let go after its callback.
+void launchSave (MainPanel& panel, const juce::String& title, const juce::File& initial, const juce::String& filter,
+                 ChosenFile onChosen);
+// Asks `question` before files are replaced; `onYes` runs when the user agrees. Without a display
+// nothing is replaced, since no one can answer.
+void confirmReplace (MainPanel& panel, const juce::String& question, std::function<void (MainPanel&)> onYes);
+// The dialog asked only about the file as `chosen`; a save that writes `targets` (another extension,
+// a file beside it) would replace files it did not ask about. Those that exist are named after
+// `question` and `save` runs only when the user agrees; with none, `save` runs at once.
+void askBeforeReplacing (MainPanel& panel, const juce::File& chosen, const juce::Array<juce::File>& targets, const juce::String& question,
+                         std::function<void (MainPanel&)> save);
+
 // Whether any of the take's writers is still open.
 bool takeWritersOpen (const TonvexProcessor& processor);
 
@@ -50,8 +63,9 @@ struct TakeTargets
     juce::Array<juce::File> stemFiles; // and where, in the same order
 };
 TakeTargets takeTargets (const TonvexProcessor& processor, const juce::File& chosen);
-// The files of `targets` that exist already besides the chosen WAV (the chooser asked only about it).
-juce::Array<juce::File> existingBeside (const TakeTargets& targets);
+// The files of `targets` that exist already, other than `chosen` (the chooser asked only about it):
+// the WAV when the extension changed the chosen name, the MIDI file and the stems beside it.
+juce::Array<juce::File> existingBeside (const TakeTargets& targets, const juce::File& chosen);
 
 // Copies the take's files to `targets`, each written beside its target first and then put in its
 // place, so a failure leaves the user's file as it was. False (nothing copied) when the mix could

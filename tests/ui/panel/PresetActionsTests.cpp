@@ -2,8 +2,10 @@
 #include "i18n/Translate.h"
 #include "processor/TonvexProcessor.h"
 #include "tests/ui/chain/ChainTestHelpers.h"
+#include "tests/i18n/LanguageGuard.h"
 #include "tests/ui/editors/EditorTestSupport.h"
 #include "tests/ui/panel/PanelTestSupport.h"
+#include "tests/ui/panel/ScriptedDialogs.h"
 #include "ui/panel/MainPanel.h"
 #include "tests/support/Snapshot.h"
 #include "ui/look/Skin.h"
@@ -190,6 +192,34 @@ TEST (UserPresetFromTheList, ADamagedFileIsRefusedWithAMessageAndChangesNothingI
     EXPECT_EQ (t.panel.currentPresetFile, juce::File());
 }
 
+TEST (UserPresetFromTheList, NestingHiddenInAttributeValuesIsRefusedWithAMessageInAWindow)
+{
+    PanelFixture t;
+    const auto file = panel::userPresetsFolder().getChildFile ("Hostile.aupreset");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    {
+        juce::MemoryOutputStream out;
+        out << "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+        for (int i = 0; i < 200000; ++i)
+            out << "<array a=\"/>\">";
+        for (int i = 0; i < 200000; ++i)
+            out << "</array>";
+        out << "</plist>";
+        ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+    }
+    t.f.fixture.chain ({ testsupport::degreeSlot (4) });
+    const auto before = t.f.fixture.chainCopy();
+
+    t.panel.openPresetFromDialog (file);
+    auto* alert = editortest::waitForAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getDescription(), "Quellory. " + i18n::translate ("Не получилось открыть этот файл как пресет Quellory."));
+    editortest::closeAllAlerts();
+
+    EXPECT_TRUE (chaintest::sameChain (t.f.fixture.chainCopy(), before));
+    EXPECT_EQ (t.panel.currentPresetFile, juce::File());
+}
+
 //==============================================================================
 TEST (PresetDialogs, OpeningAVstPresetSetsTheFileButNoListPosition)
 {
@@ -233,6 +263,84 @@ TEST (PresetDialogs, SaveAsWritesBothFilesWithoutMakingThemTheOpenPreset)
 }
 
 //==============================================================================
+struct PresetReplaceCase
+{
+    const char* name;
+    const char* answer; // what the user typed in the save dialog
+    std::vector<const char*> existing; // files already in the presets folder
+    const char* asksAbout; // a file named in the question, or none when nothing is asked
+};
+
+class PresetSaveDialog : public ::testing::TestWithParam<PresetReplaceCase>
+{
+};
+
+TEST_P (PresetSaveDialog, AsksAboutTheFilesItWouldReplaceWithoutHavingAsked)
+{
+    const auto& c = GetParam();
+    PanelFixture t;
+    testsupport::ScriptedDialogs dialogs;
+    const auto folder = panel::userPresetsFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    for (auto* name : c.existing)
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("the user's own file"));
+    dialogs.answer = folder.getChildFile (c.answer);
+    const auto preset = folder.getChildFile (c.answer).withFileExtension ("aupreset");
+
+    t.panel.chooseSavePreset();
+    editortest::closeAllAlerts();
+    ASSERT_EQ (dialogs.titles.size(), 1);
+    if (c.asksAbout != nullptr)
+    {
+        ASSERT_EQ (dialogs.questions.size(), 1);
+        EXPECT_TRUE (dialogs.questions[0].contains (c.asksAbout)) << dialogs.questions[0];
+        for (auto* name : c.existing)
+            EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), "the user's own file") << name << ": nothing is replaced when the user declines";
+
+        dialogs.replace = true;
+        t.panel.chooseSavePreset();
+        editortest::closeAllAlerts();
+    }
+    else
+        EXPECT_TRUE (dialogs.questions.isEmpty()) << dialogs.questions.joinIntoString ("|");
+
+    testsupport::ProcessorFixture reader;
+    EXPECT_TRUE (panel::loadPresetFile (reader.processor(), preset));
+    EXPECT_TRUE (panel::loadPresetFile (reader.processor(), preset.withFileExtension ("vstpreset")));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, PresetSaveDialog,
+    ::testing::Values (
+        PresetReplaceCase { "TypedWithoutExtensionOverAnAupreset", "Song", { "Song.aupreset" }, "Song.aupreset" },
+        PresetReplaceCase { "TypedWithoutExtensionOverAVstpresetOnly", "Song", { "Song.vstpreset" }, "Song.vstpreset" },
+        PresetReplaceCase { "ChosenAsANewAupresetBesideAVstpreset", "Song.aupreset", { "Song.vstpreset" }, "Song.vstpreset" },
+        PresetReplaceCase { "TypedWithAnotherExtensionOverBoth", "Song.txt", { "Song.aupreset", "Song.vstpreset" }, "Song.aupreset" },
+        PresetReplaceCase { "TypedWithoutExtensionOverNothing", "Song", {}, nullptr },
+        PresetReplaceCase { "ChosenAsTheAupresetTheDialogAskedAbout", "Song.aupreset", { "Song.aupreset", "Song.vstpreset" }, nullptr }),
+    [] (const auto& info)
+    { return std::string (info.param.name); });
+
+TEST (PresetMessages, FollowALanguageChangeInAWindow)
+{
+    testsupport::LanguageGuard guard;
+    i18n::languageOverride = -1;
+    PanelFixture t;
+    const auto file = panel::userPresetsFolder().getChildFile ("Broken.aupreset");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText ("not a preset"));
+
+    for (const auto language : { i18n::russian, i18n::english, i18n::russian })
+    {
+        i18n::uiLanguage.store (language);
+        t.panel.openPresetFromDialog (file);
+        auto* alert = editortest::waitForAlert();
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getDescription(), "Quellory. " + juce::String::fromUTF8 (language == i18n::english ? "This file could not be opened as a Quellory preset." : "Не получилось открыть этот файл как пресет Quellory."));
+        editortest::closeAllAlerts();
+    }
+}
+
 TEST (MoodMenuChoices, ModeRuleItemsSetTheFlagAndReopenTheMenuInAWindow)
 {
     PanelFixture t;

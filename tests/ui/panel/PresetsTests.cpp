@@ -328,6 +328,27 @@ INSTANTIATE_TEST_SUITE_P (
                       {
                           const auto text = "<plist>" + juce::String::repeatedString ("<array>", 5000) + juce::String::repeatedString ("</array>", 5000) + "</plist>";
                           return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); } },
+        DamagedCase { "aupresetNestingHiddenBehindSlashAngleInValues", "q.aupreset", []
+                      {
+                          juce::MemoryOutputStream out;
+                          out << "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+                          for (int i = 0; i < 200000; ++i)
+                              out << "<array a=\"/>\">";
+                          for (int i = 0; i < 200000; ++i)
+                              out << "</array>";
+                          out << "</plist>";
+                          return out.getMemoryBlock(); } },
+        DamagedCase { "aupresetNestingHiddenBehindClosersInAComment", "r.aupreset", []
+                      {
+                          juce::MemoryOutputStream out;
+                          out << "<?xml version=\"1.0\"?><plist version=\"1.0\"><!--";
+                          for (int i = 0; i < 200000; ++i)
+                              out << "</array>";
+                          out << "-->";
+                          for (int i = 0; i < 200000; ++i)
+                              out << "<array>";
+                          out << "</plist>";
+                          return out.getMemoryBlock(); } },
         DamagedCase { "vstpresetNamedAupreset", "k.aupreset", []
                       { auto s = validState(); return panel::vstpresetBytes (s, panel::fourCharCode ("Qlrm")); } },
         DamagedCase { "largerThanAnyPreset", "big.vstpreset", []

@@ -2,6 +2,7 @@
 #include "tests/processor/MidiFileReading.h"
 #include "tests/processor/PlaybackHarness.h"
 #include "tests/ui/panel/PanelTestSupport.h"
+#include "tests/ui/panel/ScriptedDialogs.h"
 
 #include "processor/Folders.h"
 #include "processor/Takes.h"
@@ -15,6 +16,7 @@
 
 using namespace panel;
 using deliverable::Kind;
+using testsupport::ScriptedDialogs;
 using testsupport::utf8;
 
 namespace
@@ -42,34 +44,6 @@ juce::String mido (const char* script, const juce::File& f)
 {
     return run ({ "/usr/bin/python3", "-c", juce::String ("import mido, sys; m = mido.MidiFile(sys.argv[1]); ") + script, f.getFullPathName() });
 }
-
-// Answers the panel's dialogs for the user: each chooser with `answer` (none: cancelled), each
-// replace question with `replace`; remembers what was asked.
-struct ScriptedDialogs
-{
-    ScriptedDialogs()
-    {
-        saveDialogs().chooseFile = [this] (MainPanel& panel, const juce::String& title, const juce::File& initial, const juce::String&, ChosenFile onChosen)
-        {
-            titles.add (title);
-            initials.add (initial);
-            if (answer != juce::File())
-                onChosen (panel, answer);
-        };
-        saveDialogs().confirm = [this] (MainPanel& panel, const juce::String& question, std::function<void (MainPanel&)> onYes)
-        {
-            questions.add (question);
-            if (replace)
-                onYes (panel);
-        };
-    }
-    ~ScriptedDialogs() { saveDialogs() = {}; }
-
-    juce::File answer;
-    bool replace = false;
-    juce::StringArray titles, questions;
-    juce::Array<juce::File> initials;
-};
 
 struct RussianTexts
 {
@@ -268,6 +242,103 @@ TEST (PanelTakes, TheWritersCloseAfterTheTailEvenWhenThePanelIsGone)
     testsupport::pumpMessages (takes::tailMs + 600);
     EXPECT_FALSE (takeWritersOpen (h.processor()));
 }
+
+//==============================================================================
+namespace
+{
+enum class Save
+{
+    takeAudio,
+    takeMidi,
+    chain
+};
+
+struct ReplaceCase
+{
+    const char* name;
+    Save save;
+    const char* answer; // what the user typed in the save dialog
+    const char* existing; // a file already in the folder, or none
+    bool asks;
+    const char* written; // the file the save writes
+};
+
+class SaveDialogReplacing : public ::testing::TestWithParam<ReplaceCase>
+{
+};
+
+void runSave (MainPanel& panel, Save save)
+{
+    if (save == Save::takeAudio)
+        chooseSaveAudio (panel);
+    else if (save == Save::takeMidi)
+        chooseSaveRecording (panel);
+    else
+        chooseSaveChain (panel);
+}
+} // namespace
+
+TEST_P (SaveDialogReplacing, AsksAboutAFileTheChosenNameBecomesOnlyWhenItExists)
+{
+    const auto& c = GetParam();
+    TakeFixture f;
+    ScriptedDialogs dialogs; // cancels the save offered after the take
+    auto& p = f.processor();
+    {
+        const juce::SpinLock::ScopedLockType lock (p.progressionLock);
+        p.progression.count = 2;
+        p.progression.slots[0].degree = 0;
+        p.progression.slots[1].degree = 4;
+    }
+    toggleRecording (f.panel);
+    f.playNote (60);
+    f.harness.run ((juce::int64) rate);
+    toggleRecording (f.panel);
+    f.harness.run ((juce::int64) (0.5 * rate));
+    testsupport::pumpMessages (takes::tailMs + 300);
+    ASSERT_FALSE (takeWritersOpen (p));
+    dialogs.titles.clear();
+
+    const auto folder = outputFolder();
+    const auto existing = c.existing != nullptr ? folder.getChildFile (c.existing) : juce::File();
+    if (existing != juce::File())
+        ASSERT_TRUE (existing.replaceWithText ("the user's own file"));
+    dialogs.answer = folder.getChildFile (c.answer);
+
+    runSave (f.panel, c.save);
+    ASSERT_EQ (dialogs.titles.size(), 1);
+    const auto written = folder.getChildFile (c.written);
+    if (c.asks)
+    {
+        ASSERT_EQ (dialogs.questions.size(), 1);
+        EXPECT_TRUE (dialogs.questions[0].contains (c.existing)) << dialogs.questions[0];
+        EXPECT_EQ (existing.loadFileAsString(), "the user's own file") << "nothing is replaced when the user declines";
+
+        dialogs.replace = true;
+        runSave (f.panel, c.save);
+        EXPECT_EQ (dialogs.questions.size(), 2);
+        EXPECT_NE (existing.loadFileAsString(), "the user's own file");
+    }
+    else
+        EXPECT_TRUE (dialogs.questions.isEmpty()) << dialogs.questions.joinIntoString ("|");
+    EXPECT_TRUE (written.existsAsFile());
+    EXPECT_GT (written.getSize(), 20) << "a real file, not the user's";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, SaveDialogReplacing,
+    ::testing::Values (
+        ReplaceCase { "TakeTypedWithoutExtensionOverAWav", Save::takeAudio, "Song", "Song.wav", true, "Song.wav" },
+        ReplaceCase { "TakeTypedWithAnotherExtensionOverAWav", Save::takeAudio, "Song.aiff", "Song.wav", true, "Song.wav" },
+        ReplaceCase { "TakeTypedWithoutExtensionOverNothing", Save::takeAudio, "Song", nullptr, false, "Song.wav" },
+        ReplaceCase { "TakeChosenAsTheWavTheDialogAskedAbout", Save::takeAudio, "Song.wav", "Song.wav", false, "Song.wav" },
+        ReplaceCase { "TakesMidiTypedWithoutExtensionOverAMid", Save::takeMidi, "Song", "Song.mid", true, "Song.mid" },
+        ReplaceCase { "TakesMidiTypedWithoutExtensionOverNothing", Save::takeMidi, "Song", nullptr, false, "Song.mid" },
+        ReplaceCase { "TakesMidiChosenAsTheMidTheDialogAskedAbout", Save::takeMidi, "Song.mid", "Song.mid", false, "Song.mid" },
+        ReplaceCase { "ChainTypedWithoutExtensionOverAMid", Save::chain, "Chain", "Chain.mid", true, "Chain.mid" },
+        ReplaceCase { "ChainTypedWithoutExtensionOverNothing", Save::chain, "Chain", nullptr, false, "Chain.mid" }),
+    [] (const auto& info)
+    { return std::string (info.param.name); });
 
 //==============================================================================
 TEST (ChainMidiFile, SavedWithAnyExtensionAsAMidFileThatReplacesTheOldOneWhole)
