@@ -100,9 +100,9 @@ TEST (SafeFile, ReplacesTheWholeFileInOneStepAndKeepsItsPermissions)
     ASSERT_TRUE (target.replaceWithText (earlier));
     ::chmod (target.getFullPathName().toRawUTF8(), 0640);
 
-    juce::MemoryBlock data;
-    for (int i = 0; i < 100000; ++i) // larger than any stream buffer
-        data.append (&i, 1);
+    juce::MemoryBlock data (100000); // larger than any stream buffer
+    for (size_t i = 0; i < data.getSize(); ++i)
+        data[i] = (char) i;
     juce::String error;
     ASSERT_TRUE (safefile::replaceFile (target, data.getData(), data.getSize(), error)) << error;
 

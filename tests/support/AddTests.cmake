@@ -11,6 +11,7 @@
 #   QL_TEST_EXECUTABLE   the test binary
 #   QL_TEST_NAMES        the file ListTests.cmake wrote after the link
 #   QL_OWN_PROCESS_LIST  the own-process patterns
+#   QL_SLOW_LIST         the slow tests' patterns: each runs in a process of its own, started first
 #   QL_THREADED_LIST     the threaded tests' patterns (threaded-tests.txt)
 #   QL_ONLY_THREADED     true in the ThreadSanitizer build: only the tests the threaded patterns match
 #   QL_TEST_ENVIRONMENT  the ENVIRONMENT property of every test
@@ -48,6 +49,7 @@ endif()
 
 set(_ql_environment "${QL_TEST_ENVIRONMENT};QL_TEST_TIMEOUT=${_ql_timeout}")
 _ql_read_patterns("${QL_OWN_PROCESS_LIST}" _ql_own)
+_ql_read_patterns("${QL_SLOW_LIST}" _ql_slow)
 _ql_read_patterns("${QL_THREADED_LIST}" _ql_threaded)
 set(_ql_each "$ENV{QL_TESTS_ONE_PER_PROCESS}")
 
@@ -86,20 +88,69 @@ foreach(_ql_name IN LISTS _ql_names)
             set(_ql_alone TRUE)
         endif()
     endforeach()
+    # A slow test runs beside the others from the start, not after its suite's other tests in one
+    # process, nor last, where it would keep the run going alone.
+    set(_ql_cost 1)
+    foreach(_ql_pattern IN LISTS _ql_slow)
+        if(_ql_name MATCHES "${_ql_pattern}")
+            set(_ql_alone TRUE)
+            set(_ql_cost 1000)
+        endif()
+    endforeach()
 
     if(_ql_alone)
         add_test("${_ql_name}" "${QL_TEST_EXECUTABLE}" "--gtest_filter=${_ql_name}")
         math(EXPR _ql_limit "${_ql_timeout} + ${_ql_process_margin}")
-        set_tests_properties("${_ql_name}" PROPERTIES TIMEOUT ${_ql_limit} ENVIRONMENT "${_ql_environment}")
+        set_tests_properties("${_ql_name}" PROPERTIES TIMEOUT ${_ql_limit} COST ${_ql_cost} ENVIRONMENT "${_ql_environment}")
     else()
         list(APPEND "_ql_group_${_ql_suite}" "${_ql_name}")
     endif()
 endforeach()
 
+# One CTest test: `name` runs the tests `filter` names (`size` of them) in one process.
+function(_ql_add_process name filter size)
+    math(EXPR limit "${_ql_timeout} * ${size} + ${_ql_process_margin}")
+    add_test("${name}" "${QL_TEST_EXECUTABLE}" "--gtest_filter=${filter}")
+    # The larger groups start first, so that no long one is left running alone at the end.
+    set_tests_properties("${name}" PROPERTIES TIMEOUT ${limit} COST ${size} ENVIRONMENT "${_ql_environment}")
+endfunction()
+
+# Small suites share a process, up to the same number of tests, so that a run starts far fewer
+# sanitized processes; a process's name lists its suites, so `ctest -R Suite` still finds each.
+set(_ql_pack_names "")
+set(_ql_pack_filters "")
+set(_ql_pack_size 0)
+macro(_ql_flush_pack)
+    if(_ql_pack_size GREATER 0)
+        string(REPLACE ";" " " _ql_name_text "${_ql_pack_names}")
+        string(REPLACE ";" ":" _ql_filter_text "${_ql_pack_filters}")
+        _ql_add_process("${_ql_name_text}" "${_ql_filter_text}" ${_ql_pack_size})
+    endif()
+    set(_ql_pack_names "")
+    set(_ql_pack_filters "")
+    set(_ql_pack_size 0)
+endmacro()
+
 foreach(_ql_suite IN LISTS _ql_suites)
     set(_ql_group "${_ql_group_${_ql_suite}}")
     list(LENGTH _ql_group _ql_count)
     if(_ql_count EQUAL 0)
+        continue()
+    endif()
+    # The whole suite by its pattern; part of it by the names.
+    if(_ql_count EQUAL _ql_all_${_ql_suite})
+        set(_ql_whole "${_ql_suite}.*")
+    else()
+        string(REPLACE ";" ":" _ql_whole "${_ql_group}")
+    endif()
+    if(_ql_count LESS _ql_tests_per_process)
+        math(EXPR _ql_after "${_ql_pack_size} + ${_ql_count}")
+        if(_ql_after GREATER _ql_tests_per_process)
+            _ql_flush_pack()
+        endif()
+        list(APPEND _ql_pack_names "${_ql_suite}.*")
+        list(APPEND _ql_pack_filters "${_ql_whole}")
+        math(EXPR _ql_pack_size "${_ql_pack_size} + ${_ql_count}")
         continue()
     endif()
     # A large suite is cut into parts of about equal size, processes of their own, so that its slow
@@ -111,22 +162,14 @@ foreach(_ql_suite IN LISTS _ql_suites)
         list(SUBLIST _ql_group ${_ql_first} ${_ql_size} _ql_tests)
         math(EXPR _ql_first "${_ql_first} + ${_ql_size}")
         if(_ql_parts EQUAL 1)
-            set(_ql_test_name "${_ql_suite}.*")
-        else()
-            set(_ql_test_name "${_ql_suite}.* (${_ql_part} of ${_ql_parts})")
-        endif()
-        # The whole suite by its pattern; part of it by the names.
-        if(_ql_size EQUAL _ql_all_${_ql_suite})
-            set(_ql_filter "${_ql_suite}.*")
+            _ql_add_process("${_ql_suite}.*" "${_ql_whole}" ${_ql_size})
         else()
             string(REPLACE ";" ":" _ql_filter "${_ql_tests}")
+            _ql_add_process("${_ql_suite}.* (${_ql_part} of ${_ql_parts})" "${_ql_filter}" ${_ql_size})
         endif()
-        math(EXPR _ql_limit "${_ql_timeout} * ${_ql_size} + ${_ql_process_margin}")
-        add_test("${_ql_test_name}" "${QL_TEST_EXECUTABLE}" "--gtest_filter=${_ql_filter}")
-        # The larger groups start first, so that no long one is left running alone at the end.
-        set_tests_properties("${_ql_test_name}" PROPERTIES TIMEOUT ${_ql_limit} COST ${_ql_size} ENVIRONMENT "${_ql_environment}")
     endforeach()
 endforeach()
+_ql_flush_pack()
 
 set(_ql_unmatched "")
 foreach(_ql_pattern IN LISTS _ql_threaded)

@@ -37,6 +37,7 @@ int main (int argc, char** argv)
         juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
     }
+    testsupport::closeWindowManagerAtomsConnection();
 
     // The framework's threads are told to stop when it shuts down, but a stopped thread may still be
     // on its way out. The leak checker stops every thread for its scan at exit and crashes on one

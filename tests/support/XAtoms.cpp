@@ -6,6 +6,12 @@
 
 namespace testsupport
 {
+namespace
+{
+void* connection = nullptr;
+int (*closeConnection) (void*) = nullptr;
+} // namespace
+
 void createWindowManagerAtoms()
 {
     const char* display = std::getenv ("DISPLAY");
@@ -36,7 +42,15 @@ void createWindowManagerAtoms()
                                       "_NET_WM_STATE_FULLSCREEN", "_NET_WM_ICON", "_NET_WM_NAME" })
                 intern (d, name, 0);
             // The connection stays open: an X server without clients resets and forgets its atoms.
-            (void) close;
+            connection = d;
+            closeConnection = close;
         }
+}
+
+void closeWindowManagerAtomsConnection()
+{
+    if (connection != nullptr && closeConnection != nullptr)
+        closeConnection (connection);
+    connection = nullptr;
 }
 } // namespace testsupport

@@ -6,4 +6,8 @@ namespace testsupport
 // looks up (never creates), and it then sends atom 0 and dies with BadAtom. Creating them first, as any
 // window manager would, lets tests open real windows. Does nothing without a display.
 void createWindowManagerAtoms();
+
+/** Closes the connection createWindowManagerAtoms() kept open, once nothing else uses the display:
+    Xlib's memory then goes with it and the leak check at exit has nothing of it to match. */
+void closeWindowManagerAtomsConnection();
 } // namespace testsupport
