@@ -39,34 +39,70 @@ juce::File findCollection (const juce::String& baseName)
 
 // JUCE 7 scans only .ttf and .otf files, but the Chinese sans comes as a font collection (.ttc).
 // Presented under an .otf name it is scanned like any font, every face of the collection included.
-// JUCE keeps the scanned paths for the life of the process, so links that vanish (a cleaner of the
-// temporary folder, or a test that renews its folders) are put back at the same place before any
-// typeface is opened: a face whose file is gone would be opened as nothing.
-void registerFontCollections()
+// The scan opens every face of two 20 MB collections, which costs more than all the rest of a
+// window's first opening, so it is made only when a family the system's own fonts lack is asked for.
+// JUCE keeps the scanned paths for the life of the process, so once scanned, links that vanish (a
+// cleaner of the temporary folder, or a test that renews its folders) are put back at the same place
+// before any typeface is opened: a face whose file is gone would be opened as nothing.
+class FontCollections
 {
-    static juce::CriticalSection lock;
-    static const juce::File folder = folders::privateTemp().getChildFile ("fonts");
-    static const std::vector<std::pair<juce::File, juce::File>> links = []
+public:
+    static FontCollections& instance()
     {
-        std::vector<std::pair<juce::File, juce::File>> found;
-        for (auto* name : cjkCollectionNames)
-            if (const auto collection = findCollection (name); collection.existsAsFile())
-                found.emplace_back (collection, folder.getChildFile (juce::String (name) + ".otf"));
-        return found;
-    }();
-    static bool scanned = false;
+        static FontCollections collections;
+        return collections;
+    }
 
-    const juce::ScopedLock sl (lock);
-    for (const auto& [collection, link] : links)
-        if (link.getLinkedTarget() != collection)
+    // Puts back vanished links to collections already scanned.
+    void keepReachable()
+    {
+        const juce::ScopedLock sl (lock);
+        if (scanned)
+            renewLinks();
+    }
+
+    // Scans the collections once, with their links in place.
+    void scan()
+    {
+        const juce::ScopedLock sl (lock);
+        renewLinks();
+        if (!scanned && !links().empty())
+            juce::Typeface::scanFolderForFonts (folder);
+        scanned = true;
+    }
+
+private:
+    FontCollections() = default;
+
+    const std::vector<std::pair<juce::File, juce::File>>& links()
+    {
+        static const std::vector<std::pair<juce::File, juce::File>> found = [this]
         {
-            folder.createDirectory();
-            collection.createSymbolicLink (link, true);
-        }
-    if (!scanned && !links.empty())
-        juce::Typeface::scanFolderForFonts (folder);
-    scanned = true;
-}
+            std::vector<std::pair<juce::File, juce::File>> all;
+            for (auto* name : cjkCollectionNames)
+                if (const auto collection = findCollection (name); collection.existsAsFile())
+                    all.emplace_back (collection, folder.getChildFile (juce::String (name) + ".otf"));
+            return all;
+        }();
+        return found;
+    }
+
+    void renewLinks()
+    {
+        for (const auto& [collection, link] : links())
+            if (link.getLinkedTarget() != collection)
+            {
+                folder.createDirectory();
+                collection.createSymbolicLink (link, true);
+            }
+    }
+
+    juce::CriticalSection lock;
+    const juce::File folder = folders::privateTemp().getChildFile ("fonts");
+    bool scanned = false;
+};
+
+bool familyInstalled (const juce::String& family) { return juce::Font::findAllTypefaceNames().contains (family); }
 
 // The typefaces made so far. Freed with JUCE's other shutdown objects, before JUCE counts what leaked.
 struct FontCache : juce::DeletedAtShutdown
@@ -83,7 +119,11 @@ JUCE_IMPLEMENT_SINGLETON (FontCache)
 
 juce::Typeface::Ptr systemTypeface (const juce::String& family, const juce::String& style)
 {
-    registerFontCollections();
+    auto& collections = FontCollections::instance();
+    if (familyInstalled (family))
+        collections.keepReachable();
+    else
+        collections.scan();
     auto typeface = juce::Typeface::createSystemTypefaceFor (juce::Font (family, style, 10.0f));
     // A family that is not installed gives a typeface without a name and without glyphs.
     return typeface != nullptr && typeface->getName().isNotEmpty() ? typeface : nullptr;
@@ -91,11 +131,14 @@ juce::Typeface::Ptr systemTypeface (const juce::String& family, const juce::Stri
 
 juce::Typeface::Ptr defaultSans (bool bold)
 {
-    registerFontCollections();
-    return juce::Font (juce::Font::getDefaultSansSerifFontName(), 10.0f, bold ? juce::Font::bold : juce::Font::plain).getTypefacePtr();
+    FontCollections::instance().keepReachable();
+    // Straight from the system's fonts, not through the default look-and-feel, whose face follows
+    // the language of the last panel made: a fallback opened late must be the same as one opened early.
+    return juce::Font::getDefaultTypefaceForFont (juce::Font (juce::Font::getDefaultSansSerifFontName(), 10.0f, bold ? juce::Font::bold : juce::Font::plain));
 }
 
-// The main typeface followed by the ones that supply what it lacks, built once per face.
+// The main typeface followed by the ones that supply what it lacks, built once per face. Those are
+// opened only when a character needs them.
 juce::Typeface::Ptr mergedTypeface (juce::Typeface::Ptr primary, bool bold)
 {
     auto* cache = FontCache::getInstance();
@@ -108,11 +151,14 @@ juce::Typeface::Ptr mergedTypeface (juce::Typeface::Ptr primary, bool bold)
     if (auto found = made.find (key); found != made.end())
         return found->second;
 
-    registerFontCollections();
     const juce::String weight = bold ? "Bold" : "Regular";
-    std::vector<juce::Typeface::Ptr> chain { primary, defaultSans (bold), systemTypeface (chineseFamily, weight),
-                                             systemTypeface (japaneseFamily, "Regular") };
-    juce::Typeface::Ptr merged (new MergedTypeface (std::move (chain)));
+    std::vector<MergedTypeface::Opener> fallbacks { [bold]
+                                                    { return defaultSans (bold); },
+                                                    [weight]
+                                                    { return systemTypeface (chineseFamily, weight); },
+                                                    []
+                                                    { return systemTypeface (japaneseFamily, "Regular"); } };
+    juce::Typeface::Ptr merged (new MergedTypeface ({ primary }, std::move (fallbacks)));
     made.emplace (key, merged);
     return merged;
 }
@@ -129,7 +175,6 @@ juce::Typeface::Ptr typefaceFor (const juce::String& family, const juce::String&
         if (auto found = made.find (family + "|" + style); found != made.end())
             return found->second;
     }
-    registerFontCollections();
     auto primary = systemTypeface (family, style);
     auto merged = mergedTypeface (primary != nullptr ? primary : defaultSans (bold), bold);
     const juce::ScopedLock sl (lock);

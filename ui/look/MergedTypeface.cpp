@@ -100,13 +100,38 @@ juce::Path MergedTypeface::keepMarksApart (const juce::Path& devicePath)
     return result;
 }
 
-MergedTypeface::MergedTypeface (std::vector<juce::Typeface::Ptr> typefacesInOrder)
-    : juce::Typeface (typefacesInOrder.empty() || typefacesInOrder.front() == nullptr ? juce::String ("Sans") : typefacesInOrder.front()->getName(),
-                      typefacesInOrder.empty() || typefacesInOrder.front() == nullptr ? juce::String ("Regular") : typefacesInOrder.front()->getStyle())
+MergedTypeface::MergedTypeface (std::vector<juce::Typeface::Ptr> typefacesInOrder, std::vector<Opener> fallbacksInOrder)
+    : juce::Typeface ("Sans", "Regular"), fallbacks (std::move (fallbacksInOrder))
 {
+    // Room for every fallback up front: the vector never moves under a reader of the first typeface.
+    typefaces.reserve (typefacesInOrder.size() + fallbacks.size());
     for (auto& t : typefacesInOrder)
         if (t != nullptr)
             typefaces.push_back (t);
+    // The first typeface names the merged one: the first given, or failing that the first fallback that opens.
+    if (typefaces.empty())
+        openNextFallback();
+    if (!typefaces.empty())
+    {
+        name = typefaces.front()->getName();
+        style = typefaces.front()->getStyle();
+    }
+}
+
+bool MergedTypeface::openNextFallback()
+{
+    while (fallbacksOpened < fallbacks.size())
+    {
+        auto& opener = fallbacks[fallbacksOpened++];
+        auto opened = opener != nullptr ? opener() : nullptr;
+        opener = nullptr;
+        if (opened != nullptr)
+        {
+            typefaces.push_back (opened);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool MergedTypeface::typefaceHasGlyph (juce::Typeface& typeface, juce::juce_wchar character)
@@ -135,7 +160,7 @@ const MergedTypeface::Glyph& MergedTypeface::glyphFor (juce::juce_wchar characte
     // As typefaceHasGlyph decides, with each typeface's outline of a missing glyph made only once.
     Glyph glyph;
     const bool blank = juce::CharacterFunctions::isWhitespace (character);
-    for (size_t i = 0; i < typefaces.size(); ++i)
+    for (size_t i = 0; i < typefaces.size() || openNextFallback(); ++i)
     {
         float advance = 0.0f;
         auto path = outlineOf (*typefaces[i], character, &advance);

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -15,10 +16,17 @@ namespace look
 // It reports the first typeface's name and style, but numbers its glyphs apart from that typeface's,
 // so JUCE's glyph cache (keyed by font name, size and glyph number) never hands one's glyphs to the
 // other.
+//
+// Typefaces further down the order can be given as ways to open them: each is opened only when a
+// character is missing from every typeface before it. Opening the CJK fonts (and scanning the font
+// collections they come in) cost more than the rest of a window's first opening, and an English or
+// Russian window never needs them.
 class MergedTypeface : public juce::Typeface
 {
 public:
-    MergedTypeface (std::vector<juce::Typeface::Ptr> typefacesInOrder);
+    using Opener = std::function<juce::Typeface::Ptr()>;
+
+    MergedTypeface (std::vector<juce::Typeface::Ptr> typefacesInOrder, std::vector<Opener> fallbacksInOrder = {});
 
     // Whether one of the typefaces has a real glyph (not the missing-glyph box) for the character.
     bool hasGlyph (juce::juce_wchar character);
@@ -54,8 +62,13 @@ private:
     float kerning (juce::juce_wchar first, juce::juce_wchar second);
     // The outline typeface i draws for a code point it lacks, worked out once. Caller holds the lock.
     const juce::Path& missingGlyph (size_t i);
+    // Opens the next fallback that gives a typeface and appends it; false when none is left. Caller
+    // holds the lock.
+    bool openNextFallback();
 
     std::vector<juce::Typeface::Ptr> typefaces;
+    std::vector<Opener> fallbacks;
+    size_t fallbacksOpened = 0;
     std::vector<std::unique_ptr<juce::Path>> missingGlyphs;
     std::map<juce::juce_wchar, Glyph> glyphs;
     std::map<std::pair<juce::juce_wchar, juce::juce_wchar>, float> kerningPairs;

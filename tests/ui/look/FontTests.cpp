@@ -4,6 +4,7 @@
 #include "tests/support/Snapshot.h"
 #include "tests/ui/look/LookTestSupport.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/MergedTypeface.h"
 #include "ui/look/Skin.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,46 @@ TEST (SkinFont, FallbackGlyphIsDrawn)
         for (int x = 0; x < 40; ++x)
             differing += plus.getPixelAt (x, y) != missing.getPixelAt (x, y) ? 1 : 0;
     EXPECT_GT (differing, 10);
+}
+
+TEST (MergedTypeface, OpensAFallbackOnlyWhenACharacterNeedsIt)
+{
+    const juce::Font plainSans (juce::Font::getDefaultSansSerifFontName(), 14, 0);
+    if (plainSans.getTypefacePtr()->getName() != "DejaVu Sans")
+        GTEST_SKIP() << "the case needs a main typeface without the full-width plus";
+    int opened = 0;
+    const juce::Typeface::Ptr merged (new MergedTypeface ({ plainSans.getTypefacePtr() },
+                                                          { [&opened]
+                                                            {
+                                                                ++opened;
+                                                                return juce::Typeface::createSystemTypefaceFor (juce::Font (japaneseFamily, "Regular", 10.0f));
+                                                            } }));
+    auto& typeface = dynamic_cast<MergedTypeface&> (*merged);
+
+    // Text the main typeface covers, laid out and measured, leaves the fallback closed.
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    typeface.getGlyphPositions (juce::String (juce::CharPointer_UTF8 ("Chords in E\xc2\xb0 minor")), glyphs, offsets);
+    EXPECT_GT (typeface.getStringWidth ("Voicings"), 0.0f);
+    EXPECT_TRUE (typeface.hasGlyph ('A'));
+    EXPECT_EQ (opened, 0);
+    EXPECT_EQ (typeface.getName(), plainSans.getTypefacePtr()->getName());
+
+    // A character the main typeface lacks opens it once, and its glyph is the fallback's.
+    EXPECT_TRUE (typeface.hasGlyph (0xff0b));
+    EXPECT_FALSE (typeface.hasGlyph (0x378));
+    EXPECT_TRUE (typeface.hasGlyph (0x3042));
+    EXPECT_EQ (opened, 1);
+}
+
+TEST (MergedTypeface, TakesItsNameFromTheFirstFallbackWhenGivenNoTypeface)
+{
+    const juce::Typeface::Ptr merged (new MergedTypeface ({ nullptr }, { []
+                                                                         { return juce::Typeface::Ptr(); },
+                                                                         []
+                                                                         { return juce::Typeface::createSystemTypefaceFor (juce::Font (japaneseFamily, "Regular", 10.0f)); } }));
+    EXPECT_EQ (merged->getName(), japaneseFamily);
+    EXPECT_TRUE (dynamic_cast<MergedTypeface&> (*merged).hasGlyph (0x3042));
 }
 
 // The rows of one column of a glyph drawn white on black: how much ink each row holds (0..255).

@@ -225,6 +225,20 @@ TEST (EditorLanguage, JapaneseSetsTheDefaultFaceAndAnotherLanguageClearsIt)
     EXPECT_NE (faceOf (f.editor->getPanel()->lookAndFeel), look::japaneseFamily);
 }
 
+TEST (EditorLanguage, AJapanesePanelDrawsTheSymbolsItsFaceLacks)
+{
+    EditorFixture f;
+    f.editor->switchLanguage (i18n::japanese);
+    const i18n::ScopedLanguageOverride japanese (i18n::japanese);
+    // The Japanese face has no arrows; the panel's texts take them from the default sans even though
+    // the panel has made the Japanese face the default one.
+    for (const juce::juce_wchar arrow : { 0x25be, 0x21ba, 0x21bb })
+    {
+        EXPECT_TRUE (look::fontHasGlyph (look::skinFont (14.0f, false), arrow)) << std::hex << (int) arrow;
+        EXPECT_TRUE (look::fontHasGlyph (look::skinFont (14.0f, true), arrow)) << std::hex << (int) arrow;
+    }
+}
+
 TEST (EditorSkin, BuildingAPanelLeavesTheSkinAsItWas)
 {
     look::saveSkinIndex (2);
