@@ -69,6 +69,17 @@ end=$(date +%s.%N)
 kill -0 "$app_pid" 2> /dev/null || { cat "$home/app.log"; echo "the application ended during the measurement"; exit 1; }
 jack_ports=$(jack_lsp 2> /dev/null | grep -ci quellory || true)
 
+# The framework's timer thread hands every due timer to the message thread as one message, written
+# as one byte into the message queue's socket: its writes over a further span, counted by strace
+# after the CPU reading so that tracing does not weigh on it, are the timer messages a second.
+messages=""
+timer_thread=$(grep -lx "JUCE Timer" /proc/"$app_pid"/task/*/comm 2> /dev/null | head -n 1 | cut -d / -f 5 || true)
+if command -v strace > /dev/null && [ -n "$timer_thread" ]; then
+    count_seconds=10
+    timeout -s INT "$count_seconds" strace -q -c -e trace=write -o "$home/strace" -p "$timer_thread" > /dev/null 2>&1 || true
+    messages=$(awk -v s="$count_seconds" '$NF == "write" { printf "%.1f", $4 / s }' "$home/strace" 2> /dev/null || true)
+fi
+
 span=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
 # Per thread: its share of one core and its wake-ups a second, busiest first.
 awk -v span="$span" '
@@ -79,4 +90,9 @@ awk -v span="$span" '
 
 printf "The idle application over %.1f s (window open, nothing playing, JACK dummy server, %s JACK ports of Quellory):\n" "$span" "$jack_ports"
 awk '{ cpu += $2; wakes += $3 } END { printf "  %.2f %% of one core (goal: under 1 %%), %.0f wake-ups a second\n", cpu, wakes }' "$home/threads"
+if [ -n "$messages" ]; then
+    echo "  timer messages: $messages a second"
+else
+    echo "  timer messages: not counted (needs strace, scripts/packages.txt)"
+fi
 awk '$2 > 0 || $3 > 0 { printf "  %-16s %7.3f %% of a core, %7.1f wake-ups a second\n", $1, $2, $3 }' "$home/threads"
