@@ -453,6 +453,51 @@ void TNLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width
     }
 }
 
+namespace
+{
+// The framework's caret runs its blink timer from its editor's first caret placement for as long
+// as the editor lives, focused or not, so every text field of a window woke the message thread
+// twice and a half a second. This one stops blinking when its editor has lost the focus; the
+// editor places its caret again when it regains it, which starts the blink anew. While focused it
+// blinks as the framework's does.
+class FocusedCaret final : public juce::CaretComponent
+{
+public:
+    explicit FocusedCaret (juce::Component* keyFocusOwner) : juce::CaretComponent (keyFocusOwner), owner (keyFocusOwner) {}
+
+    void setCaretPosition (const juce::Rectangle<int>& characterArea) override
+    {
+        juce::CaretComponent::setCaretPosition (characterArea);
+        if (!focused())
+            blink().stopTimer();
+    }
+
+private:
+    // The blink timer is the framework caret's private base.
+    juce::Timer& blink() noexcept { return (juce::Timer&) *this; }
+    bool focused() const { return owner == nullptr || owner->hasKeyboardFocus (false); }
+
+    void timerCallback() override
+    {
+        if (!focused())
+        {
+            setVisible (false);
+            blink().stopTimer();
+            return;
+        }
+        const bool blocked = owner != nullptr && owner->isCurrentlyBlockedByAnotherModalComponent();
+        setVisible (!blocked && !isVisible());
+    }
+
+    juce::Component* owner;
+};
+} // namespace
+
+juce::CaretComponent* TNLookAndFeel::createCaretComponent (juce::Component* keyFocusOwner)
+{
+    return new FocusedCaret (keyFocusOwner);
+}
+
 juce::Label* TNLookAndFeel::createSliderTextBox (juce::Slider& slider)
 {
     auto* label = juce::LookAndFeel_V4::createSliderTextBox (slider);

@@ -43,6 +43,8 @@ public:
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos, float maxSliderPos,
                            juce::Slider::SliderStyle, juce::Slider&) override;
     juce::Label* createSliderTextBox (juce::Slider&) override;
+    // A caret that blinks only while its editor has the keyboard focus (see FocusedCaret).
+    juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override;
 
     // The colour a text button's text is drawn in (exposed for tests).
     juce::Colour buttonTextColour (juce::TextButton&, bool highlighted) const;

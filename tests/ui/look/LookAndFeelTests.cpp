@@ -1,3 +1,4 @@
+#include "tests/support/DisplayLock.h"
 #include "tests/support/Snapshot.h"
 #include "tests/ui/look/LookTestSupport.h"
 #include "ui/look/Fonts.h"
@@ -6,6 +7,8 @@
 #include "ui/look/TNLookAndFeel.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace look;
 namespace bp = look::buttonProperty;
@@ -365,3 +368,79 @@ TEST (StepComboLook, DividerOnlyWhenTallEnough)
     }
 }
 } // namespace
+
+namespace
+{
+// Two text fields in a window of their own, drawn by the program's look-and-feel.
+struct TwoFields : juce::Component
+{
+    TwoFields()
+    {
+        setLookAndFeel (&lookAndFeel);
+        for (auto* field : { &first, &second })
+        {
+            field->setText ("Моя мелодия", false);
+            addAndMakeVisible (*field);
+        }
+        first.setBounds (10, 10, 200, 26);
+        second.setBounds (10, 50, 200, 26);
+        setSize (220, 90);
+    }
+    ~TwoFields() override { setLookAndFeel (nullptr); }
+
+    // Whether a field's caret runs its blink timer (the framework caret's private base).
+    static bool blinking (juce::TextEditor& field)
+    {
+        std::function<juce::CaretComponent*(juce::Component&)> find = [&find] (juce::Component& c) -> juce::CaretComponent*
+        {
+            for (auto* child : c.getChildren())
+            {
+                if (auto* caret = dynamic_cast<juce::CaretComponent*> (child))
+                    return caret;
+                if (auto* inner = find (*child))
+                    return inner;
+            }
+            return nullptr;
+        };
+        auto* caret = find (field);
+        return caret != nullptr && ((juce::Timer*) caret)->isTimerRunning();
+    }
+
+    TNLookAndFeel lookAndFeel;
+    juce::TextEditor first, second;
+};
+} // namespace
+
+TEST (Caret, RestsInFieldsWithoutTheFocus)
+{
+    TwoFields fields;
+    fields.first.setCaretPosition (2);
+    fields.second.setCaretPosition (4);
+    EXPECT_FALSE (TwoFields::blinking (fields.first)) << "no field has the focus yet";
+    EXPECT_FALSE (TwoFields::blinking (fields.second));
+}
+
+TEST (Caret, FollowsTheFocusInAWindow)
+{
+    if (!testsupport::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    testsupport::DisplayLock lock;
+    TwoFields fields;
+    fields.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    fields.setVisible (true);
+    fields.getPeer()->toFront (true);
+    testsupport::runMessageLoop (300);
+
+    fields.first.grabKeyboardFocus();
+    for (int waited = 0; waited < 3000 && !fields.first.hasKeyboardFocus (false); waited += 50)
+        testsupport::runMessageLoop (50);
+    ASSERT_TRUE (fields.first.hasKeyboardFocus (false));
+    EXPECT_TRUE (TwoFields::blinking (fields.first));
+    EXPECT_FALSE (TwoFields::blinking (fields.second));
+
+    fields.second.grabKeyboardFocus();
+    testsupport::runMessageLoop (100);
+    EXPECT_FALSE (TwoFields::blinking (fields.first)) << "the field that lost the focus rests";
+    EXPECT_TRUE (TwoFields::blinking (fields.second));
+    fields.removeFromDesktop();
+}
