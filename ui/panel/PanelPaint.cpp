@@ -8,6 +8,7 @@
 #include "processor/TonvexProcessor.h"
 #include "ui/look/AboutOverlay.h"
 #include "ui/look/Drawing.h"
+#include "ui/look/FittingText.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
 #include "ui/panel/MainPanel.h"
@@ -292,9 +293,10 @@ void paintSectionHeader (PaintContext& context, juce::Rectangle<int> r, const ch
     auto text = i18n::translate (caption);
     if (s.headerStyle != 0)
         text = look::toUpperText (text);
+    // A caption longer than its room (wide capitals, long languages) gets a smaller font, then
+    // narrower glyphs, and never runs under the controls of its caption row.
     const int width = xLimit > x ? xLimit - x - 10 : 300;
-    g.setFont (font);
-    g.drawFittedText (text, x, r.getY() + 10, width, 22, juce::Justification::centredLeft, 1, 0.7f);
+    look::drawFittingText (g, text, { x, r.getY() + 10, width, 22 }, juce::Justification::centredLeft, font, 1, 0.7f);
 
     if (foldBit != 0 && !folded && r.getHeight() >= 51 && (s.headerStyle == 2 || s.headerStyle == 4))
     {
@@ -392,7 +394,7 @@ void MainPanel::paint (juce::Graphics& g)
     if (processor.page <= 1)
         paintLegend (g, separator);
 
-    paintSectionHeader (context, chainArea, "Цепочка", 0, 0);
+    paintSectionHeader (context, chainArea, "Цепочка", 0, undoButton.getX());
     g.setColour (c.textDim);
     g.setFont (look::skinFont (12.0f, false));
     const int sectionsLeft = redoButton.getRight() + 6;
@@ -400,7 +402,7 @@ void MainPanel::paint (juce::Graphics& g)
                       redoButton.getHeight(), juce::Justification::centredRight, 1, 0.7f);
     paintPresetStrip (g);
 
-    paintSectionHeader (context, soundArea, standalone ? "Звук" : "Исполнение", 1, 0);
+    paintSectionHeader (context, soundArea, standalone ? "Звук" : "Исполнение", 1, standalone ? instrumentButton.getX() : 0);
     if (standalone)
         paintSectionHeader (context, drumsArea, "Ударные", 2, drumsOnToggle.getX());
     paintSectionHeader (context, melodyArea, "Авто-мелодия", 4, autoMelodyToggle.getX());

@@ -6,6 +6,7 @@
 
 #include "i18n/Translate.h"
 #include "ui/chain/ChainMenus.h"
+#include "ui/look/Drawing.h"
 #include "ui/look/FittingText.h"
 #include "ui/look/Skin.h"
 
@@ -249,6 +250,95 @@ TEST_P (PanelInEveryLanguage, EveryTextFitsItsBoxAndNoneIsMisdecoded)
         report += "\n  " + line;
     EXPECT_TRUE (problems.empty()) << languageName (language) << ":" << report;
 }
+
+// Every card's heading keeps to the room its caption row leaves it: in the skins that set headings
+// in spaced capitals and in the long languages it gets smaller rather than run under the undo and
+// redo buttons, the instrument button or the switches that follow it.
+class CardHeadings : public ::testing::TestWithParam<int>
+{
+protected:
+    testsupport::SkinGuard skins;
+    testsupport::LanguageGuard languages;
+};
+
+TEST_P (CardHeadings, EndBeforeTheControlsOfTheirCaptionRow)
+{
+    using Build = testsupport::ProcessorFixture::Build;
+    const int language = GetParam();
+    // One skin of each heading style: plain, handwritten, spaced capitals, capitals with an
+    // underline, a caption bar, italics.
+    constexpr int graphite = 0, notebook = 1, crimson = 3, oldSchool = 8, universal = 9, metalic = 10;
+    std::set<std::string> problems;
+    for (auto build : { Build::application, Build::plugin })
+        for (int skin : { graphite, notebook, crimson, oldSchool, universal, metalic })
+        {
+            look::saveSkinIndex (skin);
+            prefs::setAndSave ("language", language);
+            prefs::setAndSave ("advanced", true);
+            prefs::setAndSave ("folded", 0);
+            prefs::setAndSave ("guideSeen", true);
+            EditorFixture f (build);
+            auto& panel = *f.editor->getPanel();
+            hideOverlays (panel);
+            const bool capitals = look::currentSkin.headerStyle != 0;
+            const auto where = testsupport::buildName (build) + std::string (" ") + testsupport::skinTestName (skin) + " ";
+
+            look::TextWatch watch;
+            const auto image = testsupport::paintToImage (panel, logicalWidth, panel.panelHeight);
+            if (build == Build::application && (language == i18n::russian || language == i18n::english || language == i18n::german || language == i18n::japanese))
+                testsupport::savePng (image.getClippedImage ({ 0, 470, 420, 60 }), "chain-heading-" + languageName (language) + "-" + testsupport::skinTestName (skin));
+
+            struct Heading
+            {
+                const char* caption;
+                juce::Rectangle<int> card;
+            };
+            std::vector<Heading> headings { { "Цепочка", panel.chainArea }, { "Авто-мелодия", panel.melodyArea }, { "Игра с клавиатуры", panel.keyboardArea } };
+            if (panel.standalone)
+            {
+                headings.push_back ({ "Звук", panel.soundArea });
+                headings.push_back ({ "Ударные", panel.drumsArea });
+            }
+            else
+                headings.push_back ({ "Исполнение", panel.soundArea });
+
+            for (const auto& heading : headings)
+            {
+                auto text = i18n::translate (heading.caption);
+                if (capitals)
+                    text = look::toUpperText (text);
+                const look::DrawnText* drawn = nullptr;
+                for (const auto& t : watch.texts)
+                    if (t.text == text && t.box.getY() == heading.card.getY() + 10)
+                        drawn = &t;
+                const auto name = where + "\"" + text.toStdString() + "\"";
+                if (drawn == nullptr)
+                {
+                    problems.insert (name + " is not drawn as a fitted heading");
+                    continue;
+                }
+                if (!drawn->fits)
+                    problems.insert (name + " does not fit " + drawn->box.toString().toStdString());
+                // The controls of the caption row: those centred beside the heading (the captions
+                // of the next row may touch its box from below).
+                const auto inRow = [&drawn] (juce::Rectangle<int> b)
+                { return b.getCentreY() >= drawn->box.getY() && b.getCentreY() < drawn->box.getBottom(); };
+                for (auto* child : panel.getChildren())
+                    if (child->isVisible() && child->getBounds() != panel.getLocalBounds() && inRow (child->getBounds()) && drawn->box.intersects (child->getBounds()))
+                        problems.insert (name + " in " + drawn->box.toString().toStdString() + " runs under " + child->getName().toStdString() + " " + child->getBounds().toString().toStdString());
+            }
+        }
+    std::string report;
+    for (const auto& line : problems)
+        report += "\n  " + line;
+    EXPECT_TRUE (problems.empty()) << languageName (language) << ":" << report;
+}
+
+INSTANTIATE_TEST_SUITE_P (Languages, CardHeadings,
+                          ::testing::Values (i18n::russian, i18n::english, i18n::spanish, i18n::german, i18n::french, i18n::italian,
+                                             i18n::japanese, i18n::chinese),
+                          [] (const auto& row)
+                          { return languageName (row.param); });
 
 // A window the user made smaller and of another shape shows the panel at a smaller scale: the
 // texts keep to their boxes there as they do at the default scale (the boxes are logical, the
