@@ -301,6 +301,8 @@ public:
         menu.window = nullptr;
         if (diagThread != nullptr)
             diagThread->stopThread (2000);
+        // A settings dialog still open at quitting watches the devices that the main window's holder owns.
+        panel::closeOpenDialogs();
         panel::setApplicationDevices (nullptr);
         mainWindow.reset();
         if (settings != nullptr)

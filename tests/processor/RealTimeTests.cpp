@@ -156,8 +156,7 @@ TEST (RealTimeTake, RecordingATakeAllocatesNothing)
     {
         const auto& writer = p.takeWriters.mixWriter;
         const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-        while (writer != nullptr && writer->framesWritten() < p.takeWriters.mixFramesWritten.load()
-               && juce::Time::getMillisecondCounter() < deadline)
+        while (writer != nullptr && writer->framesWritten() < p.takeWriters.mixFramesWritten.load() && juce::Time::getMillisecondCounter() < deadline)
             juce::Thread::sleep (2);
     };
     for (int half = 0; half < 16; ++half)
