@@ -9,28 +9,16 @@
 #
 #   bash bench/idle-application.sh [build folder, default build/release] [seconds, default 30]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/application-session.sh"
 
 dir="${1:-build/release}"
 seconds="${2:-30}"
 settle=8
 
-app=$(find "$dir" -type f -name Quellory -perm -u+x -path '*Standalone*' | head -n 1)
-[ -n "$app" ] || { echo "the application was not built in $dir"; exit 1; }
-for tool in jackd Xvfb; do
-    command -v "$tool" > /dev/null || { echo "$tool is not installed (scripts/packages.txt)"; exit 1; }
-done
-
-home=$(mktemp -d)
-jack_pid="" xvfb_pid="" app_pid=""
-finish()
-{
-    for pid in $app_pid $xvfb_pid $jack_pid; do
-        kill "$pid" 2> /dev/null || true
-    done
-    wait 2> /dev/null || true
-    rm -rf "$home"
-}
-trap finish EXIT
+find_application "$dir"
+require_tools jackd Xvfb
+make_work_folder
+home="$work"
 
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_STATE_HOME="$home/.local/state" \
     XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run"
@@ -42,23 +30,8 @@ else
     echo "no samples pack in $dir (make pack): measuring without it"
 fi
 
-# A JACK server of our own, so nothing else on the machine plays into it or is disturbed.
-export JACK_DEFAULT_SERVER="quellory-idle-$$"
-jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 512 > "$home/jackd.log" 2>&1 &
-jack_pid=$!
-
-# A display of our own: Xvfb picks a free number and writes it to us.
-exec 3> "$home/display"
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp > "$home/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 50); do
-    [ -s "$home/display" ] && break
-    sleep 0.1
-done
-[ -s "$home/display" ] || { cat "$home/xvfb.log"; echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$home/display")"
-sleep 1
+start_jack idle
+start_display
 
 QL_QUIT_AFTER=$((settle + seconds + 20)) "$app" > "$home/app.log" 2>&1 &
 app_pid=$!

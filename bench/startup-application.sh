@@ -6,43 +6,16 @@
 #
 #   bash bench/startup-application.sh [build folder, default build/release] [runs, default 5]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/application-session.sh"
 
 dir="${1:-build/release}"
 runs="${2:-5}"
 
-app=$(find "$dir" -type f -name Quellory -perm -u+x -path '*Standalone*' | head -n 1)
-[ -n "$app" ] || { echo "the application was not built in $dir"; exit 1; }
-for tool in jackd Xvfb xdotool; do
-    command -v "$tool" > /dev/null || { echo "$tool is not installed (scripts/packages.txt)"; exit 1; }
-done
-
-work=$(mktemp -d)
-jack_pid="" xvfb_pid="" app_pid=""
-finish()
-{
-    for pid in $app_pid $xvfb_pid $jack_pid; do
-        kill "$pid" 2> /dev/null || true
-    done
-    wait 2> /dev/null || true
-    rm -rf "$work"
-}
-trap finish EXIT
-
-export JACK_DEFAULT_SERVER="quellory-startup-$$"
-jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
-jack_pid=$!
-
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 50); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
-sleep 1
+find_application "$dir"
+require_tools jackd Xvfb xdotool
+make_work_folder
+start_jack startup
+start_display
 
 times=()
 for run in $(seq "$runs"); do

@@ -1,3 +1,4 @@
+#include "bench/ui/PluginEditorFixture.h"
 #include "processor/TonvexProcessor.h"
 #include "ui/editors/RhythmEditor.h"
 #include "ui/editors/StyleEditor.h"
@@ -6,14 +7,7 @@
 
 namespace
 {
-std::unique_ptr<TonvexProcessor> makePluginProcessor()
-{
-    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3;
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
-    auto p = std::make_unique<TonvexProcessor>();
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    return p;
-}
+using editorbench::makePluginProcessor;
 
 // Eight bars over the common degrees, as a song sketch holds.
 void setEightBarChain (TonvexProcessor& p)

@@ -35,6 +35,14 @@ juce::String utf8Text (const char* utf8)
 {
     return juce::String::fromUTF8 (utf8);
 }
+
+// Calls an action the panel leaves to its owner, when the owner has installed it.
+template <typename Action, typename... Args>
+void callIfSet (const Action& action, Args&&... args)
+{
+    if (action)
+        action (std::forward<Args> (args)...);
+}
 } // namespace
 
 //==============================================================================
@@ -47,18 +55,12 @@ void MainPanel::wireCommandButtons()
         fileButton.setButtonText (i18n::translate ("Файл  ▾"));
         fileButton.setTooltip (i18n::translate ("Пресеты, сохранение MIDI и настройки звука и MIDI-клавиатуры."));
         fileButton.onClick = [this]
-        {
-            if (actions.showFileMenu)
-                actions.showFileMenu (fileButton);
-        };
+        { callIfSet (actions.showFileMenu, fileButton); };
         recordButton.setButtonText (i18n::translate ("●  Запись"));
         recordButton.setTooltip (i18n::translate ("Записать исполнение в MIDI: аккорды, бас, авто-мелодию и то, что играешь ты."));
         markLook (recordButton, look::buttonProperty::record);
         recordButton.onClick = [this]
-        {
-            if (actions.toggleRecording)
-                actions.toggleRecording();
-        };
+        { callIfSet (actions.toggleRecording); };
     }
 
     playButton.setTooltip (i18n::translate ("Проиграть цепочку без запуска DAW."));
@@ -70,78 +72,48 @@ void MainPanel::wireCommandButtons()
     randomButton.setButtonText (i18n::translate ("Случайная цепочка"));
     randomButton.setTooltip (i18n::translate ("Сгенерировать случайную цепочку по правилам гармонии."));
     randomButton.onClick = [this]
-    {
-        if (actions.randomChain)
-            actions.randomChain();
-    };
+    { callIfSet (actions.randomChain); };
     clearButton.setButtonText (i18n::translate ("Очистить"));
     clearButton.setTooltip (i18n::translate ("Удалить все аккорды из цепочки."));
     markLook (clearButton, look::buttonProperty::quiet);
     clearButton.onClick = [this]
-    {
-        if (actions.clearChain)
-            actions.clearChain();
-    };
+    { callIfSet (actions.clearChain); };
 
     const auto& colours = look::SkinColours;
     moodsButton.setTooltip (i18n::translate ("Готовые цепочки по настроению и жанрам в твоей тональности, и твои пресеты (раздел User). Стрелки ‹ › — листать подряд."));
     moodsButton.setColour (juce::TextButton::buttonColourId, colours.accent.withAlpha ((juce::uint8) 0x52));
     moodsButton.setColour (juce::TextButton::textColourOffId, look::currentSkin.styleColour (7));
     moodsButton.onClick = [this]
-    {
-        if (actions.showMoodMenu)
-            actions.showMoodMenu();
-    };
+    { callIfSet (actions.showMoodMenu); };
     prevPresetButton.setButtonText (juce::String::fromUTF8 ("‹"));
     prevPresetButton.setTooltip (i18n::translate ("Предыдущая цепочка или пресет"));
     nextPresetButton.setButtonText (juce::String::fromUTF8 ("›"));
     nextPresetButton.setTooltip (i18n::translate ("Следующая цепочка или пресет"));
     prevPresetButton.onClick = [this]
-    {
-        if (actions.stepPreset)
-            actions.stepPreset (-1);
-    };
+    { callIfSet (actions.stepPreset, -1); };
     nextPresetButton.onClick = [this]
-    {
-        if (actions.stepPreset)
-            actions.stepPreset (1);
-    };
+    { callIfSet (actions.stepPreset, 1); };
     savePresetButton.setButtonText (i18n::translate ("Сохранить пресет"));
     savePresetButton.setTooltip (i18n::translate ("Сохранить изменения в открытый пресет (раздел User). Если открыт не твой пресет — сохранить как новый."));
     savePresetButton.onClick = [this]
-    {
-        if (actions.savePreset)
-            actions.savePreset();
-    };
+    { callIfSet (actions.savePreset); };
     saveAsPresetButton.setButtonText (i18n::translate ("Как новый…"));
     saveAsPresetButton.setTooltip (i18n::translate ("Сохранить всё (цепочку, звуки, стиль, ручки) как новый пресет."));
     saveAsPresetButton.onClick = [this]
-    {
-        if (actions.chooseSavePreset)
-            actions.chooseSavePreset();
-    };
+    { callIfSet (actions.chooseSavePreset); };
 
     if (standalone)
     {
         instrumentButton.setTooltip (i18n::translate ("Играть аккорды (и бас «как у аккордов») другим синтезатором: Serum, Vital, Kontakt и любым AU / VST3-инструментом на этом компьютере. Мелодия и ударные остаются встроенными."));
         instrumentButton.onClick = [this]
-        {
-            if (actions.showHostMenu)
-                actions.showHostMenu();
-        };
+        { callIfSet (actions.showHostMenu); };
         hostWindowButton.setButtonText (i18n::translate ("Окно"));
         hostWindowButton.setTooltip (i18n::translate ("Открыть окно синтезатора: выбрать в нём пресет, покрутить ручки."));
         hostWindowButton.onClick = [this]
-        {
-            if (actions.openHostWindow)
-                actions.openHostWindow();
-        };
+        { callIfSet (actions.openHostWindow); };
         settingsButton.setTooltip (i18n::translate ("Настройки звука и MIDI (Ctrl+,)"));
         settingsButton.onClick = [this]
-        {
-            if (actions.handleFileMenu)
-                actions.handleFileMenu (6);
-        };
+        { callIfSet (actions.handleFileMenu, 6); };
     }
 
     sizeButton.setTooltip (i18n::translate ("Размер окна плагина"));
@@ -155,10 +127,7 @@ void MainPanel::wireCommandButtons()
     { showHelpMenu(); };
     midiOutButton.setButtonText (i18n::translate ("MIDI-выход") + utf8Text ("  ▾"));
     midiOutButton.onClick = [this]
-    {
-        if (actions.showMidiOutMenu)
-            actions.showMidiOutMenu (midiOutButton);
-    };
+    { callIfSet (actions.showMidiOutMenu, midiOutButton); };
 
     undoButton.setButtonText (juce::String::fromUTF8 ("↺"));
     undoButton.setTooltip (i18n::translate ("Отменить (Ctrl+Z)"));
@@ -221,17 +190,11 @@ void MainPanel::wireCommandButtons()
                             });
     };
     saveScoreButton.onClick = [this]
-    {
-        if (actions.showScoreExportMenu)
-            actions.showScoreExportMenu (saveScoreButton);
-    };
+    { callIfSet (actions.showScoreExportMenu, saveScoreButton); };
     scoreModeButton.setName ("scoreView");
     scoreModeButton.setTooltip (i18n::translate ("Как показать ноты: для фортепиано, табулатурой для гитары или гитарной аранжировкой «фингерстайл»"));
     scoreModeButton.onClick = [this]
-    {
-        if (actions.showScoreLayoutMenu)
-            actions.showScoreLayoutMenu (scoreModeButton);
-    };
+    { callIfSet (actions.showScoreLayoutMenu, scoreModeButton); };
     updateViewModeButton();
     updateScoreModeButton();
 
@@ -630,8 +593,7 @@ void MainPanel::clickPlay()
 {
     if (actions.isRecording && actions.isRecording())
     {
-        if (actions.toggleRecording)
-            actions.toggleRecording();
+        callIfSet (actions.toggleRecording);
         return;
     }
     processor.ownPlaying.store (!processor.ownPlaying.load());

@@ -27,6 +27,13 @@ constexpr int soundBit = 1, drumsBit = 2, melodyBit = 4, keyboardBit = 8;
 constexpr int leftColumn = 1182, rightColumnX = 1424, columnWidth = 226;
 constexpr int comboHeight = 28, sliderHeight = 26;
 
+// One row of a card: a control of the same height in each column, their tops at y.
+void placeRow (int y, int height, juce::Component& left, juce::Component& right)
+{
+    left.setBounds (leftColumn, y, columnWidth, height);
+    right.setBounds (rightColumnX, y, columnWidth, height);
+}
+
 // Changes a visibility only when it differs, so nothing repaints for nothing.
 void showIf (juce::Component& c, bool shown)
 {
@@ -296,10 +303,8 @@ void MainPanel::layoutSoundCard (int extra)
     {
         bassStyleBox.setBounds (leftColumn, y0 + 58, columnWidth, comboHeight);
         chordVolumeSlider.setBounds (rightColumnX, y0 + 58, columnWidth, sliderHeight);
-        bassVolumeSlider.setBounds (leftColumn, y0 + 114, columnWidth, sliderHeight);
-        swingSlider.setBounds (rightColumnX, y0 + 114, columnWidth, sliderHeight);
-        humanizeSlider.setBounds (leftColumn, y0 + 170, columnWidth, sliderHeight);
-        humanizeVelSlider.setBounds (rightColumnX, y0 + 170, columnWidth, sliderHeight);
+        placeRow (y0 + 114, sliderHeight, bassVolumeSlider, swingSlider);
+        placeRow (y0 + 170, sliderHeight, humanizeSlider, humanizeVelSlider);
         return;
     }
 
@@ -308,16 +313,11 @@ void MainPanel::layoutSoundCard (int extra)
     const int right = processor.hostSlot.isLoaded() ? hostWindowButton.getX() - 6 : soundArea.getRight() - 16;
     instrumentButton.setBounds (right - 290, soundArea.getY() + 8, 290, 24);
 
-    chordSoundBox.setBounds (leftColumn, y0 + 58, columnWidth, comboHeight);
-    melodySoundBox.setBounds (rightColumnX, y0 + 58, columnWidth, comboHeight);
-    bassSoundBox.setBounds (leftColumn, y0 + 112, columnWidth, comboHeight);
-    bassStyleBox.setBounds (rightColumnX, y0 + 112, columnWidth, comboHeight);
-    chordVolumeSlider.setBounds (leftColumn, y0 + 164, columnWidth, sliderHeight);
-    bassVolumeSlider.setBounds (rightColumnX, y0 + 164, columnWidth, sliderHeight);
-    melodyVolumeSlider.setBounds (leftColumn, y0 + 214, columnWidth, sliderHeight);
-    reverbSlider.setBounds (rightColumnX, y0 + 214, columnWidth, sliderHeight);
-    swingSlider.setBounds (leftColumn, y0 + 264, columnWidth, sliderHeight);
-    humanizeSlider.setBounds (rightColumnX, y0 + 264, columnWidth, sliderHeight);
+    placeRow (y0 + 58, comboHeight, chordSoundBox, melodySoundBox);
+    placeRow (y0 + 112, comboHeight, bassSoundBox, bassStyleBox);
+    placeRow (y0 + 164, sliderHeight, chordVolumeSlider, bassVolumeSlider);
+    placeRow (y0 + 214, sliderHeight, melodyVolumeSlider, reverbSlider);
+    placeRow (y0 + 264, sliderHeight, swingSlider, humanizeSlider);
     humanizeVelSlider.setBounds (leftColumn, y0 + 314, columnWidth, sliderHeight);
 }
 
@@ -327,10 +327,8 @@ void MainPanel::layoutDrumsCard (int extra)
         return;
     drumsOnToggle.setBounds (drumsArea.getX() + 150, drumsArea.getY() + 7, 220, 26);
     const int y1 = drumsArea.getY() + extra;
-    drumKitBox.setBounds (leftColumn, y1 + 58, columnWidth, comboHeight);
-    drumStyleBox.setBounds (rightColumnX, y1 + 58, columnWidth, comboHeight);
-    drumComplexitySlider.setBounds (leftColumn, y1 + 108, columnWidth, sliderHeight);
-    drumVolumeSlider.setBounds (rightColumnX, y1 + 108, columnWidth, sliderHeight);
+    placeRow (y1 + 58, comboHeight, drumKitBox, drumStyleBox);
+    placeRow (y1 + 108, sliderHeight, drumComplexitySlider, drumVolumeSlider);
 }
 
 void MainPanel::layoutMelodyCard (int extra)
@@ -339,15 +337,13 @@ void MainPanel::layoutMelodyCard (int extra)
     const int y2 = melodyArea.getY() + extra;
     if (!advanced)
     {
-        melIntensitySlider.setBounds (leftColumn, y2 + 58, columnWidth, sliderHeight);
-        melComplexitySlider.setBounds (rightColumnX, y2 + 58, columnWidth, sliderHeight);
+        placeRow (y2 + 58, sliderHeight, melIntensitySlider, melComplexitySlider);
         newMelodyButton.setBounds (leftColumn, y2 + 98, columnWidth, 30);
         return;
     }
     melRhythmBox.setBounds (leftColumn, y2 + 58, columnWidth, comboHeight);
     newMelodyButton.setBounds (rightColumnX, y2 + 57, columnWidth, 30);
-    melIntensitySlider.setBounds (leftColumn, y2 + 108, columnWidth, sliderHeight);
-    melComplexitySlider.setBounds (rightColumnX, y2 + 108, columnWidth, sliderHeight);
+    placeRow (y2 + 108, sliderHeight, melIntensitySlider, melComplexitySlider);
     // The bar locks make room for the recording switch where the plug-in shows it.
     const bool recordShown = !standalone && (folded & melodyBit) == 0 && switchedOn (processor.param.autoMelody);
     barLocks.setBounds (leftColumn, y2 + 148, recordShown ? 252 : 468, 28);

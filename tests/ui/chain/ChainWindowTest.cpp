@@ -1,5 +1,6 @@
 #include "tests/support/DisplayLock.h"
 #include "tests/support/ProcessorFixture.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/Snapshot.h"
 #include "tests/ui/look/LookTestSupport.h"
 #include "ui/chain/ProgressionView.h"
@@ -10,9 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include <cstdlib>
-#include <unistd.h>
 
 using testsupport::degreeSlot;
 
@@ -38,47 +36,24 @@ struct ChainWindow : juce::Component, juce::DragAndDropContainer
     static constexpr int tooltipDelayMs = 200;
 };
 
-bool xdotool (const juce::String& arguments)
-{
-    return std::system (("xdotool " + arguments + " >/dev/null 2>&1").toRawUTF8()) == 0;
-}
-
 class ChainInAWindow : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!testsupport::hasDisplay())
-            GTEST_SKIP() << "needs a display";
-        if (!xdotool ("version"))
-            GTEST_SKIP() << "needs xdotool";
+        if (const char* missing = testsupport::missingForRealInput())
+            GTEST_SKIP() << missing;
         displayLock = std::make_unique<testsupport::DisplayLock>();
         fixture.chain ({ degreeSlot (0), degreeSlot (3), degreeSlot (4), degreeSlot (5) });
         window = std::make_unique<ChainWindow> (fixture.processor());
-        const int slot = (int) (getpid() % 6);
-        window->setTopLeftPosition (20 + (slot % 3) * 620, 20 + (slot / 3) * 600);
-        window->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-        window->setVisible (true);
-        window->toFront (true);
-        testsupport::runMessageLoop (300);
+        testsupport::showAsWindow (*window, testsupport::windowPlaceOfThisProcess (600));
     }
 
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        if (window != nullptr)
-            window->removeFromDesktop();
-        window.reset();
-        testsupport::runMessageLoop (50);
+        testsupport::closeWindow (window);
         displayLock.reset();
-    }
-
-    juce::String focusWindow() const
-    {
-        auto* peer = window->getPeer();
-        if (peer == nullptr)
-            return {};
-        return "windowfocus " + juce::String ((juce::int64) (juce::pointer_sized_uint) peer->getNativeHandle()) + " ";
     }
 
     // The centre of a slot, in screen pixels.
@@ -89,19 +64,14 @@ protected:
         return view.localPointToGlobal (r.getCentre().toInt());
     }
 
-    // On a busy machine an event may take longer than the pause to arrive: with `arrived`, the
-    // test waits for its effect, up to three seconds more, before checking it.
     void run (const juce::String& commands, int settleMs = 400, const std::function<bool()>& arrived = {})
     {
-        xdotool (focusWindow() + commands);
-        testsupport::runMessageLoop (settleMs);
-        for (int waited = 0; arrived && waited < 3000 && !arrived(); waited += 50)
-            testsupport::runMessageLoop (50);
+        testsupport::sendToWindow (*window, commands, settleMs, arrived);
     }
 
     int chainLength() { return fixture.chainCopy().count; }
 
-    static juce::String at (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); }
+    static juce::String at (juce::Point<int> p) { return testsupport::xdotoolPoint (p); }
 
     testsupport::ProcessorFixture fixture;
     std::unique_ptr<ChainWindow> window;

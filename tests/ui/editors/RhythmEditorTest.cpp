@@ -7,6 +7,7 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/DisplayLock.h"
 #include "tests/support/ProcessorFixture.h"
+#include "tests/support/RealInput.h"
 #include "tests/ui/editors/EditorTestSupport.h"
 #include "ui/editors/UserFiles.h"
 #include "ui/look/Skin.h"
@@ -382,8 +383,8 @@ INSTANTIATE_TEST_SUITE_P (
 
 TEST (RhythmEditor, RealKeysInAWindow)
 {
-    if (!hasDisplay() || juce::File ("/usr/bin/xdotool").existsAsFile() == false)
-        GTEST_SKIP() << "needs a display and xdotool";
+    if (const char* missing = missingForRealInput())
+        GTEST_SKIP() << missing;
     DisplayLock lock;
     ProcessorFixture f;
     chords::RhythmEditor editor (f.processor());

@@ -5,13 +5,12 @@
 #include "ui/look/TNLookAndFeel.h"
 
 #include "tests/support/DisplayLock.h"
+#include "tests/support/RealInput.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <unistd.h>
-
 using namespace look;
+using testsupport::xdotool;
 
 namespace
 {
@@ -52,37 +51,21 @@ struct PickerWindow : juce::Component
     SearchableCombo sounds, styles;
 };
 
-bool xdotool (const juce::String& arguments)
-{
-    return std::system (("xdotool " + arguments + " >/dev/null 2>&1").toRawUTF8()) == 0;
-}
-
 class PickerInAWindow : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!testsupport::hasDisplay())
-            GTEST_SKIP() << "needs a display";
-        if (!xdotool ("version"))
-            GTEST_SKIP() << "needs xdotool";
+        if (const char* missing = testsupport::missingForRealInput())
+            GTEST_SKIP() << missing;
         displayLock = std::make_unique<testsupport::DisplayLock>();
         window = std::make_unique<PickerWindow>();
-        // Window tests of other processes may share the display: each process takes its own place.
-        const int slot = (int) (getpid() % 6);
-        window->setTopLeftPosition (20 + (slot % 3) * 620, 20 + (slot / 3) * 600);
-        window->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-        window->setVisible (true);
-        window->toFront (true);
-        testsupport::runMessageLoop (300);
+        testsupport::showAsWindow (*window, testsupport::windowPlaceOfThisProcess (600));
     }
 
     void TearDown() override
     {
-        if (window != nullptr)
-            window->removeFromDesktop();
-        window.reset();
-        testsupport::runMessageLoop (50);
+        testsupport::closeWindow (window);
         displayLock.reset();
     }
 
@@ -91,16 +74,7 @@ protected:
         const auto p = c.localPointToGlobal (juce::Point<int> (x, y));
         // Other tests share the display: the window takes the input focus first, or the call-out box,
         // which closes itself in a process without a focused window, would not stay open.
-        xdotool (focusWindow() + "mousemove " + juce::String (p.x) + " " + juce::String (p.y) + " click 1");
-        testsupport::runMessageLoop (400);
-    }
-
-    juce::String focusWindow() const
-    {
-        auto* peer = window->getPeer();
-        if (peer == nullptr)
-            return {};
-        return "windowfocus " + juce::String ((juce::int64) (juce::pointer_sized_uint) peer->getNativeHandle()) + " ";
+        testsupport::sendToWindow (*window, "mousemove " + testsupport::xdotoolPoint (p) + " click 1");
     }
 
     // On a busy machine the box may need longer than one click's pause to open or close: wait for

@@ -1,4 +1,5 @@
 #include "tests/support/DisplayLock.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/Snapshot.h"
 #include "tests/ui/palettes/PaletteTestSupport.h"
 #include "tests/ui/look/LookTestSupport.h"
@@ -8,10 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <unistd.h>
-
 using namespace palettetest;
+using testsupport::xdotool;
 
 namespace
 {
@@ -53,47 +52,27 @@ struct Harness : juce::Component, juce::DragAndDropContainer
     DropTarget target;
 };
 
-bool xdotool (const juce::String& arguments) { return std::system (("xdotool " + arguments + " >/dev/null 2>&1").toRawUTF8()) == 0; }
-
 class PaletteInAWindow : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!testsupport::hasDisplay())
-            GTEST_SKIP() << "needs a display";
-        if (!xdotool ("version"))
-            GTEST_SKIP() << "needs xdotool";
+        if (const char* missing = testsupport::missingForRealInput())
+            GTEST_SKIP() << missing;
         displayLock = std::make_unique<testsupport::DisplayLock>();
         harness = std::make_unique<Harness> (f.processor());
-        const int slot = (int) (getpid() % 6);
-        harness->setTopLeftPosition (20 + (slot % 3) * 620, 20 + (slot / 3) * 500);
-        harness->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-        harness->setVisible (true);
-        harness->toFront (true);
-        testsupport::runMessageLoop (300);
+        testsupport::showAsWindow (*harness, testsupport::windowPlaceOfThisProcess (500));
     }
 
     void TearDown() override
     {
-        if (harness != nullptr)
-            harness->removeFromDesktop();
-        harness.reset();
-        testsupport::runMessageLoop (50);
+        testsupport::closeWindow (harness);
         displayLock.reset();
     }
 
-    juce::String screen (juce::Point<int> local) const
-    {
-        const auto p = harness->localPointToGlobal (local);
-        return juce::String (p.x) + " " + juce::String (p.y);
-    }
+    juce::String screen (juce::Point<int> local) const { return testsupport::xdotoolPoint (harness->localPointToGlobal (local)); }
 
-    juce::String focus() const
-    {
-        auto* peer = harness->getPeer();
-        return peer == nullptr ? juce::String() : "windowfocus " + juce::String ((juce::int64) (juce::pointer_sized_uint) peer->getNativeHandle()) + " ";
-    }
+    juce::String focus() const { return testsupport::focusCommand (*harness); }
 
     testsupport::ProcessorFixture f;
     std::unique_ptr<Harness> harness;

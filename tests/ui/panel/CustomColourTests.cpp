@@ -1,4 +1,5 @@
 #include "tests/support/DisplayLock.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/Snapshot.h"
 #include "tests/ui/look/LookTestSupport.h"
 #include "tests/ui/panel/PanelTestSupport.h"
@@ -113,24 +114,14 @@ juce::Component* colourFieldIn (juce::ColourSelector& selector)
     return largest;
 }
 
-bool xdotool (const juce::String& arguments)
-{
-    return std::system (("xdotool " + arguments + " >/dev/null 2>&1").toRawUTF8()) == 0;
-}
-
 TEST (CustomColourEditing, ASingleClickInTheColourFieldPicksTheColourInAWindow)
 {
-    if (!testsupport::hasDisplay())
-        GTEST_SKIP() << "needs an X display";
-    if (!xdotool ("version"))
-        GTEST_SKIP() << "needs xdotool";
+    if (const char* missing = testsupport::missingForRealInput())
+        GTEST_SKIP() << missing;
     look::saveSkinIndex (look::customSkinIndex);
     prefs::setAndSave ("guideSeen", true);
     testsupport::EditorFixture f;
-    f.editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-    f.editor->setVisible (true);
-    f.editor->toFront (true);
-    pumpMessages (300);
+    testsupport::showAsWindow (*f.editor, f.editor->getPosition());
 
     f.editor->editCustomColour (2, f.editor->getScreenBounds().withSize (200, 24).translated (100, 100));
     pumpMessages (300);
@@ -144,7 +135,7 @@ TEST (CustomColourEditing, ASingleClickInTheColourFieldPicksTheColourInAWindow)
 
     // A press and a release on one spot, three quarters across and a quarter down the field.
     const auto spot = field->localPointToGlobal (juce::Point<int> (field->getWidth() * 3 / 4, field->getHeight() / 4));
-    ASSERT_TRUE (xdotool ("mousemove " + juce::String (spot.x) + " " + juce::String (spot.y) + " click 1"));
+    ASSERT_TRUE (testsupport::xdotool ("mousemove " + testsupport::xdotoolPoint (spot) + " click 1"));
     testsupport::runMessageLoopUntil ([&]
                                       { return look::customSkinColours()[2] != before; });
     const auto picked = look::customSkinColours()[2];
@@ -181,9 +172,12 @@ TEST (CustomColourEditing, TheCustomSkinIsReappliedInAWindowAfterTheDragStops)
     ASSERT_NE (box, nullptr);
     juce::Component::SafePointer<MainPanel> before (f.editor->getPanel());
 
+    const auto changed = juce::Time::getMillisecondCounterHiRes();
     selectorIn (*box)->setCurrentColour (juce::Colour (0xff336699), juce::sendNotification);
     pumpMessages (200);
-    EXPECT_NE (before.getComponent(), nullptr) << "not yet";
+    // Only while the pause since the change is surely running: a loaded machine may overrun it.
+    if (juce::Time::getMillisecondCounterHiRes() - changed < 350.0)
+        EXPECT_NE (before.getComponent(), nullptr) << "not yet";
     pumpMessages (450);
     EXPECT_EQ (before.getComponent(), nullptr) << "rebuilt in the new colour";
     EXPECT_EQ (look::SkinColours.panel, juce::Colour (0xff336699));

@@ -19,43 +19,13 @@ using namespace panel;
 using chords::MenuEntry;
 using testsupport::EditorFixture;
 using testsupport::ProcessorFixture;
+using testsupport::menuPicture;
 using testsupport::utf8;
+using testsupport::utf8Lines;
 
 namespace
 {
 using Build = ProcessorFixture::Build;
-
-// The menu as lines: "id text", "# header", "--", "> sub-menu" with its items indented, "[x]" for a
-// tick, "(off)" for greyed items and "{keys}" for a shortcut label.
-std::vector<juce::String> picture (const MenuModel& menu, const juce::String& indent = {})
-{
-    std::vector<juce::String> lines;
-    for (const auto& e : menu)
-    {
-        switch (e.kind)
-        {
-            case MenuEntry::Kind::header: lines.push_back (indent + "# " + e.text); break;
-            case MenuEntry::Kind::separator: lines.push_back (indent + "--"); break;
-            case MenuEntry::Kind::submenu:
-                lines.push_back (indent + "> " + e.text + (e.ticked ? " [x]" : ""));
-                for (const auto& line : picture (e.children, indent + "  "))
-                    lines.push_back (line);
-                break;
-            case MenuEntry::Kind::item:
-                lines.push_back (indent + juce::String (e.id) + " " + e.text + (e.ticked ? " [x]" : "") + (e.enabled ? "" : " (off)") + (e.shortcut.isNotEmpty() ? " {" + e.shortcut + "}" : ""));
-                break;
-        }
-    }
-    return lines;
-}
-
-std::vector<juce::String> lines (std::initializer_list<const char*> utf8Lines)
-{
-    std::vector<juce::String> out;
-    for (const char* l : utf8Lines)
-        out.push_back (utf8 (l));
-    return out;
-}
 
 const MenuEntry* submenuNamed (const MenuModel& model, const char* utf8Text)
 {
@@ -63,12 +33,7 @@ const MenuEntry* submenuNamed (const MenuModel& model, const char* utf8Text)
     return e != nullptr && e->kind == MenuEntry::Kind::submenu ? e : nullptr;
 }
 
-class RussianFileMenu : public ::testing::Test
-{
-protected:
-    void SetUp() override { i18n::uiLanguage.store (i18n::russian); }
-    testsupport::LanguageGuard language;
-};
+using RussianFileMenu = testsupport::InRussian;
 
 float plainOf (TonvexProcessor& p, const char* id)
 {
@@ -95,22 +60,22 @@ TEST_F (RussianFileMenu, IdleApplicationMenuWithoutPresets)
     s.midiOutOn = true;
     s.midiOut.application = true;
     const auto menu = fileMenu (s);
-    const auto expected = lines ({ "> Пресеты",
-                                   "  -1 Пресетов пока нет (off)",
-                                   "1 Открыть пресет… {Ctrl+O}",
-                                   "2 Сохранить пресет… {Ctrl+S}",
-                                   "3 Показать папку пресетов",
-                                   "--",
-                                   "4 Сохранить цепочку как MIDI… {Ctrl+E}",
-                                   "7 Записать исполнение {Ctrl+R}",
-                                   "8 Сохранить запись как аудио (WAV)… (off)",
-                                   "5 Сохранить запись как MIDI… (off)",
-                                   "--",
-                                   "> MIDI-выход [x]" });
-    const auto shown = picture (menu);
+    const auto expected = utf8Lines ({ "> Пресеты",
+                                       "  -1 Пресетов пока нет (off)",
+                                       "1 Открыть пресет… {Ctrl+O}",
+                                       "2 Сохранить пресет… {Ctrl+S}",
+                                       "3 Показать папку пресетов",
+                                       "--",
+                                       "4 Сохранить цепочку как MIDI… {Ctrl+E}",
+                                       "7 Записать исполнение {Ctrl+R}",
+                                       "8 Сохранить запись как аудио (WAV)… (off)",
+                                       "5 Сохранить запись как MIDI… (off)",
+                                       "--",
+                                       "> MIDI-выход [x]" });
+    const auto shown = menuPicture (menu);
     ASSERT_GE (shown.size(), expected.size());
     EXPECT_EQ (std::vector<juce::String> (shown.begin(), shown.begin() + (long) expected.size()), expected);
-    const auto tail = lines ({ "--", "6 Настройки звука и MIDI… {Ctrl+,}", "9 Что со звуком?" });
+    const auto tail = utf8Lines ({ "--", "6 Настройки звука и MIDI… {Ctrl+,}", "9 Что со звуком?" });
     EXPECT_EQ (std::vector<juce::String> (shown.end() - 3, shown.end()), tail);
 }
 
@@ -121,21 +86,21 @@ TEST_F (RussianFileMenu, WhileRecordingTheRecordItemStopsAndNothingCanBeSaved)
     s.recording = true;
     s.takeAudioSaveable = true; // the last take's, but a take runs now
     s.takeMidiSaveable = true;
-    const auto shown = picture (fileMenu (s));
-    const auto expected = lines ({ "> Пресеты",
-                                   "  1000 A",
-                                   "  1001 Vocal 2",
-                                   "1 Открыть пресет… {Ctrl+O}",
-                                   "2 Сохранить пресет… {Ctrl+S}",
-                                   "3 Показать папку пресетов",
-                                   "--",
-                                   "4 Сохранить цепочку как MIDI… {Ctrl+E}",
-                                   "7 Остановить запись {Ctrl+R}",
-                                   "8 Сохранить запись как аудио (WAV)… (off)",
-                                   "5 Сохранить запись как MIDI… (off)",
-                                   "--",
-                                   "6 Настройки звука и MIDI… (off) {Ctrl+,}",
-                                   "9 Что со звуком? (off)" });
+    const auto shown = menuPicture (fileMenu (s));
+    const auto expected = utf8Lines ({ "> Пресеты",
+                                       "  1000 A",
+                                       "  1001 Vocal 2",
+                                       "1 Открыть пресет… {Ctrl+O}",
+                                       "2 Сохранить пресет… {Ctrl+S}",
+                                       "3 Показать папку пресетов",
+                                       "--",
+                                       "4 Сохранить цепочку как MIDI… {Ctrl+E}",
+                                       "7 Остановить запись {Ctrl+R}",
+                                       "8 Сохранить запись как аудио (WAV)… (off)",
+                                       "5 Сохранить запись как MIDI… (off)",
+                                       "--",
+                                       "6 Настройки звука и MIDI… (off) {Ctrl+,}",
+                                       "9 Что со звуком? (off)" });
     EXPECT_EQ (shown, expected) << "the plug-in has no MIDI output submenu and no audio settings";
 }
 
@@ -156,22 +121,22 @@ TEST_F (RussianFileMenu, MidiOutputMenuWithoutDevices)
     s.mode = 2;
     s.partOn = { true, false, true, true };
     s.channel = { 1, 2, 3, 10 };
-    const auto shown = picture (midiOutMenu (s));
-    auto expected = lines ({ "900 Выкл", "901 MIDI и звук", "902 Только MIDI (без своего звука) [x]", "--", "# Что отправлять",
-                             "910 Аккорды [x]", "911 Бас", "912 Мелодия [x]", "913 Ударные [x]", "--" });
+    const auto shown = menuPicture (midiOutMenu (s));
+    auto expected = utf8Lines ({ "900 Выкл", "901 MIDI и звук", "902 Только MIDI (без своего звука) [x]", "--", "# Что отправлять",
+                                 "910 Аккорды [x]", "911 Бас", "912 Мелодия [x]", "913 Ударные [x]", "--" });
     ASSERT_GT (shown.size(), expected.size());
     EXPECT_EQ (std::vector<juce::String> (shown.begin(), shown.begin() + (long) expected.size()), expected);
 
     const auto menu = midiOutMenu (s);
     const auto* bassChannels = submenuNamed (menu, "Канал: Бас  (2)");
     ASSERT_NE (bassChannels, nullptr);
-    EXPECT_EQ (picture (bassChannels->children)[1], "937 2 [x]");
+    EXPECT_EQ (menuPicture (bassChannels->children)[1], "937 2 [x]");
     EXPECT_EQ (bassChannels->children.size(), 16u);
 
     const auto* drumsDevice = submenuNamed (menu, "Устройство: Ударные");
     ASSERT_NE (drumsDevice, nullptr);
-    EXPECT_EQ (picture (drumsDevice->children), lines ({ "550 Не отправлять [x]", "-1 Нет MIDI-устройств (off)" }));
-    EXPECT_EQ (picture (menu).back(), "10 " + utf8 ("Как это подключить?"));
+    EXPECT_EQ (menuPicture (drumsDevice->children), utf8Lines ({ "550 Не отправлять [x]", "-1 Нет MIDI-устройств (off)" }));
+    EXPECT_EQ (menuPicture (menu).back(), "10 " + utf8 ("Как это подключить?"));
 }
 
 TEST_F (RussianFileMenu, MidiOutputMenuOffersFortyEightDevicesAndTicksTheOpenOne)
@@ -185,9 +150,9 @@ TEST_F (RussianFileMenu, MidiOutputMenuOffersFortyEightDevicesAndTicksTheOpenOne
     const auto* bass = submenuNamed (menu, "Устройство: Бас");
     ASSERT_NE (bass, nullptr);
     ASSERT_EQ (bass->children.size(), 49u) << "no device, then 48 of the 50";
-    EXPECT_EQ (picture (bass->children)[0], utf8 ("450 Не отправлять"));
-    EXPECT_EQ (picture (bass->children)[3], "453 Synth 3 [x]");
-    EXPECT_EQ (picture (bass->children).back(), "498 Synth 48");
+    EXPECT_EQ (menuPicture (bass->children)[0], utf8 ("450 Не отправлять"));
+    EXPECT_EQ (menuPicture (bass->children)[3], "453 Synth 3 [x]");
+    EXPECT_EQ (menuPicture (bass->children).back(), "498 Synth 48");
 }
 
 TEST_F (RussianFileMenu, PluginMidiOutputMenuStartsWithWhatToSendAndHasNoDevices)
@@ -195,7 +160,7 @@ TEST_F (RussianFileMenu, PluginMidiOutputMenuStartsWithWhatToSendAndHasNoDevices
     MidiOutState s;
     s.devices.add ({ "Synth", "id" });
     const auto menu = midiOutMenu (s);
-    EXPECT_EQ (picture (menu).front(), utf8 ("# Что отправлять"));
+    EXPECT_EQ (menuPicture (menu).front(), utf8 ("# Что отправлять"));
     EXPECT_EQ (chords::findMenuItem (menu, midiModeItem), nullptr);
     EXPECT_EQ (chords::findMenuItem (menu, midiDeviceItem), nullptr);
 }

@@ -1,5 +1,6 @@
 #include "core/Catalogue.h"
 #include "i18n/Translate.h"
+#include "tests/ui/panel/PanelTestSupport.h"
 #include "ui/panel/Moods.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ namespace
 using namespace panel;
 using chords::MenuEntry;
 using chords::MenuModel;
+using testsupport::entryWithText;
 
 constexpr int hits = 38; // the pinned "Топ-5 хитов"
 constexpr int happy = 0; // "Весёлые · Happy"
@@ -19,18 +21,6 @@ constexpr int happy = 0; // "Весёлые · Happy"
 juce::String text (const char* utf8) { return juce::String::fromUTF8 (utf8); }
 
 int tokens (const char* t) { return juce::StringArray::fromTokens (t, " ", "").size(); }
-
-// The first entry, in catalogue order, whose text is `numerals`.
-std::pair<int, int> entryWithText (const char* numerals)
-{
-    const auto& categories = catalogue::progressionCategories();
-    for (size_t c = 0; c < categories.size(); ++c)
-        for (size_t i = 0; i < categories[c].entries.size(); ++i)
-            if (juce::String (categories[c].entries[i].text) == numerals)
-                return { (int) c, (int) i };
-    ADD_FAILURE() << numerals;
-    return { 0, 0 };
-}
 
 // The first entry of at least `chords` chords and its category.
 std::pair<int, int> entryWithAtLeast (int chords, bool named)

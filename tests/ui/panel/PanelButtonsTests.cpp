@@ -1,6 +1,7 @@
 #include "tests/processor/HostedTestSupport.h"
 #include "tests/support/DisplayLock.h"
 #include "tests/support/ProcessorFixture.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/Snapshot.h"
 #include "tests/ui/panel/PanelTestSupport.h"
 
@@ -791,40 +792,25 @@ TEST (HostedNotice, ANoticeThatCameBeforeThePanelIsShownWhenItOpens)
 //==============================================================================
 // The menus on screen
 
-namespace
-{
-bool xdotool (const juce::String& arguments)
-{
-    return std::system (("xdotool " + arguments + " >/dev/null 2>&1").toRawUTF8()) == 0;
-}
-} // namespace
-
 TEST (PanelMenusInAWindow, TheHelpButtonsMenuOpensUnderItAndItsSecondItemShowsTheHelp)
 {
-    if (!testsupport::hasDisplay())
-        GTEST_SKIP() << "needs a display";
-    if (!xdotool ("version"))
-        GTEST_SKIP() << "needs xdotool";
+    if (const char* missing = testsupport::missingForRealInput())
+        GTEST_SKIP() << missing;
     testsupport::DisplayLock lock;
     prefs::setAndSave ("guideSeen", true); // the first-run tour would cover the panel
     EditorFixture f;
-    f.editor->setTopLeftPosition (10, 10);
-    f.editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-    f.editor->setVisible (true);
-    f.editor->toFront (true);
-    testsupport::pumpMessages (300);
+    testsupport::showAsWindow (*f.editor, { 10, 10 });
     auto& panel = *f.editor->getPanel();
 
     const int before = juce::Desktop::getInstance().getNumComponents();
     const auto centre = panel.helpButton.getScreenBounds().getCentre();
-    const auto window = juce::String ((juce::int64) (juce::pointer_sized_uint) f.editor->getPeer()->getNativeHandle());
-    xdotool ("windowfocus " + window + " mousemove " + juce::String (centre.x) + " " + juce::String (centre.y) + " click 1");
+    testsupport::xdotool (testsupport::focusCommand (*f.editor) + "mousemove " + testsupport::xdotoolPoint (centre) + " click 1");
     EXPECT_TRUE (hostedtest::waitUntil ([before]
                                         { return juce::Desktop::getInstance().getNumComponents() > before; },
                                         3.0))
         << "the menu window";
 
-    xdotool ("key Down key Down key Return");
+    testsupport::xdotool ("key Down key Down key Return");
     EXPECT_TRUE (hostedtest::waitUntil ([&panel]
                                         { return panel.helpOverlay.isVisible(); },
                                         3.0));

@@ -196,8 +196,13 @@ TEST (PanelDropInAWindow, AMidiFileDraggedFromAnotherProgramIsAnalysed)
     source.position (target, at.x, at.y);
     ASSERT_TRUE (exchange (source, "XdndStatus"));
     EXPECT_TRUE (source.accepted);
-    for (int waited = 0; waited < 2000 && !panel.fileHover; waited += 10)
+    // The window may ask for the file list only after its answer: a dragging program keeps serving
+    // it, or a loaded machine leaves the hover waiting for data nobody sends.
+    for (int waited = 0; waited < 5000 && !panel.fileHover; waited += 10)
+    {
         testsupport::pumpMessages (10);
+        source.serve ("XdndStatus");
+    }
     EXPECT_TRUE (panel.fileHover) << "the hover mark shows while the file is over the window";
 
     source.drop (target);

@@ -2,6 +2,7 @@
 #include "tests/support/DisplayLock.h"
 #include "tests/support/Snapshot.h"
 #include "tests/support/ProcessorFixture.h"
+#include "tests/support/RealInput.h"
 #include "tests/ui/panel/PanelTestSupport.h"
 
 #include "processor/Preferences.h"
@@ -387,10 +388,7 @@ TEST (CardHeaders, FoldingTheDrumsHidesTheirControlsAndThePluginHasNoDrumsHeader
 
 namespace
 {
-bool xdotool (const juce::String& arguments)
-{
-    return std::system (("xdotool " + arguments + " >/dev/null 2>&1").toRawUTF8()) == 0;
-}
+using testsupport::xdotool;
 
 // Waits until the audio thread's queue holds something, then returns what it holds.
 Lines waitForLiveMidi (TonvexProcessor& p)
@@ -411,26 +409,18 @@ Lines waitForLiveMidi (TonvexProcessor& p)
 
 TEST (ComputerKeyboardInAWindow, HeldKeysPlayTheirNotesAndReleasesEndThem)
 {
-    if (!testsupport::hasDisplay())
-        GTEST_SKIP() << "needs a display";
-    if (!xdotool ("version"))
-        GTEST_SKIP() << "needs xdotool";
+    if (const char* missing = testsupport::missingForRealInput())
+        GTEST_SKIP() << missing;
     testsupport::DisplayLock lock;
     prefs::setAndSave ("guideSeen", true); // the first-run tour would take the keys
     TonvexProcessor::claimMissingSamplesAlert (false); // so would the alert about a missing samples pack
     EditorFixture f (Build::application);
-    f.editor->setTopLeftPosition (10, 10);
-    f.editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-    f.editor->setVisible (true);
-    f.editor->toFront (true);
-    testsupport::pumpMessages (300);
+    testsupport::showAsWindow (*f.editor, { 10, 10 });
     auto& panel = *f.editor->getPanel();
     auto& p = f.fixture.processor();
-    const auto window = juce::String ((juce::int64) (juce::pointer_sized_uint) f.editor->getPeer()->getNativeHandle());
     // A click on the header's empty middle gives the window the server's focus and the panel the keys.
     const auto spot = panel.localPointToGlobal (juce::Point<int> (700, 30));
-    xdotool ("windowfocus " + window + " mousemove " + juce::String (spot.x) + " " + juce::String (spot.y) + " click 1");
-    testsupport::pumpMessages (300);
+    testsupport::sendToWindow (*f.editor, "mousemove " + testsupport::xdotoolPoint (spot) + " click 1", 300);
     ASSERT_TRUE (panel.hasKeyboardFocus (true));
     drainLiveMidi (p);
 
@@ -485,24 +475,17 @@ TEST (ComputerKeyboardInAWindow, HeldKeysPlayTheirNotesAndReleasesEndThem)
 
 TEST (WindowSizeMenuInAWindow, TheSizeButtonsMenuSizesTheWindow)
 {
-    if (!testsupport::hasDisplay())
-        GTEST_SKIP() << "needs a display";
-    if (!xdotool ("version"))
-        GTEST_SKIP() << "needs xdotool";
+    if (const char* missing = testsupport::missingForRealInput())
+        GTEST_SKIP() << missing;
     testsupport::DisplayLock lock;
     prefs::setAndSave ("guideSeen", true);
     EditorFixture f;
-    f.editor->setTopLeftPosition (10, 10);
-    f.editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-    f.editor->setVisible (true);
-    f.editor->toFront (true);
-    testsupport::pumpMessages (300);
+    testsupport::showAsWindow (*f.editor, { 10, 10 });
     auto& panel = *f.editor->getPanel();
 
     const int before = juce::Desktop::getInstance().getNumComponents();
     const auto centre = panel.sizeButton.getScreenBounds().getCentre();
-    const auto window = juce::String ((juce::int64) (juce::pointer_sized_uint) f.editor->getPeer()->getNativeHandle());
-    xdotool ("windowfocus " + window + " mousemove " + juce::String (centre.x) + " " + juce::String (centre.y) + " click 1");
+    xdotool (testsupport::focusCommand (*f.editor) + "mousemove " + testsupport::xdotoolPoint (centre) + " click 1");
     ASSERT_TRUE (hostedtest::waitUntil ([before]
                                         { return juce::Desktop::getInstance().getNumComponents() > before; },
                                         3.0))

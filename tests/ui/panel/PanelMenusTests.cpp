@@ -1,6 +1,7 @@
 #include "tests/i18n/LanguageGuard.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/ProcessorFixture.h"
+#include "tests/ui/panel/PanelTestSupport.h"
 #include "ui/panel/PanelMenus.h"
 
 #include <gtest/gtest.h>
@@ -9,50 +10,13 @@
 
 using namespace panel;
 using chords::MenuEntry;
+using testsupport::menuPicture;
 using testsupport::utf8;
+using testsupport::utf8Lines;
 
 namespace
 {
-// The menu as "id text" lines (headers "# text", separators "--", sub-menus "> text" and their
-// items indented), with "[x]" for ticked and "(off)" for greyed items: one readable picture.
-std::vector<juce::String> picture (const MenuModel& menu, const juce::String& indent = {})
-{
-    std::vector<juce::String> lines;
-    for (const auto& e : menu)
-    {
-        switch (e.kind)
-        {
-            case MenuEntry::Kind::header: lines.push_back (indent + "# " + e.text); break;
-            case MenuEntry::Kind::separator: lines.push_back (indent + "--"); break;
-            case MenuEntry::Kind::submenu:
-            {
-                lines.push_back (indent + "> " + e.text + (e.enabled ? "" : " (off)"));
-                for (const auto& line : picture (e.children, indent + "  "))
-                    lines.push_back (line);
-                break;
-            }
-            case MenuEntry::Kind::item:
-                lines.push_back (indent + juce::String (e.id) + " " + e.text + (e.ticked ? " [x]" : "") + (e.enabled ? "" : " (off)"));
-                break;
-        }
-    }
-    return lines;
-}
-
-std::vector<juce::String> lines (std::initializer_list<const char*> utf8Lines)
-{
-    std::vector<juce::String> out;
-    for (const char* l : utf8Lines)
-        out.push_back (utf8 (l));
-    return out;
-}
-
-class RussianMenus : public ::testing::Test
-{
-protected:
-    void SetUp() override { i18n::uiLanguage.store (i18n::russian); }
-    testsupport::LanguageGuard language;
-};
+using RussianMenus = testsupport::InRussian;
 
 // Sections A, B, C: which is open, which hold a stored state, and their keys.
 SectionMenuState sections (int whose, int open, std::array<bool, 3> filled, std::array<int, 3> keys = { 0, 0, 0 },
@@ -95,36 +59,36 @@ const char* const keyMenuTitle = "Тональность секции (акко�
 //==============================================================================
 TEST_F (RussianMenus, SectionMenuOfAnEmptySectionOffersOnlyToOpenItAndCopyIntoIt)
 {
-    EXPECT_EQ (picture (sectionMenu (sections (1, 0, { false, false, false }))),
-               lines ({ "# Секция B  —  пустая", "1 Открыть", "--", "10 Скопировать сюда всё из A" }));
+    EXPECT_EQ (menuPicture (sectionMenu (sections (1, 0, { false, false, false }))),
+               utf8Lines ({ "# Секция B  —  пустая", "1 Открыть", "--", "10 Скопировать сюда всё из A" }));
 }
 
 TEST_F (RussianMenus, SectionMenuOfTheOnlyOpenSectionOffersItsKeysAndNothingToCopy)
 {
-    EXPECT_EQ (picture (sectionMenu (sections (0, 0, { false, false, false }, { 9, 0, 0 }, { 1, 0, 0 }))),
-               joined ({ lines ({ "# Секция A  —  Am (Минор (эолийский))", "--", "--" }),
+    EXPECT_EQ (menuPicture (sectionMenu (sections (0, 0, { false, false, false }, { 9, 0, 0 }, { 1, 0, 0 }))),
+               joined ({ utf8Lines ({ "# Секция A  —  Am (Минор (эолийский))", "--", "--" }),
                          keySubmenu (keyMenuTitle, 9, { "Cm", "C#m", "Dm", "D#m", "Em", "Fm", "F#m", "Gm", "G#m", "Am", "Bbm", "Bm" }) }));
 }
 
 TEST_F (RussianMenus, SectionMenuOfAStoredSectionCopiesSwapsLinksAndClears)
 {
     // A plays in C major; B holds D dorian, C is empty.
-    EXPECT_EQ (picture (sectionMenu (sections (1, 0, { false, true, false }, { 0, 2, 0 }, { 0, 2, 0 }))),
-               joined ({ lines ({ "# Секция B  —  D dor (Дорийский)", "1 Открыть", "--", "10 Скопировать сюда всё из A",
-                                  "20 Скопировать сюда только аккорды из A  (в тональности этой секции)", "30 Поменять местами с A", "--" }),
+    EXPECT_EQ (menuPicture (sectionMenu (sections (1, 0, { false, true, false }, { 0, 2, 0 }, { 0, 2, 0 }))),
+               joined ({ utf8Lines ({ "# Секция B  —  D dor (Дорийский)", "1 Открыть", "--", "10 Скопировать сюда всё из A",
+                                      "20 Скопировать сюда только аккорды из A  (в тональности этой секции)", "30 Поменять местами с A", "--" }),
                          keySubmenu (keyMenuTitle, 2, { "C dor", "C# dor", "D dor", "Eb dor", "E dor", "F dor", "F# dor", "G dor", "G# dor", "A dor", "Bb dor", "B dor" }),
-                         lines ({ "50 Связка в эту секцию: в конец A → D dor…", "--", "60 Очистить секцию" }) }));
+                         utf8Lines ({ "50 Связка в эту секцию: в конец A → D dor…", "--", "60 Очистить секцию" }) }));
 }
 
 TEST_F (RussianMenus, SectionMenuOfTheOpenSectionListsTheStoredOnesAsSources)
 {
     // B plays; A and C hold states. The open section is never cleared nor linked into.
-    const auto menu = picture (sectionMenu (sections (1, 1, { true, false, true }, { 0, 5, 7 })));
+    const auto menu = menuPicture (sectionMenu (sections (1, 1, { true, false, true }, { 0, 5, 7 })));
     EXPECT_EQ (std::vector<juce::String> (menu.begin(), menu.begin() + 8),
-               lines ({ "# Секция B  —  F (Мажор (ионийский))", "--", "10 Скопировать сюда всё из A",
-                        "20 Скопировать сюда только аккорды из A  (в тональности этой секции)", "12 Скопировать сюда всё из C",
-                        "22 Скопировать сюда только аккорды из C  (в тональности этой секции)", "30 Поменять местами с A",
-                        "32 Поменять местами с C" }));
+               utf8Lines ({ "# Секция B  —  F (Мажор (ионийский))", "--", "10 Скопировать сюда всё из A",
+                            "20 Скопировать сюда только аккорды из A  (в тональности этой секции)", "12 Скопировать сюда всё из C",
+                            "22 Скопировать сюда только аккорды из C  (в тональности этой секции)", "30 Поменять местами с A",
+                            "32 Поменять местами с C" }));
     const auto openMenu = sectionMenu (sections (1, 1, { true, false, true }));
     EXPECT_EQ (chords::findMenuItem (openMenu, sectionLinkItem), nullptr);
     EXPECT_EQ (chords::findMenuItem (openMenu, sectionClearItem), nullptr);
@@ -152,8 +116,8 @@ TEST_F (RussianMenus, AStoredSectionThatCannotBeReadOffersOpenCopyAndClearOnly)
 {
     auto state = sections (2, 0, { false, false, true });
     state.readable[2] = false;
-    EXPECT_EQ (picture (sectionMenu (state)),
-               lines ({ "# Секция C  —  пустая", "1 Открыть", "--", "10 Скопировать сюда всё из A", "--", "60 Очистить секцию" }));
+    EXPECT_EQ (menuPicture (sectionMenu (state)),
+               utf8Lines ({ "# Секция C  —  пустая", "1 Открыть", "--", "10 Скопировать сюда всё из A", "--", "60 Очистить секцию" }));
 }
 
 //==============================================================================
@@ -188,9 +152,9 @@ INSTANTIATE_TEST_SUITE_P (Keys, SectionKeyNames,
 //==============================================================================
 TEST_F (RussianMenus, ViewModeMenuTicksTheGuideInstrument)
 {
-    EXPECT_EQ (picture (viewModeMenu (2)),
-               lines ({ "1 Фортепиано: ноты падают на клавиши", "2 Гитара: аппликатуры аккордов", "3 Укулеле: аппликатуры аккордов [x]",
-                        "4 Бас-гитара: партия баса табами и на грифе" }));
+    EXPECT_EQ (menuPicture (viewModeMenu (2)),
+               utf8Lines ({ "1 Фортепиано: ноты падают на клавиши", "2 Гитара: аппликатуры аккордов", "3 Укулеле: аппликатуры аккордов [x]",
+                            "4 Бас-гитара: партия баса табами и на грифе" }));
 }
 
 TEST_F (RussianMenus, ModeCaptionsClampToTheirListsAndEndInAnArrow)
@@ -212,7 +176,7 @@ TEST_F (RussianMenus, ModeCaptionsClampToTheirListsAndEndInAnArrow)
 
 TEST_F (RussianMenus, HelpMenuOffersTheTourThenTheHelp)
 {
-    EXPECT_EQ (picture (helpMenu()), lines ({ "1 Быстрый тур по плагину", "2 Справка" }));
+    EXPECT_EQ (menuPicture (helpMenu()), utf8Lines ({ "1 Быстрый тур по плагину", "2 Справка" }));
 }
 
 TEST (PanelMenus, LanguageButtonShowsTheCodeAndAnArrow)

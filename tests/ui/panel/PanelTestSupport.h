@@ -1,15 +1,21 @@
 #pragma once
 
+#include "core/Catalogue.h"
+#include "i18n/Translate.h"
 #include "processor/Preferences.h"
+#include "tests/i18n/LanguageGuard.h"
 #include "tests/support/ProcessorFixture.h"
+#include "ui/chain/ChainMenus.h"
 #include "ui/panel/TonvexEditor.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace testsupport
@@ -32,6 +38,62 @@ inline juce::MouseEvent pressAt (juce::Component& c, juce::ModifierKeys mods, ju
 inline void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+// A menu as lines, one readable picture: "id text" for items, "# text" for headers, "--" for
+// separators, "> text" for sub-menus with their entries indented below; "[x]" marks a tick, "(off)" a
+// greyed entry and "{keys}" a shortcut label.
+inline std::vector<juce::String> menuPicture (const chords::MenuModel& menu, const juce::String& indent = {})
+{
+    using Kind = chords::MenuEntry::Kind;
+    std::vector<juce::String> lines;
+    for (const auto& e : menu)
+    {
+        const auto marks = juce::String (e.ticked ? " [x]" : "") + (e.enabled ? "" : " (off)");
+        switch (e.kind)
+        {
+            case Kind::header: lines.push_back (indent + "# " + e.text); break;
+            case Kind::separator: lines.push_back (indent + "--"); break;
+            case Kind::submenu:
+                lines.push_back (indent + "> " + e.text + marks);
+                for (const auto& line : menuPicture (e.children, indent + "  "))
+                    lines.push_back (line);
+                break;
+            case Kind::item:
+                lines.push_back (indent + juce::String (e.id) + " " + e.text + marks + (e.shortcut.isNotEmpty() ? " {" + e.shortcut + "}" : ""));
+                break;
+        }
+    }
+    return lines;
+}
+
+// Expected lines written in UTF-8.
+inline std::vector<juce::String> utf8Lines (std::initializer_list<const char*> lines)
+{
+    std::vector<juce::String> out;
+    for (const char* l : lines)
+        out.push_back (utf8 (l));
+    return out;
+}
+
+// Menus in the interface's Russian source texts, whatever the language before.
+class InRussian : public ::testing::Test
+{
+protected:
+    void SetUp() override { i18n::uiLanguage.store (i18n::russian); }
+    LanguageGuard language;
+};
+
+// The first entry, in catalogue order, whose text is `numerals`.
+inline std::pair<int, int> entryWithText (const char* numerals)
+{
+    const auto& categories = catalogue::progressionCategories();
+    for (size_t c = 0; c < categories.size(); ++c)
+        for (size_t i = 0; i < categories[c].entries.size(); ++i)
+            if (juce::String (categories[c].entries[i].text) == numerals)
+                return { (int) c, (int) i };
+    ADD_FAILURE() << numerals;
+    return { 0, 0 };
 }
 
 // Puts invented displays in place of the desktop's for one test.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -119,7 +120,7 @@ TEST (PanelTexts, TheLanguageMenuNamesEveryLanguageInItsOwnScript)
 //==============================================================================
 std::string languageName (int language) { return i18n::languageCode (language); }
 
-class PanelInEveryLanguage : public ::testing::TestWithParam<int>
+class PanelInEveryLanguage : public ::testing::TestWithParam<std::tuple<int, int>>
 {
 protected:
     testsupport::SkinGuard skins;
@@ -201,9 +202,8 @@ constexpr int darkSkin = 0, notebookSkin = 1, capitalsSkin = 8;
 
 TEST_P (PanelInEveryLanguage, EveryTextFitsItsBoxAndNoneIsMisdecoded)
 {
-    const int language = GetParam();
+    const auto [language, skin] = GetParam();
     std::set<std::string> problems;
-    for (int skin : { darkSkin, notebookSkin, capitalsSkin })
     {
         look::saveSkinIndex (skin);
         prefs::setAndSave ("language", language);
@@ -305,8 +305,9 @@ INSTANTIATE_TEST_SUITE_P (Languages, ResizedPanel, ::testing::Values (i18n::engl
                           { return languageName (row.param); });
 
 INSTANTIATE_TEST_SUITE_P (Languages, PanelInEveryLanguage,
-                          ::testing::Values (i18n::russian, i18n::english, i18n::spanish, i18n::german, i18n::french, i18n::italian,
-                                             i18n::japanese, i18n::chinese),
+                          ::testing::Combine (::testing::Values (i18n::russian, i18n::english, i18n::spanish, i18n::german, i18n::french,
+                                                                 i18n::italian, i18n::japanese, i18n::chinese),
+                                              ::testing::Values (darkSkin, notebookSkin, capitalsSkin)),
                           [] (const auto& row)
-                          { return languageName (row.param); });
+                          { return languageName (std::get<0> (row.param)) + "_" + testsupport::skinTestName (std::get<1> (row.param)); });
 } // namespace

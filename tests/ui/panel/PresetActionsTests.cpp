@@ -18,20 +18,10 @@ namespace
 {
 using panel::MainPanel;
 using testsupport::EditorFixture;
+using testsupport::entryWithText;
 using Build = testsupport::ProcessorFixture::Build;
 
 constexpr int hits = 38;
-
-std::pair<int, int> entryWithText (const char* numerals)
-{
-    const auto& categories = catalogue::progressionCategories();
-    for (size_t c = 0; c < categories.size(); ++c)
-        for (size_t i = 0; i < categories[c].entries.size(); ++i)
-            if (juce::String (categories[c].entries[i].text) == numerals)
-                return { (int) c, (int) i };
-    ADD_FAILURE() << numerals;
-    return { 0, 0 };
-}
 
 std::vector<int> degreesOf (const theory::Progression& chain)
 {

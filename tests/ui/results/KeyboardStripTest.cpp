@@ -5,15 +5,13 @@
 #include "processor/TonvexProcessor.h"
 #include "tests/support/DisplayLock.h"
 #include "tests/support/ProcessorFixture.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/Snapshot.h"
 #include "tests/ui/look/LookTestSupport.h"
 #include "ui/look/Skin.h"
 #include "ui/results/PlayingGuide.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <unistd.h>
 
 namespace
 {
@@ -322,39 +320,25 @@ TEST_F (StripFixture, ScreenshotsInSkinsAndLanguages)
 //==============================================================================
 // A real drag with the system's mouse
 
-bool xdotool (const juce::String& arguments)
-{
-    return std::system (("xdotool " + arguments + " >/dev/null 2>&1").toRawUTF8()) == 0;
-}
-
 class StripInAWindow : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!testsupport::hasDisplay())
-            GTEST_SKIP() << "needs a display";
-        if (!xdotool ("version"))
-            GTEST_SKIP() << "needs xdotool";
+        if (const char* missing = testsupport::missingForRealInput())
+            GTEST_SKIP() << missing;
         displayLock = std::make_unique<testsupport::DisplayLock>();
         auto* p = fixture->parameters.getParameter (params::id::chordLo);
         p->setValueNotifyingHost (p->convertTo0to1 (48.0f));
         p = fixture->parameters.getParameter (params::id::chordHi);
         p->setValueNotifyingHost (p->convertTo0to1 (72.0f));
         window = std::make_unique<Window> (fixture.processor());
-        window->setTopLeftPosition (20, 20);
-        window->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-        window->setVisible (true);
-        window->toFront (true);
-        testsupport::runMessageLoop (300);
+        testsupport::showAsWindow (*window, { 20, 20 });
     }
 
     void TearDown() override
     {
-        if (window != nullptr)
-            window->removeFromDesktop();
-        window.reset();
-        testsupport::runMessageLoop (50);
+        testsupport::closeWindow (window);
         displayLock.reset();
     }
 
@@ -370,16 +354,9 @@ protected:
         guide::KeyboardView strip;
     };
 
-    void run (const juce::String& commands, int settleMs)
-    {
-        juce::String focus;
-        if (auto* peer = window->getPeer())
-            focus = "windowfocus " + juce::String ((juce::int64) (juce::pointer_sized_uint) peer->getNativeHandle()) + " ";
-        xdotool (focus + commands);
-        testsupport::runMessageLoop (settleMs);
-    }
+    void run (const juce::String& commands, int settleMs) { testsupport::sendToWindow (*window, commands, settleMs); }
 
-    static juce::String at (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); }
+    static juce::String at (juce::Point<int> p) { return testsupport::xdotoolPoint (p); }
 
     testsupport::ProcessorFixture fixture;
     std::unique_ptr<Window> window;
