@@ -112,16 +112,37 @@ juce::String headerLine (juce::AudioDeviceManager& devices)
     return line;
 }
 
-juce::String statusLine (int number, const juce::String& typeName, juce::AudioIODevice* device, const TonvexProcessor* processor)
+DeviceStatus readStatus (const juce::String& typeName, juce::AudioIODevice* device, const TonvexProcessor* processor)
+{
+    DeviceStatus status;
+    status.typeName = typeName;
+    if (device != nullptr)
+    {
+        status.deviceName = device->getName();
+        status.playing = device->isPlaying();
+        status.sampleRate = device->getCurrentSampleRate();
+        status.bufferSize = device->getCurrentBufferSizeSamples();
+        status.outputs = device->getActiveOutputChannels().countNumberOfSetBits();
+    }
+    if (processor != nullptr)
+    {
+        status.blocks = processor->blockCounter.load();
+        status.peak = processor->outputPeak.load();
+    }
+    return status;
+}
+
+juce::String statusLine (int number, const DeviceStatus& status)
 {
     juce::String line;
-    line << "second " << number << " | type " << typeName << " | device " << (device != nullptr ? device->getName() : juce::String ("none"))
-         << " | playing " << (device != nullptr && device->isPlaying() ? "yes" : "no") << " | rate "
-         << generalNumber (device != nullptr ? device->getCurrentSampleRate() : 0.0) << " | buffer "
-         << (device != nullptr ? device->getCurrentBufferSizeSamples() : 0) << " | outputs "
-         << (device != nullptr ? device->getActiveOutputChannels().countNumberOfSetBits() : 0) << " | blocks "
-         << (processor != nullptr ? processor->blockCounter.load() : (juce::int64) -1) << " | peak "
-         << (processor != nullptr ? generalNumber ((double) processor->outputPeak.load()) : juce::String ("-1"));
+    line << "second " << number << " | type " << status.typeName << " | device " << status.deviceName << " | playing "
+         << (status.playing ? "yes" : "no") << " | rate " << generalNumber (status.sampleRate) << " | buffer " << status.bufferSize
+         << " | outputs " << status.outputs << " | blocks " << status.blocks << " | peak " << generalNumber ((double) status.peak);
     return line;
+}
+
+juce::String statusLine (int number, const juce::String& typeName, juce::AudioIODevice* device, const TonvexProcessor* processor)
+{
+    return statusLine (number, readStatus (typeName, device, processor));
 }
 } // namespace watchdog

@@ -56,7 +56,26 @@ juce::String generalNumber (double value);
 // "types: ALSA (a, b); JACK (system);" over the device manager's types, scanned first if need be.
 juce::String headerLine (juce::AudioDeviceManager& devices);
 
+// What one status line reports, copied from the device and the processor.
+struct DeviceStatus
+{
+    juce::String typeName;
+    juce::String deviceName { "none" };
+    bool playing = false;
+    double sampleRate = 0.0;
+    int bufferSize = 0;
+    int outputs = 0;
+    juce::int64 blocks = -1;
+    float peak = -1.0f;
+};
+
+// Copies the values and formats nothing, so that a reader holding the device manager's audio callback
+// lock (which the audio thread takes for every block) lets go of it at once. The device may be null,
+// and so may the processor.
+DeviceStatus readStatus (const juce::String& typeName, juce::AudioIODevice* device, const TonvexProcessor* processor);
+
 // "second N | type … | device … | playing … | rate … | buffer … | outputs … | blocks … | peak …".
-// The device may be null, and so may the processor.
+juce::String statusLine (int number, const DeviceStatus& status);
+// The same, read from the device and the processor on the calling thread.
 juce::String statusLine (int number, const juce::String& typeName, juce::AudioIODevice* device, const TonvexProcessor* processor);
 } // namespace watchdog

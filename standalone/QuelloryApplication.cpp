@@ -223,14 +223,15 @@ public:
             if (threadShouldExit())
                 break;
             // The device is read under the device manager's audio callback lock, which a device change
-            // on the message thread holds while it swaps the device.
-            juce::String text;
+            // on the message thread holds while it swaps the device. The audio thread takes it for every
+            // block, so only the values are copied under it; the line is made and written after.
+            const auto status = [this]
             {
                 const juce::ScopedLock sl (holder.deviceManager.getAudioCallbackLock());
-                text = watchdog::statusLine (line, holder.deviceManager.getCurrentAudioDeviceType(), holder.deviceManager.getCurrentAudioDevice(),
+                return watchdog::readStatus (holder.deviceManager.getCurrentAudioDeviceType(), holder.deviceManager.getCurrentAudioDevice(),
                                              dynamic_cast<TonvexProcessor*> (holder.processor.get()));
-            }
-            watchdog::appendAudioLog (text);
+            }();
+            watchdog::appendAudioLog (watchdog::statusLine (line, status));
         }
     }
 
@@ -301,6 +302,8 @@ public:
         menu.window = nullptr;
         if (diagThread != nullptr)
             diagThread->stopThread (2000);
+        // A settings dialog still open at quitting watches the devices that the main window's holder owns.
+        panel::closeOpenDialogs();
         panel::setApplicationDevices (nullptr);
         mainWindow.reset();
         if (settings != nullptr)

@@ -154,6 +154,24 @@ TEST (AudioLog, StatusLineWithoutDeviceOrProcessor)
                "second 1 | type JACK | device none | playing no | rate 0 | buffer 0 | outputs 0 | blocks 0 | peak 0");
 }
 
+// The diagnostics thread copies these values under the audio callback lock and makes the line after.
+TEST (AudioLog, StatusLineOfCopiedValues)
+{
+    watchdog::DeviceStatus status;
+    status.typeName = "ALSA";
+    status.deviceName = "hw:1,0";
+    status.playing = true;
+    status.sampleRate = 44100.0;
+    status.bufferSize = 256;
+    status.outputs = 2;
+    status.blocks = 1234567890123;
+    status.peak = 0.25f;
+    EXPECT_EQ (watchdog::statusLine (12, status),
+               "second 12 | type ALSA | device hw:1,0 | playing yes | rate 44100 | buffer 256 | outputs 2 | blocks 1234567890123 | peak 0.25");
+    EXPECT_EQ (watchdog::statusLine (3, watchdog::readStatus ("JACK", nullptr, nullptr)), watchdog::statusLine (3, "JACK", nullptr, nullptr))
+        << "nothing read is the same line as no device";
+}
+
 TEST (AudioLog, LinesOfSeveralThreadsStayWholeAndAccumulate)
 {
     const auto log = watchdog::audioLogFile();

@@ -5,6 +5,8 @@
 #               it plays, writes the audio log, shows no warning and quits by itself
 #   silent    - without any audio device: the no-audio warning comes once; without QL_DIAG no log
 #   second    - a second start while one runs hands over to the first and ends at once
+#   dialogs   - without any audio device, quits by itself while the settings dialog that the no-audio
+#               warning opens is still open: the exit is clean
 # A screenshot of the window goes to $QL_TEST_OUTPUT when that is set.
 set -uo pipefail
 app="$1"
@@ -130,6 +132,41 @@ second)
     status=$?
     [ $status -eq 0 ] || fail "the first start exited with $status"
     echo "the second start handed over to the first and ended"
+    ;;
+dialogs)
+    export JACK_DEFAULT_SERVER="quellory-none-$$"
+    export JACK_NO_START_SERVER=1
+    QL_QUIT_AFTER=15 "$app" > "$home/app.txt" 2>&1 &
+    app_pid=$!
+    pids+=($app_pid)
+    limit $app_pid
+    window_of $app_pid > /dev/null || fail "the application showed no window"
+    shown() { xdotool search --all --onlyvisible --pid $app_pid --name "$1" 2> /dev/null; }
+    # The windows named after the application, widest last: the main window (whose id changes while it
+    # is set up) and the alerts in front of it.
+    by_width()
+    {
+        for w in $(shown '^Quellory$'); do
+            echo "$(xdotool getwindowgeometry --shell "$w" 2> /dev/null | sed -n 's/^WIDTH=//p') $w"
+        done | sort -n | cut -d' ' -f2
+    }
+    # The missing samples alert comes first, then the no-audio warning, whose one button (Return) opens
+    # the framework's settings dialog.
+    settings_dialog='^Audio/MIDI Settings$'
+    for _ in $(seq 60); do
+        kill -0 $app_pid 2> /dev/null || break
+        [ -n "$(shown "$settings_dialog")" ] && break
+        alert=$(by_width | head -n -1 | head -n 1)
+        [ -n "$alert" ] && xdotool key --window "$alert" Return 2> /dev/null
+        sleep 0.5
+    done
+    [ -n "$(shown "$settings_dialog")" ] || fail "the no-audio warning did not open the settings dialog"
+    screenshot
+    wait $app_pid
+    status=$?
+    [ $status -eq 0 ] || fail "the application exited with $status"
+    grep -q 'ERROR: AddressSanitizer' "$home/app.txt" && fail "the exit was not clean"
+    echo "quit by itself with the settings dialog open and exited cleanly"
     ;;
 *)
     echo "unknown mode $mode"; exit 1 ;;

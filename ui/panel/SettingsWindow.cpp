@@ -188,4 +188,11 @@ void openSettingsWindow (MainPanel& panel)
     options.resizable = false;
     options.launchAsync();
 }
+
+void closeOpenDialogs()
+{
+    // The modal manager owns the windows it is to delete once dismissed; deleting the manager deletes
+    // them, and the framework makes a new, empty one should anything ask for it later.
+    juce::ModalComponentManager::deleteInstance();
+}
 } // namespace panel

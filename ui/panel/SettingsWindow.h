@@ -64,4 +64,9 @@ public:
 
 // Opens a new settings window over the panel (the application only; nothing without its devices).
 void openSettingsWindow (MainPanel& panel);
+
+// Deletes the dialogs and alerts still open (the settings windows, the framework's own settings
+// dialog, message boxes). The application calls it on the way out while the devices they watch still
+// exist: left open, they would go only at the framework's end, after the devices.
+void closeOpenDialogs();
 } // namespace panel

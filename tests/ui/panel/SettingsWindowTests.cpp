@@ -268,3 +268,24 @@ TEST (SettingsOnJack, ATakeRecordedFromThePanelOnARunningDeviceIsSavedWhole)
     EXPECT_LT (seconds, 4.5);
     EXPECT_TRUE (folder.getChildFile ("Jack take.mid").existsAsFile());
 }
+
+// Quitting with the settings window open: the application closes the open dialogs before the device
+// manager goes, so nothing is left watching the freed devices when the framework ends.
+TEST (SettingsWindowAtQuit, ClosingTheOpenDialogsBeforeTheDevicesGoLeavesNoneBehindInAWindow)
+{
+    testsupport::EditorFixture fixture (testsupport::ProcessorFixture::Build::application);
+    auto devices = std::make_unique<juce::AudioDeviceManager>();
+    setApplicationDevices (devices.get());
+    openSettingsWindow (*fixture.editor->getPanel());
+    juce::Component::SafePointer<juce::Component> dialog (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    ASSERT_NE (dialog, nullptr) << "the settings window opened";
+
+    closeOpenDialogs();
+    EXPECT_EQ (dialog, nullptr);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+    setApplicationDevices (nullptr);
+    devices.reset();
+    // What the framework's end does: an open dialog would be deleted here, after its devices.
+    juce::ModalComponentManager::deleteInstance();
+}
