@@ -1,4 +1,5 @@
 #include "bench/FirstOfProcess.h"
+#include "bench/ui/PluginEditorFixture.h"
 #include "processor/TonvexProcessor.h"
 #include "ui/look/Skin.h"
 
@@ -15,16 +16,6 @@
 
 namespace
 {
-std::unique_ptr<TonvexProcessor> makePluginProcessor()
-{
-    // The panel starts the update check; the figures are the editor's, not the network's.
-    setenv ("QL_FAKE_UPDATE", "", 0);
-    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3;
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
-    auto processor = std::make_unique<TonvexProcessor>();
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    return processor;
-}
 
 // Opens, sizes and paints one editor; returns its wall and CPU milliseconds.
 std::pair<double, double> openAndPaint (TonvexProcessor& processor)
@@ -43,7 +34,7 @@ std::pair<double, double> openAndPaint (TonvexProcessor& processor)
 firstofprocess::Figures firstEditor (int skin)
 {
     look::saveSkinIndex (skin);
-    auto processor = makePluginProcessor();
+    auto processor = editorbench::makePluginProcessor();
     processor->uiScale = 1.0f;
     const auto first = openAndPaint (*processor);
     const auto second = openAndPaint (*processor);

@@ -2,6 +2,7 @@
 // sections that claim impossible sizes and a text far beyond what the program writes. The host's
 // state wraps ours as each format does; the wrappers' own data stays intact.
 #include "tests/plugin/BundleFixture.h"
+#include "tests/processor/StateTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,17 +11,6 @@ namespace
 {
 using namespace testsupport;
 
-// Our state in the framework's wrapper, the damage in the text itself.
-juce::MemoryBlock wrapped (const juce::String& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
-    out << text;
-    out.writeByte (0);
-    return block;
-}
 
 // The host's state for the instance with our own state replaced: VST3 keeps the component's state
 // as base64 in an "IComponent" element; LV2 keeps ours as a base64 string literal in its Turtle.
@@ -85,7 +75,7 @@ TEST_P (DamagedStateInBundle, RestoresWithoutTakingTheHostDown)
     juce::MidiBuffer midi;
     for (const auto& text : damaged)
     {
-        const auto state = hostStateWith (*instance, GetParam().formatName, wrapped (text));
+        const auto state = hostStateWith (*instance, GetParam().formatName, statetest::wrappedText (text));
         instance->setStateInformation (state.getData(), (int) state.getSize());
         midi.clear();
         instance->processBlock (audio, midi);

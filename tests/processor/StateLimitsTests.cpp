@@ -14,17 +14,6 @@ using namespace statetest;
 
 namespace
 {
-// A document in the framework's wrapper, written as it stands: the damage is in the text itself.
-juce::MemoryBlock wrapped (const juce::String& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
-    out << text;
-    out.writeByte (0);
-    return block;
-}
 
 juce::String textOf (const juce::XmlElement& xml)
 {
@@ -80,7 +69,7 @@ void PrintTo (const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 juce::MemoryBlock withSections (const char* sections)
 {
-    return wrapped (juce::String ("<PARAMS><VARIANTS>") + sections + "</VARIANTS></PARAMS>");
+    return wrappedText (juce::String ("<PARAMS><VARIANTS>") + sections + "</VARIANTS></PARAMS>");
 }
 
 // The full state with one attribute replaced by a long text, written into the text as it stands
@@ -91,7 +80,7 @@ juce::MemoryBlock withAttribute (const juce::MemoryBlock& full, const char* name
     xml->removeAttribute (name);
     const auto text = textOf (*xml);
     const int afterTag = text.indexOf ("<PARAMS") + 7;
-    return wrapped (text.substring (0, afterTag) + " " + name + "=\"" + value + "\"" + text.substring (afterTag));
+    return wrappedText (text.substring (0, afterTag) + " " + name + "=\"" + value + "\"" + text.substring (afterTag));
 }
 
 void sectionsAreEmpty (TonvexProcessor& p, bool)
@@ -137,7 +126,7 @@ const DamageCase damageCases[] {
       Outcome::restored, "melody rhythm", [] (TonvexProcessor& p, bool)
       { EXPECT_FALSE (p.userStyles.melodyRhythm().has_value()) << "the built-in rhythms play"; } },
     { "KeptMelodyOfThreeThousandNotes", [] (const auto&)
-      { return wrapped (R"(<PARAMS><MELODYKEEP bars="1">)" + repeated (R"(<NOTE start="1" length="1" pitch="60"/>)", 3000) + "</MELODYKEEP></PARAMS>"); },
+      { return wrappedText (R"(<PARAMS><MELODYKEEP bars="1">)" + repeated (R"(<NOTE start="1" length="1" pitch="60"/>)", 3000) + "</MELODYKEEP></PARAMS>"); },
       Outcome::restored, "first 1024", [] (TonvexProcessor& p, bool)
       {
           EXPECT_EQ (p.keptMelody.notes.size(), (size_t) savedstate::maxKeptNotes);
@@ -151,11 +140,11 @@ const DamageCase damageCases[] {
       Outcome::restored, "guitar shapes", [] (TonvexProcessor& p, bool)
       { EXPECT_EQ (p.guitarShapes.size(), (size_t) savedstate::maxGuitarShapes); } },
     { "ChainOfFortySlots", [] (const auto&)
-      { return wrapped ("<PARAMS><PROGRESSION>" + repeated (R"(<SLOT degree="3"/>)", 40) + "</PROGRESSION></PARAMS>"); },
+      { return wrappedText ("<PARAMS><PROGRESSION>" + repeated (R"(<SLOT degree="3"/>)", 40) + "</PROGRESSION></PARAMS>"); },
       Outcome::restored, "first 32", [] (TonvexProcessor& p, bool)
       { EXPECT_EQ (chainOf (p).count, 32); } },
     { "HostedInstrumentStateClaimingANegativeSize", [] (const auto&)
-      { return wrapped (R"(<PARAMS><HOSTED state="-1."><PLUGIN name="Piano"/></HOSTED></PARAMS>)"); },
+      { return wrappedText (R"(<PARAMS><HOSTED state="-1."><PLUGIN name="Piano"/></HOSTED></PARAMS>)"); },
       Outcome::restored, "hosted instrument", [] (TonvexProcessor& p, bool)
       { EXPECT_EQ (hostedNameIn (stateOf (p)), "Piano") << "the instrument is still named, without its settings"; },
       true },

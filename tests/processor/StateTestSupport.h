@@ -16,6 +16,19 @@ inline std::unique_ptr<TonvexProcessor> makeProcessor (juce::AudioProcessor::Wra
     return p;
 }
 
+// `text` in the framework's binary wrapper, as a host hands a state back: the damage, if any, is
+// in the text itself.
+inline juce::MemoryBlock wrappedText (const juce::String& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+    out << text;
+    out.writeByte (0);
+    return block;
+}
+
 inline juce::MemoryBlock stateOf (TonvexProcessor& p)
 {
     juce::MemoryBlock block;

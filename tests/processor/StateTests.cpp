@@ -461,17 +461,6 @@ juce::String repeatedText (const char* piece, int times)
     return out.toString();
 }
 
-// The framework's binary wrapper around `text`, as a host hands it back.
-juce::MemoryBlock wrappedText (const juce::String& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
-    out << text;
-    out.writeByte (0);
-    return block;
-}
 
 struct HostileStateCase
 {
