@@ -9,10 +9,10 @@ namespace synth
 {
 namespace
 {
-constexpr int fieldCount = 33;
+constexpr int vintageFieldCount = 33;
 
 // The patches as they are usually written down: one line per field, one column per patch.
-constexpr float patchColumns[fieldCount][vintagePatchCount] = {
+constexpr float vintageColumns[vintageFieldCount][vintagePatchCount] = {
     // field                                columns: patch 0, 1, 2, ...
     /*  0 waveform                     */ { 2, 0, 0, 0, 0, 0, 0, 2, 0, 2, 3, 0, 0, 0 },
     /*  1 osc2Waveform                 */ { 0, 0, 0, 0, 1, 0, 0, 0, 1, 2, 4, 1, 2, 0 },
@@ -49,10 +49,10 @@ constexpr float patchColumns[fieldCount][vintagePatchCount] = {
     /* 32 level                        */ { 0.13f, 0.1f, 0.14f, 0.13f, 0.21f, 0.2f, 0.08f, 0.09f, 0.15f, 0.11f, 0.33f, 0.14f, 0.13f, 0.12f },
 };
 
-constexpr VintagePatch column (int p)
+constexpr VintagePatch vintageColumn (int p)
 {
     const auto f = [p] (int field)
-    { return patchColumns[field][p]; };
+    { return vintageColumns[field][p]; };
     return VintagePatch { (int32_t) f (0), (int32_t) f (1), f (2), f (3), (int32_t) f (4), f (5), f (6),
                           f (7), f (8), f (9), f (10), f (11), f (12), f (13), f (14), f (15), f (16),
                           f (17), f (18), f (19), f (20), f (21), f (22), f (23), f (24), f (25), f (26),
@@ -61,20 +61,20 @@ constexpr VintagePatch column (int p)
 } // namespace
 
 constexpr VintagePatch vintagePatches[vintagePatchCount] = {
-    column (0),
-    column (1),
-    column (2),
-    column (3),
-    column (4),
-    column (5),
-    column (6),
-    column (7),
-    column (8),
-    column (9),
-    column (10),
-    column (11),
-    column (12),
-    column (13),
+    vintageColumn (0),
+    vintageColumn (1),
+    vintageColumn (2),
+    vintageColumn (3),
+    vintageColumn (4),
+    vintageColumn (5),
+    vintageColumn (6),
+    vintageColumn (7),
+    vintageColumn (8),
+    vintageColumn (9),
+    vintageColumn (10),
+    vintageColumn (11),
+    vintageColumn (12),
+    vintageColumn (13),
 };
 
 const VintagePatch& vintagePatchFor (int patch) noexcept
