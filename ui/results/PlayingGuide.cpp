@@ -15,6 +15,7 @@ namespace
 {
 constexpr int refreshMs = 33;
 constexpr juce::uint32 timelineMaxAgeMs = 300, repaintMaxAgeMs = 401;
+} // namespace
 
 juce::int64 soundingSignature (const TonvexProcessor& p) noexcept
 {
@@ -25,7 +26,6 @@ juce::int64 soundingSignature (const TonvexProcessor& p) noexcept
     const auto root = (juce::uint64) (juce::int64) (p.chordRoot.load (std::memory_order_relaxed) + 2);
     return (juce::int64) (chordsLow ^ (3u * chordsHigh) ^ (5u * bass) ^ (7u * melody) ^ root);
 }
-} // namespace
 
 bool isSounding (const std::array<std::atomic<juce::uint64>, 2>& notes, int note) noexcept
 {

@@ -32,6 +32,10 @@ inline const juce::Colour bass { 0xff8a8aff }, chords { 0xffff8a8a }, melody { 0
 /** A key is black when its pitch class is 1, 3, 6, 8 or 10. */
 constexpr bool isBlackKey (int note) noexcept { return ((0x54a >> (((note % 12) + 12) % 12)) & 1) != 0; }
 
+/** One number that changes whenever the sounding notes of any part or the chord's root change:
+    the views repaint for playback when it moves. Reads only the processor's published atomics. */
+juce::int64 soundingSignature (const TonvexProcessor& p) noexcept;
+
 /** True when a note (0..127) is in one of the processor's sets of sounding notes (bit n of two words). */
 bool isSounding (const std::array<std::atomic<juce::uint64>, 2>& notes, int note) noexcept;
 

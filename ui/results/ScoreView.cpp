@@ -8,6 +8,7 @@
 #include "ui/look/Fonts.h"
 #include "ui/palettes/ChordLabels.h"
 #include "ui/palettes/ProcessorKey.h"
+#include "ui/results/PlayingGuide.h"
 #include "ui/results/ScoreExport.h"
 #include "ui/results/TabStrip.h"
 
@@ -34,15 +35,6 @@ constexpr LayoutText layoutTexts[3] = {
     { "Гитара: фингерстайл (мелодия, бас и перебор)", "Фингерстайл" },
 };
 
-juce::int64 soundingSignature (const TonvexProcessor& p) noexcept
-{
-    const auto chordsLow = p.heldChordNotes[0].load (std::memory_order_relaxed);
-    const auto chordsHigh = p.heldChordNotes[1].load (std::memory_order_relaxed);
-    const auto bass = p.heldBassNotes[0].load (std::memory_order_relaxed);
-    const auto melody = p.heldMelodyNotes[0].load (std::memory_order_relaxed);
-    const auto root = (juce::uint64) (juce::int64) (p.chordRoot.load (std::memory_order_relaxed) + 2);
-    return (juce::int64) (chordsLow ^ (3u * chordsHigh) ^ (5u * bass) ^ (7u * melody) ^ root);
-}
 } // namespace
 
 ScoreCursor scoreCursor (double playPosition, const theory::Progression& chain, int32_t ticksPerBar, bool exportMode) noexcept
@@ -334,7 +326,7 @@ bool ScoreView::refreshAt (juce::uint32 now)
         timelineRefreshMs = now;
     }
 
-    const auto playing = soundingSignature (processor);
+    const auto playing = guide::soundingSignature (processor);
     const double position = processor.loopBarPosition.load();
     if (!timelineChanged && position == lastPlayPosition && playing == lastPlaybackSignature && elapsedMs (now, repaintMs) <= repaintMaxAgeMs && std::abs (scrollTarget - scrollY) <= 0.5f)
         return false;

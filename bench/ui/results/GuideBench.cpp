@@ -1,3 +1,4 @@
+#include "bench/ui/results/DenseChain.h"
 #include "processor/TonvexProcessor.h"
 #include "ui/results/KeyboardStrip.h"
 #include "ui/results/PlayingGuide.h"
@@ -6,26 +7,7 @@
 
 namespace
 {
-// A full chain of 32 slots of seventh and ninth chords with a key change, in the plug-in build.
-std::unique_ptr<TonvexProcessor> makeDenseChain()
-{
-    auto p = std::make_unique<TonvexProcessor>();
-    p->progression.count = theory::maxSlots;
-    for (int i = 0; i < theory::maxSlots; ++i)
-    {
-        auto& s = p->progression.slots[(size_t) i];
-        s = {};
-        s.degree = (i * 3) % 7;
-        s.type = 3 + i % 2;
-        s.bars = 1.0;
-        if (i == 16)
-        {
-            s.keyTo = 7;
-            s.keyMode = 0;
-        }
-    }
-    return p;
-}
+using resultbench::makeDenseChain;
 
 // One frame of the playing guide at its panel size while playing: the timeline is cached, the play
 // position moves and notes sound (targets: piano under 4 ms, 32 guitar cards under 6 ms).

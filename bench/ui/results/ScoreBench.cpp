@@ -1,3 +1,4 @@
+#include "bench/ui/results/DenseChain.h"
 #include "processor/Timeline.h"
 #include "processor/TonvexProcessor.h"
 #include "ui/results/ScoreExport.h"
@@ -8,26 +9,7 @@
 
 namespace
 {
-// A full chain of 32 slots of seventh and ninth chords with a key change, in the plug-in build.
-std::unique_ptr<TonvexProcessor> makeDenseChain (double barsPerSlot)
-{
-    auto p = std::make_unique<TonvexProcessor>();
-    p->progression.count = theory::maxSlots;
-    for (int i = 0; i < theory::maxSlots; ++i)
-    {
-        auto& s = p->progression.slots[(size_t) i];
-        s = {};
-        s.degree = (i * 3) % 7;
-        s.type = 3 + i % 2;
-        s.bars = barsPerSlot;
-        if (i == 16)
-        {
-            s.keyTo = 7;
-            s.keyMode = 0;
-        }
-    }
-    return p;
-}
+using resultbench::makeDenseChain;
 
 struct DenseScore
 {
