@@ -207,18 +207,25 @@ TEST (PanelDropInAWindow, AMidiFileDraggedFromAnotherProgramIsAnalysed)
 
     source.drop (target);
     ASSERT_TRUE (exchange (source, "XdndFinished"));
-    for (int waited = 0; waited < 2000 && panel.analysisBusyName.isEmpty(); waited += 10)
-        testsupport::pumpMessages (10);
-    EXPECT_EQ (panel.analysisBusyName, "dragged song");
     EXPECT_FALSE (panel.fileHover);
     EXPECT_TRUE (panel::dropLogFile().loadFileAsString().contains ("files: " + song.getFullPathName()));
 
-    for (int waited = 0; waited < 60000 && panel.analysisBusyName.isNotEmpty(); waited += 20)
+    // A short song's analysis can end while the drop's answer is still being exchanged, so the
+    // file's name is looked for in the summary the analysis ends with, not in the busy caption.
+    const auto openSummary = []() -> juce::AlertWindow*
+    {
+        for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                return alert;
+        return nullptr;
+    };
+    for (int waited = 0; waited < 60000 && openSummary() == nullptr; waited += 20)
         testsupport::pumpMessages (20);
+    auto* summary = openSummary();
+    ASSERT_NE (summary, nullptr) << "the analysis ends with its summary";
+    EXPECT_TRUE (summary->getDescription().contains ("dragged song.mid")) << summary->getDescription();
     EXPECT_TRUE (panel.analysisBusyName.isEmpty());
     EXPECT_GT (chords::copyOfChain (editor.fixture.processor()).count, 0);
-    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
-            alert->exitModalState (0);
+    summary->exitModalState (0);
     window.removeFromDesktop();
 }
