@@ -47,35 +47,20 @@ TonvexProcessor::TonvexProcessor (InputBus input)
       kind (deliverable::kindBeingCreated())
 {
     processlife::processorStarted();
-    // Every constant table the audio thread reads is built here, before any block can run.
-    theory::initStyleTables();
-    theory::initDrumTables();
 
-    const float storedScale = prefs::loadEditorScale (false);
+    // One reading of the preferences file for both.
+    const auto& stored = prefs::reload();
+    const float storedScale = prefs::editorScaleIn (stored, false);
     uiScale = storedScale > 0.0f ? storedScale : 0.8f;
-    interfaceLanguage = prefs::loadLanguage();
+    interfaceLanguage = prefs::languageIn (stored);
 
     drumBank = drums::acquireBank();
     sampleBank = synth::acquireSampleBank();
 
     reverbUnit.setParameters ({ 0.5f, 0.5f, 0.33f, 0.4f, 1.0f, 0.0f });
-    reverbUnit.setSampleRate (44100.0);
 
     stopTreeFlushTimer (parameters);
     bindParameters();
-
-    // Voices follow the parameter that names their instrument; the bass synthesiser's entry 0 means
-    // "the chord sound", so its voices subtract one.
-    auto addVoices = [this] (juce::Synthesiser& s, int count, std::atomic<float>* soundParam, int offset)
-    {
-        for (int i = 0; i < count; ++i)
-            s.addVoice (new synth::Voice (soundParam, sampleBank.get(), offset));
-        s.addSound (new synth::Sound());
-    };
-    addVoices (chordSynth, chordVoiceCount, param.chordSound, 0);
-    addVoices (melodySynth, melodyVoiceCount, param.melodySound, 0);
-    addVoices (bassSynth, bassVoiceCount, param.bassSound, 1);
-    addVoices (bassAsChordsSynth, bassVoiceCount, param.chordSound, 0);
 
     if (deliverable::hasAudioOutput (kind))
         addSoundProviders();
@@ -136,6 +121,27 @@ void TonvexProcessor::bindParameters()
     jassert (bound == params::parameterCount);
 }
 
+void TonvexProcessor::addVoices()
+{
+    // Only the application sounds, and only once its rendering is prepared: a processor that is
+    // only listed or scanned never makes the 80 voices.
+    if (voicesAdded || !deliverable::hasAudioOutput (kind))
+        return;
+    voicesAdded = true;
+    // Voices follow the parameter that names their instrument; the bass synthesiser's entry 0 means
+    // "the chord sound", so its voices subtract one.
+    auto add = [this] (juce::Synthesiser& s, int count, std::atomic<float>* soundParam, int offset)
+    {
+        for (int i = 0; i < count; ++i)
+            s.addVoice (new synth::Voice (soundParam, sampleBank.get(), offset));
+        s.addSound (new synth::Sound());
+    };
+    add (chordSynth, chordVoiceCount, param.chordSound, 0);
+    add (melodySynth, melodyVoiceCount, param.melodySound, 0);
+    add (bassSynth, bassVoiceCount, param.bassSound, 1);
+    add (bassAsChordsSynth, bassVoiceCount, param.chordSound, 0);
+}
+
 void TonvexProcessor::addSoundProviders()
 {
     // Providers run on the loader threads and only read atomic parameter values.
@@ -175,6 +181,11 @@ void TonvexProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSa
     if (!(newSampleRate > 0.0 && std::isfinite (newSampleRate)))
         newSampleRate = 44100.0;
     sampleRate = newSampleRate;
+    // Every constant table the audio thread reads is built by now, before any block can run (once
+    // per process; later calls only look). Not in the constructor: a host that only scans or
+    // lists the plug-in never needs them.
+    theory::initStyleTables();
+    theory::initDrumTables();
     for (auto* s : { &chordSynth, &melodySynth, &bassSynth, &bassAsChordsSynth })
         s->setCurrentPlaybackSampleRate (newSampleRate);
     preparePlayback (maximumExpectedSamplesPerBlock);
