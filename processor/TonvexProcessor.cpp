@@ -24,6 +24,10 @@ TonvexProcessor::BusesProperties TonvexProcessor::busesFor (deliverable::Kind k,
 
 namespace
 {
+// The parameters the loaders' providers read.
+constexpr const char* soundChoiceIds[] { params::id::chordSound, params::id::melodySound, params::id::bassSound,
+                                         params::id::drumsOn, params::id::drumKit };
+
 // The parameter tree copies the parameters' values into its ValueTree on a timer of its own, which
 // stopTimer() in its destructor does not wait for: a host that deletes the plug-in on its own thread
 // (an LV2 host does) frees the tree under a running flush. Nothing here reads the tree live; the
@@ -110,6 +114,9 @@ TonvexProcessor::~TonvexProcessor()
         takeThread.waitForThreadToExit (-1);
     closeMidiOutputs();
     // No loader may call into this processor once its members start to go.
+    if (soundChoiceWatch.listening)
+        for (const char* id : soundChoiceIds)
+            parameters.removeParameterListener (id, &soundChoiceWatch);
     sampleBank->removeClient (this);
     drumBank->removeProviders (this);
     processlife::processorEnded();
@@ -157,6 +164,23 @@ void TonvexProcessor::addSoundProviders()
                                  });
     drumBank->addProvider (this, [this, asIndex]
                            { return param.drumsOn->load() > 0.5f ? asIndex (param.drumKit) : -1; });
+    for (const char* id : soundChoiceIds)
+        parameters.addParameterListener (id, &soundChoiceWatch);
+    soundChoiceWatch.listening = true;
+}
+
+void TonvexProcessor::SoundChoiceWatch::parameterChanged (const juce::String&, float)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        owner.wakeLoaders();
+    else
+        pending.store (true);
+}
+
+void TonvexProcessor::wakeLoaders()
+{
+    sampleBank->notify();
+    drumBank->notify();
 }
 
 const theory::Style& TonvexProcessor::currentStyle() const noexcept
@@ -214,6 +238,8 @@ bool TonvexProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void TonvexProcessor::timerCallback()
 {
     regenerateMelody();
+    if (soundChoiceWatch.pending.exchange (false))
+        wakeLoaders();
     // Notes recorded by the audio thread reach the take here, after the melody is recomposed.
     drainRecordFifo();
     // A take file that could not be written has stopped the take; its files are closed here.

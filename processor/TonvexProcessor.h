@@ -126,6 +126,19 @@ public:
     // The shared instrument banks and the built-in synthesisers (application build renders them).
     std::shared_ptr<drums::Bank> drumBank;
     std::shared_ptr<synth::SampleBank> sampleBank;
+    // The loaders sleep until woken: a change of a parameter that names a sound wakes them, at once
+    // on the message thread, and at the next timer tick from any other thread (a host's automation,
+    // perhaps on the audio thread, which must not take the wake's lock). Application only.
+    struct SoundChoiceWatch final : juce::AudioProcessorValueTreeState::Listener
+    {
+        explicit SoundChoiceWatch (TonvexProcessor& p) : owner (p) {}
+        void parameterChanged (const juce::String& parameterID, float newValue) override;
+        TonvexProcessor& owner;
+        std::atomic<bool> pending { false };
+        bool listening = false;
+    };
+    SoundChoiceWatch soundChoiceWatch { *this };
+    void wakeLoaders();
     mixing::PartSynthesiser chordSynth, melodySynth, bassSynth, bassAsChordsSynth;
     bool bassUsesChordSound = true;
     mixing::QuietReverb reverbUnit;
