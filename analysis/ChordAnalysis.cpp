@@ -111,11 +111,26 @@ Result analyseSamples (std::vector<float> samples, double sampleRate, const Hint
     return analyseSamples (std::move (samples), sampleRate, hints, data);
 }
 
-Result analyseSamples (std::vector<float> samples, double sampleRate, const Hints& hints, StageData& data)
+Result analyseSamples (std::vector<float> samples, double sampleRate, const Hints& hints, const std::atomic<bool>* cancel)
+{
+    StageData data;
+    return analyseSamples (std::move (samples), sampleRate, hints, data, cancel);
+}
+
+Result analyseSamples (std::vector<float> samples, double sampleRate, const Hints& hints, StageData& data, const std::atomic<bool>* cancel)
 {
     data = {};
     StageClock clock (data.times);
     Result result;
+    // Looked at between the stages, so that a closing window waits for one stage, not the whole song.
+    const auto cancelled = [cancel, &result]
+    {
+        if (cancel == nullptr || !cancel->load (std::memory_order_relaxed))
+            return false;
+        result = {};
+        result.error = "cancelled";
+        return true;
+    };
 
     // 1. The length check.
     if (!(sampleRate >= lowestRate && sampleRate <= highestRate))
@@ -137,12 +152,16 @@ Result analyseSamples (std::vector<float> samples, double sampleRate, const Hint
     data.envelopeRate = envelopeRateFor (sampleRate);
     data.onsetEnvelope = onsetEnvelope (samples.data(), samples.size(), sampleRate);
     clock.lap ("onsets");
+    if (cancelled())
+        return result;
 
     // 3. Tuning, the bin-to-note table and the chroma frames, on a copy padded to one whole frame.
     if (samples.size() < minimumPaddedCount)
         samples.resize (minimumPaddedCount, 0.0f);
     data.tuning = estimateTuning (samples.data(), samples.size(), sampleRate);
     clock.lap ("tuning");
+    if (cancelled())
+        return result;
     {
         auto chroma = chromaFrames (samples.data(), samples.size(), sampleRate, binNotes (sampleRate, data.tuning));
         data.trebleChroma = std::move (chroma.treble);
@@ -150,6 +169,8 @@ Result analyseSamples (std::vector<float> samples, double sampleRate, const Hint
         data.chromaTimes = std::move (chroma.times);
     }
     clock.lap ("chroma");
+    if (cancelled())
+        return result;
 
     // 4. Tempo.
     data.nameTempo = tempoFromName (usable.name.toStdString());
@@ -162,6 +183,8 @@ Result analyseSamples (std::vector<float> samples, double sampleRate, const Hint
         result.tempo = chooseTempo (data.nameTempo, usable.tempo, estimate, lagRange (data.envelopeRate).framesPerMinute);
     }
     clock.lap ("tempo");
+    if (cancelled())
+        return result;
 
     // 5. Beats.
     {
@@ -176,6 +199,8 @@ Result analyseSamples (std::vector<float> samples, double sampleRate, const Hint
         data.beatTimes = beatTimes (data.onsetEnvelope, in);
     }
     clock.lap ("beats");
+    if (cancelled())
+        return result;
 
     // 6. Chroma per beat interval, the quiet ends and the silence check.
     {
@@ -201,6 +226,8 @@ Result analyseSamples (std::vector<float> samples, double sampleRate, const Hint
         result.mode = key.mode;
     }
     clock.lap ("key");
+    if (cancelled())
+        return result;
 
     // 8. The chord states and the first decoding of the beat chords; the key's scale is taken now and
     // kept, whatever later steps make of the key.
@@ -227,6 +254,8 @@ Result analyseSamples (std::vector<float> samples, double sampleRate, const Hint
     if (beats < 4)
         data.downbeatPhase = 0;
     clock.lap ("chords");
+    if (cancelled())
+        return result;
 
     // 12. The bar grid.
     {
@@ -240,6 +269,8 @@ Result analyseSamples (std::vector<float> samples, double sampleRate, const Hint
     addSevenths (data.barSegments, data.beatTreble, data.firstBeat, beats);
     result.timedChords = timedChords (data.barSegments, data.beatTimes, data.firstBeat);
     clock.lap ("bars");
+    if (cancelled())
+        return result;
 
     // 14. The loops, and what they are made of when asked.
     data.halfBarChords = halfBarChords (data.barSegments);
@@ -247,6 +278,8 @@ Result analyseSamples (std::vector<float> samples, double sampleRate, const Hint
     if (std::getenv ("QL_AC_LOOP") != nullptr)
         std::fputs (loopPrintout (data.halfBarChords, loops).c_str(), stderr);
     clock.lap ("loops");
+    if (cancelled())
+        return result;
 
     // 15, 16. The key the loop centres on, and one chain per song part.
     songParts (std::move (loops), data, usable, result);

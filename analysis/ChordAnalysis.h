@@ -23,6 +23,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <atomic>
 #include <vector>
 
 namespace audiochords
@@ -95,8 +96,12 @@ struct StageData
 /** The analysis of mono samples at `sampleRate` (callers pass rates near 11025). */
 Result analyseSamples (std::vector<float> samples, double sampleRate, const Hints& hints);
 
+/** The same, stopping between its stages with error "cancelled" once `cancel` is set. */
+Result analyseSamples (std::vector<float> samples, double sampleRate, const Hints& hints, const std::atomic<bool>* cancel);
+
 /** The same, leaving what the stages computed in `data`. */
-Result analyseSamples (std::vector<float> samples, double sampleRate, const Hints& hints, StageData& data);
+Result analyseSamples (std::vector<float> samples, double sampleRate, const Hints& hints, StageData& data,
+                       const std::atomic<bool>* cancel = nullptr);
 
 /** The hints for samples captured from a host's side chain: the host's tempo at the start of the
     capture, exact; the capture starts on a bar line, not on a grid from time 0; no name. */

@@ -297,7 +297,7 @@ Result analyseInput (FileInput in, const std::atomic<bool>* cancel)
         result.error = in.error.isNotEmpty() ? in.error : juce::String ("cancelled");
         return result;
     }
-    result = analyseSamples (std::move (in.samples), in.rate, in.hints);
+    result = analyseSamples (std::move (in.samples), in.rate, in.hints, cancel);
     if (in.midi)
     {
         if (in.fileTempo > 0.0)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -330,6 +332,24 @@ TEST (ChordAnalysis, TheGridStepsByRepeatedAdditionSoABeatJustBelowTheEndCounts)
     ASSERT_EQ (data.beatTimes.size(), 17u);
     EXPECT_LT (data.beatTimes[15], 10.0);
     EXPECT_NEAR (data.beatTimes[15], 10.0, 1e-12);
+}
+
+TEST (ChordAnalysis, ACancelledAnalysisStopsAtTheNextStage)
+{
+    // The window that asked may be closing: it must not wait for the chroma, tempo and chords of a
+    // whole song.
+    std::atomic<bool> cancel { true };
+    StageData data;
+    const auto r = analyseSamples (songInC (100.0, 30.0), signals::rate, {}, data, &cancel);
+    EXPECT_FALSE (r.ok);
+    EXPECT_EQ (r.error, "cancelled");
+    EXPECT_EQ (r.progression.count, 0);
+    ASSERT_EQ (data.times.size(), 2u);
+    EXPECT_STREQ (data.times.back().stage, "onsets");
+    EXPECT_TRUE (data.trebleChroma.empty());
+
+    cancel = false;
+    EXPECT_TRUE (analyseSamples (songInC (100.0, 30.0), signals::rate, {}, &cancel).ok) << "a flag left down changes nothing";
 }
 
 TEST (ChordAnalysis, ShortInputIsPaddedToOneChromaFrame)

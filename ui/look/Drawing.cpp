@@ -72,15 +72,29 @@ void drawSketchBox (juce::Graphics& g, juce::Colour fill, juce::Colour outline, 
     if (currentSkin.handDrawn)
     {
         const auto path = sketchPath (area, corner, stroke);
-        if (!isNone (fill))
+        const bool filled = !isNone (fill), outlined = stroke > 0 && !isNone (outline);
+        juce::Path outlinePath;
+        if (outlined)
+            juce::PathStrokeType (stroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+                .createStrokedPath (outlinePath, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+
+        // The renderer builds a path's edge table over the whole clip, and the wobbly top and bottom
+        // lines put thousands of edges on each of their rows: over a whole panel that table grew to
+        // tens of megabytes, copied at every growth. Clipped to the box, the same pixels come out of a
+        // table of the box's height. (Bands inside the box would be smaller still, but under a
+        // scaled paint their edges round outwards and a row would be painted twice.)
+        const juce::Graphics::ScopedSaveState state (g);
+        if (!g.reduceClipRegion ((outlined ? outlinePath.getBounds() : path.getBounds()).getSmallestIntegerContainer().expanded (1)))
+            return;
+        if (filled)
         {
             g.setColour (fill);
             g.fillPath (path);
         }
-        if (stroke > 0 && !isNone (outline))
+        if (outlined)
         {
             g.setColour (outline);
-            g.strokePath (path, juce::PathStrokeType (stroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            g.fillPath (outlinePath);
         }
         return;
     }

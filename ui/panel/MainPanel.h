@@ -313,6 +313,9 @@ public:
     void refreshSectionButtons();
     // The section buttons' captions: each section's key, once at least two sections hold a chain.
     void updateSectionButtons();
+    // After the chain changed length under the selection: the selected slot stays inside it, the
+    // multiple selection goes, and the chain is drawn again.
+    void keepSelectionInChain();
     // The play button's caption and toggle follow the panel's own playback.
     void updatePlayButton();
     // The window-size button shows the window's scale as a whole percentage.

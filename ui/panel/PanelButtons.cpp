@@ -373,14 +373,19 @@ void MainPanel::applySectionChoice (int section, int id, int key, int mode)
     else
         return;
 
-    const int count = chords::copyOfChain (p).count;
-    if (p.selectedSlot >= count)
-        p.selectedSlot = count - 1;
-    p.selectedSlotsMask = 0;
-    progressionView.repaint();
-    repaint();
+    keepSelectionInChain();
     refreshSectionButtons();
     updateSectionButtons();
+}
+
+void MainPanel::keepSelectionInChain()
+{
+    const int count = chords::copyOfChain (processor).count;
+    if (processor.selectedSlot >= count)
+        processor.selectedSlot = count - 1;
+    processor.selectedSlotsMask = 0;
+    progressionView.repaint();
+    repaint();
 }
 
 void MainPanel::updateSectionButtons()

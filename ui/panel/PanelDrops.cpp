@@ -196,10 +196,10 @@ void MainPanel::updateSideChain()
         return;
     analysisBusyName = i18n::translate ("сайдчейн");
     repaint();
-    analysisWorker.start ([safe = juce::WeakReference<MainPanel> (this), taken] (const std::atomic<bool>&) -> AnalysisWorker::Completion
+    analysisWorker.start ([safe = juce::WeakReference<MainPanel> (this), taken] (const std::atomic<bool>& cancel) -> AnalysisWorker::Completion
                           {
                               auto result = std::make_shared<audiochords::Result> (
-                                  audiochords::analyseSamples (std::move (taken->samples), taken->rate, audiochords::sideChainHints (taken->tempo)));
+                                  audiochords::analyseSamples (std::move (taken->samples), taken->rate, audiochords::sideChainHints (taken->tempo), &cancel));
                               return [safe, result]
                               {
                                   if (safe != nullptr)

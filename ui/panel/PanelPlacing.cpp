@@ -90,12 +90,7 @@ void MainPanel::placeAudioResult (const audiochords::Result& result, const juce:
 
         refreshSectionButtons();
         updateSectionButtons();
-        const int count = chords::copyOfChain (processor).count;
-        if (processor.selectedSlot >= count)
-            processor.selectedSlot = count - 1;
-        processor.selectedSlotsMask = 0;
-        progressionView.repaint();
-        repaint();
+        keepSelectionInChain();
         header = "Части песни разложены по секциям:";
     }
     else

@@ -187,6 +187,52 @@ TEST (DrawSketchBox, FillAndOutlineInBothStyles)
     EXPECT_GT (differing, 20); // the wobble shows
 }
 
+// The hand-drawn box is drawn under a clip of its own to keep the renderer's tables small; it must
+// give exactly the pixels of one fill and one stroke of the whole path, with half-transparent
+// colours, inside scaled and clipped paints.
+TEST (DrawSketchBox, HandDrawnBoxIsPixelForPixelOneFillAndOneStroke)
+{
+    testsupport::SkinGuard guard;
+    skinPalette (1);
+    const juce::Colour fill (0x9a2060a0), outline (0xc0301808);
+    struct Case
+    {
+        juce::Rectangle<float> area;
+        float corner, stroke, scale;
+        juce::Rectangle<int> clip;
+    };
+    for (const auto& c : { Case { { 20, 30, 700, 420 }, 12, 2.5f, 1.0f, { 0, 0, 760, 500 } },
+                           Case { { 20, 30, 700, 420 }, 9, 1.5f, 1.25f, { 0, 0, 760, 500 } },
+                           Case { { 20, 30, 700, 420 }, 12, 2.5f, 1.0f, { 100, 60, 300, 200 } },
+                           Case { { 10, 10, 300, 30 }, 8, 2.0f, 1.0f, { 0, 0, 760, 500 } } })
+    {
+        SCOPED_TRACE (c.area.toString() + " scale " + juce::String (c.scale) + " clip " + c.clip.toString());
+        juce::Image banded (juce::Image::ARGB, 960, 640, true), whole (juce::Image::ARGB, 960, 640, true);
+        {
+            juce::Graphics g (banded);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            g.reduceClipRegion (c.clip);
+            drawSketchBox (g, fill, outline, c.area, c.corner, c.stroke);
+        }
+        {
+            juce::Graphics g (whole);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            g.reduceClipRegion (c.clip);
+            const auto path = sketchPath (c.area, c.corner, c.stroke);
+            g.setColour (fill);
+            g.fillPath (path);
+            g.setColour (outline);
+            g.strokePath (path, juce::PathStrokeType (c.stroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        }
+        int differing = 0;
+        for (int y = 0; y < banded.getHeight(); ++y)
+            for (int x = 0; x < banded.getWidth(); ++x)
+                differing += banded.getPixelAt (x, y) != whole.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+        EXPECT_GT (testsupport::countPixelsDifferentFrom (banded, juce::Colours::transparentBlack), 1000);
+    }
+}
+
 TEST (ShowMessage, OptionsNameTheProgramAndOneButton)
 {
     for (auto* text : { "Готово.", "" })

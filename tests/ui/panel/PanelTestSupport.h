@@ -113,13 +113,19 @@ inline panel::DisplayArea displayOf (int width, int userHeight, int x = 0)
     return { { x, 0, width, userHeight + 28 }, { x, 28, width, userHeight } };
 }
 
+// The panel starts the update check: it answers at once, unless a test asked for a version. Set
+// before the processor exists: its loader threads read the environment, and adding a variable
+// while they do can free the array they are reading.
+struct UpdateAnswersAtOnce
+{
+    UpdateAnswersAtOnce() { setenv ("QL_FAKE_UPDATE", "", 0); }
+};
+
 // A processor and its editor, made the way a host makes them.
 struct EditorFixture
 {
     explicit EditorFixture (ProcessorFixture::Build build = ProcessorFixture::Build::plugin) : fixture (build)
     {
-        // The panel starts the update check: it answers at once, unless a test asked for a version.
-        setenv ("QL_FAKE_UPDATE", "", 0);
         editor.reset (dynamic_cast<panel::TonvexEditor*> (fixture.processor().createEditor()));
     }
 
@@ -130,6 +136,7 @@ struct EditorFixture
         editor.reset();
     }
 
+    UpdateAnswersAtOnce updateAnswersAtOnce;
     ProcessorFixture fixture;
     std::unique_ptr<panel::TonvexEditor> editor;
 };

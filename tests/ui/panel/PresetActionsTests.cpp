@@ -4,6 +4,7 @@
 #include "tests/ui/chain/ChainTestHelpers.h"
 #include "tests/i18n/LanguageGuard.h"
 #include "tests/ui/editors/EditorTestSupport.h"
+#include "tests/ui/panel/HostilePresets.h"
 #include "tests/ui/panel/PanelTestSupport.h"
 #include "tests/ui/panel/ScriptedDialogs.h"
 #include "ui/panel/MainPanel.h"
@@ -197,16 +198,8 @@ TEST (UserPresetFromTheList, NestingHiddenInAttributeValuesIsRefusedWithAMessage
     PanelFixture t;
     const auto file = panel::userPresetsFolder().getChildFile ("Hostile.aupreset");
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
-    {
-        juce::MemoryOutputStream out;
-        out << "<?xml version=\"1.0\"?><plist version=\"1.0\">";
-        for (int i = 0; i < 200000; ++i)
-            out << "<array a=\"/>\">";
-        for (int i = 0; i < 200000; ++i)
-            out << "</array>";
-        out << "</plist>";
-        ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
-    }
+    const auto bytes = presettest::nestingHiddenInAttributeValues();
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
     t.f.fixture.chain ({ testsupport::degreeSlot (4) });
     const auto before = t.f.fixture.chainCopy();
 

@@ -3,6 +3,7 @@
 #include "processor/TonvexProcessor.h"
 #include "tests/processor/HostedTestSupport.h"
 #include "tests/ui/chain/ChainTestHelpers.h"
+#include "tests/ui/panel/HostilePresets.h"
 #include "tests/support/ProcessorFixture.h"
 #include "ui/panel/Presets.h"
 
@@ -328,16 +329,7 @@ INSTANTIATE_TEST_SUITE_P (
                       {
                           const auto text = "<plist>" + juce::String::repeatedString ("<array>", 5000) + juce::String::repeatedString ("</array>", 5000) + "</plist>";
                           return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); } },
-        DamagedCase { "aupresetNestingHiddenBehindSlashAngleInValues", "q.aupreset", []
-                      {
-                          juce::MemoryOutputStream out;
-                          out << "<?xml version=\"1.0\"?><plist version=\"1.0\">";
-                          for (int i = 0; i < 200000; ++i)
-                              out << "<array a=\"/>\">";
-                          for (int i = 0; i < 200000; ++i)
-                              out << "</array>";
-                          out << "</plist>";
-                          return out.getMemoryBlock(); } },
+        DamagedCase { "aupresetNestingHiddenBehindSlashAngleInValues", "q.aupreset", presettest::nestingHiddenInAttributeValues },
         DamagedCase { "aupresetNestingHiddenBehindClosersInAComment", "r.aupreset", []
                       {
                           juce::MemoryOutputStream out;
