@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <functional>
 #include <map>
 #include <string>
@@ -20,7 +21,7 @@ namespace firstofprocess
 {
 inline constexpr const char* option = "--first-of-process";
 
-// Figures by name, in milliseconds.
+// Figures by name: milliseconds, or a count where the name says what it counts.
 using Figures = std::map<std::string, double>;
 using Scenario = std::function<Figures()>;
 
@@ -44,6 +45,16 @@ inline double threadMilliseconds() noexcept
 }
 
 inline double wallMilliseconds() noexcept { return juce::Time::getMillisecondCounterHiRes(); }
+
+// Page faults this thread has taken: every page a fresh process touches for the first time costs
+// one, and on some virtual machines one costs tens of microseconds, so the count explains much of
+// the time and, unlike it, does not vary with the machine's load.
+inline double threadPageFaults() noexcept
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return (double) (usage.ru_minflt + usage.ru_majflt);
+}
 
 // In the child: runs the scenario and prints its figures. Returns the process's exit code.
 inline int runInThisProcess (const std::string& name)

@@ -50,7 +50,8 @@ const std::vector<DrumStyle>& drumStyles();
 // One plain groove per row of the fixed metre table, in its order.
 const std::vector<std::unique_ptr<MeterGroove>>& meterTable();
 
-// Builds every drum table; call once from a constructor so the audio thread never builds one.
+// Builds every drum table; call it before any audio block (the processor's prepareToPlay does), so
+// the audio thread never builds one.
 void initDrumTables();
 
 // Index of the first groove named exactly `name`, or 0 when none is.

@@ -4,7 +4,7 @@
 // the style a processor plays.
 //
 // The built-in list is built once per process. Call initStyleTables() before the first audio
-// block (the processor's constructor does): afterwards every lookup here and in RhythmFigures.h
+// block (the processor's prepareToPlay does): afterwards every lookup here and in RhythmFigures.h
 // is a read of finished data, without allocation and without waiting.
 
 #include "core/Pattern.h"
@@ -64,7 +64,7 @@ const Style& currentStyle (float styleValue, const Style* activeUserStyle);
 
 /** Builds every constant table of styles and bass figures (the built-in styles, the figure rows
     and the figure patterns of all three metre families). Safe to call from several threads and
-    more than once; call it from the processor's constructor, before any audio block. */
+    more than once; call it before any audio block (the processor's prepareToPlay does). */
 void initStyleTables();
 
 /** How many of those tables have been built in this process so far (at most one build each).

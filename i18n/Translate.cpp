@@ -1,6 +1,7 @@
 #include "i18n/Translate.h"
 
 #include <array>
+#include <cstring>
 #include <mutex>
 
 namespace i18n
@@ -31,24 +32,67 @@ int currentLanguage() noexcept
     return local >= 0 ? local : uiLanguage.load();
 }
 
+namespace
+{
+// FNV-1a over the bytes up to the terminating zero.
+std::uint32_t hashOf (const char* text) noexcept
+{
+    std::uint32_t hash = 2166136261u;
+    for (auto* c = reinterpret_cast<const unsigned char*> (text); *c != 0; ++c)
+        hash = (hash ^ *c) * 16777619u;
+    return hash;
+}
+} // namespace
+
+TranslationMap::TranslationMap (const TextPair* pairList, std::size_t count) : pairs (pairList)
+{
+    std::size_t length = 16;
+    while (length < count * 2)
+        length *= 2;
+    slots.assign (length, 0);
+    const std::size_t mask = length - 1;
+
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const char* key = pairs[i].key;
+        if (key == nullptr || pairs[i].value == nullptr)
+            continue;
+        for (std::size_t slot = hashOf (key) & mask;; slot = (slot + 1) & mask)
+        {
+            if (slots[slot] == 0)
+            {
+                slots[slot] = (std::uint32_t) (i + 1);
+                ++keys;
+                break;
+            }
+            if (std::strcmp (pairs[slots[slot] - 1].key, key) == 0)
+                break; // the first of a repeated key stays
+        }
+    }
+}
+
+const char* TranslationMap::find (const char* key) const noexcept
+{
+    if (key == nullptr || slots.empty())
+        return nullptr;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t slot = hashOf (key) & mask; slots[slot] != 0; slot = (slot + 1) & mask)
+    {
+        const auto& pair = pairs[slots[slot] - 1];
+        if (std::strcmp (pair.key, key) == 0)
+            return pair.value;
+    }
+    return nullptr;
+}
+
 TranslationMap buildTranslationMap (const TextPair* pairs, std::size_t count)
 {
-    TranslationMap map;
-    map.reserve (count);
-    for (std::size_t i = 0; i < count; ++i)
-        if (pairs[i].key != nullptr && pairs[i].value != nullptr)
-            map.emplace (std::string_view (pairs[i].key), pairs[i].value); // emplace keeps the first of a repeated key
-
-    return map;
+    return TranslationMap (pairs, count);
 }
 
 const char* lookup (const TranslationMap& map, const char* key) noexcept
 {
-    if (key == nullptr)
-        return nullptr;
-
-    const auto found = map.find (std::string_view (key));
-    return found != map.end() ? found->second : nullptr;
+    return map.find (key);
 }
 
 namespace

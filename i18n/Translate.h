@@ -6,8 +6,8 @@
 
 #include <atomic>
 #include <cstddef>
-#include <string_view>
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 namespace i18n
 {
@@ -45,8 +45,31 @@ extern thread_local int languageOverride;
 // The language in force on the calling thread: languageOverride when it is 0 or more, else uiLanguage.
 int currentLanguage() noexcept;
 
-// Keys are views of constant texts that live as long as the program, compared whole, byte for byte.
-using TranslationMap = std::unordered_map<std::string_view, const char*>;
+// A read-only map over a pair list of constant texts that live as long as the program; keys are
+// compared whole, byte for byte. It copies no text and makes one allocation (its slots), so that
+// building a table of several hundred texts, which each process's first processor does to name its
+// parameters in English, costs a few microseconds.
+class TranslationMap
+{
+public:
+    TranslationMap() = default;
+    // In list order; when a key repeats, its first pair wins.
+    TranslationMap (const TextPair* pairs, std::size_t count);
+
+    // The value stored for a key, or nullptr.
+    const char* find (const char* key) const noexcept;
+
+    // Distinct keys.
+    std::size_t size() const noexcept { return keys; }
+    bool empty() const noexcept { return keys == 0; }
+
+private:
+    const TextPair* pairs = nullptr;
+    // Open addressing: a power of two of slots, at most half of them used, each the index of its
+    // pair plus one (0 for an empty slot).
+    std::vector<std::uint32_t> slots;
+    std::size_t keys = 0;
+};
 
 // Builds a map from a pair list in list order; when a key repeats, its first pair wins.
 TranslationMap buildTranslationMap (const TextPair* pairs, std::size_t count);

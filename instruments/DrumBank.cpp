@@ -132,7 +132,8 @@ void Bank::run()
                 return;
         }
 
-        wait (100);
+        // Until a provider comes or an owner's wish changes (notify()), or the bank ends.
+        wait (-1);
     }
 }
 

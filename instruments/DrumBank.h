@@ -45,8 +45,9 @@ struct Provider
 
 inline constexpr int kitSlotCount = 8;
 
-// The one drum-kit loader of the process: its thread asks the providers every 100 ms which kits
-// are wanted and builds those not loaded yet. Finished kits are published through atomic slots
+// The one drum-kit loader of the process: its thread asks the providers which kits are wanted and
+// builds those not loaded yet, when a provider comes and when woken through notify(), which an
+// owner calls whenever its provider may answer differently; in between it sleeps without waking. Finished kits are published through atomic slots
 // that the audio thread reads without locking; a slot is filled once and kits are never unloaded,
 // so a pointer read from a slot stays valid for as long as the bank lives.
 class Bank final : public juce::Thread

@@ -232,7 +232,8 @@ void SampleBank::run()
             }
         }
 
-        wait (100);
+        // Until a client comes or an owner's wishes change (notify()), or the bank ends.
+        wait (-1);
     }
 }
 

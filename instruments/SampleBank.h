@@ -59,7 +59,9 @@ LoopPoints makeSeamlessLoop (float* const* channels, int channelCount, int lengt
 // The process-wide loader of the sampled instruments ("Quellory samples"). Processors add providers
 // that name the table rows they use; the thread decodes the rows' sounds from the samples pack and
 // publishes each finished set in a slot that voices read without locking. Sets are never unloaded
-// while the bank lives.
+// while the bank lives. The thread asks the providers when a client comes and when woken through
+// notify(), which an owner calls whenever its providers may answer differently; in between it
+// sleeps without waking.
 class SampleBank : public juce::Thread
 {
 public:

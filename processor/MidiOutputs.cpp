@@ -172,7 +172,7 @@ void TonvexProcessor::sendDeviceMidi()
                 if (meta.numBytes > 3)
                 {
                     // System exclusive, copied whole into the sender's byte store.
-                    deviceSenders[part].pushLong (meta.data, meta.numBytes, start + meta.samplePosition * msPerSample);
+                    deviceSenders[part]->pushLong (meta.data, meta.numBytes, start + meta.samplePosition * msPerSample);
                     continue;
                 }
                 if (meta.numBytes < 1)
@@ -182,7 +182,7 @@ void TonvexProcessor::sendDeviceMidi()
                     m.bytes[(size_t) i] = (juce::uint8) (i == 0 ? meta.data[0] : meta.data[i] & 0x7f);
                 m.size = (juce::uint8) meta.numBytes;
                 m.dueMs = start + meta.samplePosition * msPerSample;
-                deviceSenders[part].push (m);
+                deviceSenders[part]->push (m);
             }
         }
         release (midiDevicesLock);
@@ -250,11 +250,16 @@ void TonvexProcessor::openMidiDevice (int part, const juce::String& identifier, 
     deviceOpen[index] = false;
     release (midiDevicesLock);
 
-    deviceSenders[index].stopSending();
+    if (deviceSenders[index] != nullptr)
+        deviceSenders[index]->stopSending();
     auto previous = std::move (midiOutDevices[index]);
     midiOutDevices[index] = std::move (device);
     if (opened)
-        deviceSenders[index].startSending (*midiOutDevices[index]);
+    {
+        if (deviceSenders[index] == nullptr)
+            deviceSenders[index] = std::make_unique<midiout::Sender>();
+        deviceSenders[index]->startSending (*midiOutDevices[index]);
+    }
 
     take (midiDevicesLock);
     deviceOpen[index] = opened;
@@ -301,7 +306,8 @@ void TonvexProcessor::closeMidiOutputs()
     release (midiDevicesLock);
     for (size_t part = midiOutDevices.size(); part-- > 0;)
     {
-        deviceSenders[part].stopSending();
+        if (deviceSenders[part] != nullptr)
+            deviceSenders[part]->stopSending();
         midiOutDevices[part].reset();
     }
 }

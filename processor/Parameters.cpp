@@ -231,9 +231,11 @@ juce::StringArray modeNames()
 
 juce::StringArray styleNames()
 {
+    // From the rows as written: the parameter layout needs only the names, and parsing every
+    // style's patterns for them would cost each process's first processor a millisecond.
     juce::StringArray out;
-    for (const auto& s : theory::builtinStyles())
-        out.add (s.name);
+    for (const auto& row : theory::builtinStyleRows())
+        out.add (juce::String::fromUTF8 (row.name));
     return out;
 }
 

@@ -59,7 +59,11 @@ SettingsFile& reload()
 
 float loadEditorScale (bool application)
 {
-    auto& p = reload();
+    return editorScaleIn (reload(), application);
+}
+
+float editorScaleIn (const SettingsFile& p, bool application)
+{
     const auto text = p.getValue (application ? "appScale" : "pluginScale", "0").trim();
     const auto value = text.getDoubleValue();
     return std::isfinite (value) ? (float) value : 0.0f;
@@ -67,7 +71,11 @@ float loadEditorScale (bool application)
 
 int loadLanguage()
 {
-    auto& p = reload();
+    return languageIn (reload());
+}
+
+int languageIn (const SettingsFile& p)
+{
     // Text that is not a whole number would read as 0 (Russian); it counts as missing instead.
     const auto text = p.getValue ("language", "1").trim();
     if (text.isEmpty() || !text.containsOnly ("-0123456789"))

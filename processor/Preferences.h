@@ -23,9 +23,13 @@ SettingsFile& reload();
 
 // Reloads the file and reads "appScale" (application) or "pluginScale"; 0 when missing or not a number.
 float loadEditorScale (bool application);
+// The same from a file already reloaded.
+float editorScaleIn (const SettingsFile& file, bool application);
 
 // Reloads the file and reads the interface language, 1 (English) when missing or outside 0..7.
 int loadLanguage();
+// The same from a file already reloaded.
+int languageIn (const SettingsFile& file);
 
 // Sets a key and saves the file at once; false (the file unchanged) when it cannot be written.
 bool setAndSave (const juce::String& key, const juce::var& value);

@@ -40,14 +40,16 @@ float peakOf (const juce::AudioBuffer<float>& buffer, int channels, int numSampl
 
 QuietReverb::QuietReverb()
 {
-    setSampleRate (sampleRate);
+    measure (sampleRate);
 }
 
 void QuietReverb::setParameters (const juce::Reverb::Parameters& newParameters) noexcept
 {
-    if (sameParameters (newParameters, reverb.getParameters()))
+    if (sameParameters (newParameters, parameters))
         return;
-    reverb.setParameters (newParameters);
+    parameters = newParameters;
+    if (reverb)
+        reverb->setParameters (newParameters);
     // Resting or not, the full reverb would now glide to the new levels; a resting one keeps
     // gliding over silence so that it sounds the same when sound returns.
     glideLeft = smoothingSamples;
@@ -58,19 +60,30 @@ void QuietReverb::setSampleRate (double newSampleRate)
 {
     if (!(newSampleRate > 0.0 && std::isfinite (newSampleRate)))
         newSampleRate = 44100.0;
+    if (!reverb)
+    {
+        reverb.emplace();
+        reverb->setParameters (parameters);
+    }
+    reverb->setSampleRate (newSampleRate);
+    measure (newSampleRate);
+    reset();
+}
+
+void QuietReverb::measure (double newSampleRate) noexcept
+{
     sampleRate = newSampleRate;
-    reverb.setSampleRate (newSampleRate);
     const auto scale = [&] (int samplesAt44k)
     { return (int) (((juce::int64) (int) newSampleRate * samplesAt44k) / 44100); };
     longestDelay = scale (longestComb + stereoSpread);
     smoothingSamples = (int) std::ceil (glideSeconds * newSampleRate) + 1;
     updateTail();
-    reset();
 }
 
 void QuietReverb::reset() noexcept
 {
-    reverb.reset();
+    if (reverb)
+        reverb->reset();
     resting = true;
     silentFor = quietFor = 0;
     glideLeft = 0;
@@ -78,7 +91,7 @@ void QuietReverb::reset() noexcept
 
 void QuietReverb::updateTail() noexcept
 {
-    const auto& p = reverb.getParameters();
+    const auto& p = parameters;
     restingLevel = std::max (floor, roundingFloorPerWetGain * wetScale * std::abs (p.wetLevel));
     const double feedback = p.roomSize * roomScale + roomOffset;
     if (p.freezeMode >= 0.5f || !(feedback < 1.0))
@@ -97,15 +110,15 @@ void QuietReverb::updateTail() noexcept
 void QuietReverb::run (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
     if (buffer.getNumChannels() == 1)
-        reverb.processMono (buffer.getWritePointer (0), numSamples);
+        reverb->processMono (buffer.getWritePointer (0), numSamples);
     else
-        reverb.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+        reverb->processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
 }
 
 void QuietReverb::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
     const int channels = std::min (buffer.getNumChannels(), 2);
-    if (numSamples <= 0 || channels <= 0)
+    if (numSamples <= 0 || channels <= 0 || !reverb)
         return;
 
     const bool silentInput = peakOf (buffer, channels, numSamples) == 0.0f;
@@ -140,7 +153,7 @@ void QuietReverb::process (juce::AudioBuffer<float>& buffer, int numSamples) noe
     {
         // What is left lies below the floor or is the rounding's own: from here the output is
         // digital silence.
-        reverb.reset();
+        reverb->reset();
         resting = true;
         glideLeft = smoothingSamples;
         if (channels == buffer.getNumChannels() && numSamples == buffer.getNumSamples())

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <optional>
+
 // The reverb of the application's mix, which rests while there is nothing to reverberate.
 namespace mixing
 {
@@ -16,6 +18,10 @@ namespace mixing
 // output untouched (and clear) until sound comes back. So its output differs from the full
 // reverb's only below -120 dBFS or by the full reverb's own rounding floor, and an idle or
 // MIDI-only application spends nothing on it. Audio thread only; no allocation.
+//
+// The framework's reverb allocates its delay lines as it is made, so it is made by the first
+// setSampleRate(): a processor that never plays (a plug-in, or one a host only scans) never pays for
+// it. Until then process() leaves the buffer as it is.
 class QuietReverb
 {
 public:
@@ -26,9 +32,10 @@ public:
 
     // Every block, before process(). Cheap when nothing changed.
     void setParameters (const juce::Reverb::Parameters& newParameters) noexcept;
-    const juce::Reverb::Parameters& getParameters() const noexcept { return reverb.getParameters(); }
+    const juce::Reverb::Parameters& getParameters() const noexcept { return parameters; }
 
-    // Sizes the delay lines (allocates when the rate changes) and clears them.
+    // Makes or sizes the delay lines (allocates the first time and when the rate changes) and
+    // clears them.
     void setSampleRate (double newSampleRate);
 
     // Clears the delay lines: the reverb rests until sound comes.
@@ -46,10 +53,13 @@ public:
     juce::int64 tailSamples() const noexcept { return tail; }
 
 private:
+    // The delays, glide and tail at a rate, without touching the delay lines.
+    void measure (double newSampleRate) noexcept;
     void updateTail() noexcept;
     void run (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
-    juce::Reverb reverb;
+    std::optional<juce::Reverb> reverb;
+    juce::Reverb::Parameters parameters;
     double sampleRate = 44100.0;
     juce::int64 tail = 0;
     float restingLevel = floor; // the output level under which a silent reverb may rest

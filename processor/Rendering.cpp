@@ -112,6 +112,7 @@ void TonvexProcessor::prepareRendering (double newSampleRate, int maximumBlockSi
     if (!(newSampleRate > 0.0 && std::isfinite (newSampleRate)))
         newSampleRate = 44100.0;
     sampleRate = newSampleRate;
+    addVoices();
 
     // Sample-exact note starts: a note that starts a few samples after another keeps its own
     // sample whatever the block size.

@@ -24,6 +24,10 @@ TonvexProcessor::BusesProperties TonvexProcessor::busesFor (deliverable::Kind k,
 
 namespace
 {
+// The parameters the loaders' providers read.
+constexpr const char* soundChoiceIds[] { params::id::chordSound, params::id::melodySound, params::id::bassSound,
+                                         params::id::drumsOn, params::id::drumKit };
+
 // The parameter tree copies the parameters' values into its ValueTree on a timer of its own, which
 // stopTimer() in its destructor does not wait for: a host that deletes the plug-in on its own thread
 // (an LV2 host does) frees the tree under a running flush. Nothing here reads the tree live; the
@@ -47,35 +51,20 @@ TonvexProcessor::TonvexProcessor (InputBus input)
       kind (deliverable::kindBeingCreated())
 {
     processlife::processorStarted();
-    // Every constant table the audio thread reads is built here, before any block can run.
-    theory::initStyleTables();
-    theory::initDrumTables();
 
-    const float storedScale = prefs::loadEditorScale (false);
+    // One reading of the preferences file for both.
+    const auto& stored = prefs::reload();
+    const float storedScale = prefs::editorScaleIn (stored, false);
     uiScale = storedScale > 0.0f ? storedScale : 0.8f;
-    interfaceLanguage = prefs::loadLanguage();
+    interfaceLanguage = prefs::languageIn (stored);
 
     drumBank = drums::acquireBank();
     sampleBank = synth::acquireSampleBank();
 
     reverbUnit.setParameters ({ 0.5f, 0.5f, 0.33f, 0.4f, 1.0f, 0.0f });
-    reverbUnit.setSampleRate (44100.0);
 
     stopTreeFlushTimer (parameters);
     bindParameters();
-
-    // Voices follow the parameter that names their instrument; the bass synthesiser's entry 0 means
-    // "the chord sound", so its voices subtract one.
-    auto addVoices = [this] (juce::Synthesiser& s, int count, std::atomic<float>* soundParam, int offset)
-    {
-        for (int i = 0; i < count; ++i)
-            s.addVoice (new synth::Voice (soundParam, sampleBank.get(), offset));
-        s.addSound (new synth::Sound());
-    };
-    addVoices (chordSynth, chordVoiceCount, param.chordSound, 0);
-    addVoices (melodySynth, melodyVoiceCount, param.melodySound, 0);
-    addVoices (bassSynth, bassVoiceCount, param.bassSound, 1);
-    addVoices (bassAsChordsSynth, bassVoiceCount, param.chordSound, 0);
 
     if (deliverable::hasAudioOutput (kind))
         addSoundProviders();
@@ -125,6 +114,9 @@ TonvexProcessor::~TonvexProcessor()
         takeThread.waitForThreadToExit (-1);
     closeMidiOutputs();
     // No loader may call into this processor once its members start to go.
+    if (soundChoiceWatch.listening)
+        for (const char* id : soundChoiceIds)
+            parameters.removeParameterListener (id, &soundChoiceWatch);
     sampleBank->removeClient (this);
     drumBank->removeProviders (this);
     processlife::processorEnded();
@@ -134,6 +126,27 @@ void TonvexProcessor::bindParameters()
 {
     [[maybe_unused]] const int bound = params::bindValues (param, parameters);
     jassert (bound == params::parameterCount);
+}
+
+void TonvexProcessor::addVoices()
+{
+    // Only the application sounds, and only once its rendering is prepared: a processor that is
+    // only listed or scanned never makes the 80 voices.
+    if (voicesAdded || !deliverable::hasAudioOutput (kind))
+        return;
+    voicesAdded = true;
+    // Voices follow the parameter that names their instrument; the bass synthesiser's entry 0 means
+    // "the chord sound", so its voices subtract one.
+    auto add = [this] (juce::Synthesiser& s, int count, std::atomic<float>* soundParam, int offset)
+    {
+        for (int i = 0; i < count; ++i)
+            s.addVoice (new synth::Voice (soundParam, sampleBank.get(), offset));
+        s.addSound (new synth::Sound());
+    };
+    add (chordSynth, chordVoiceCount, param.chordSound, 0);
+    add (melodySynth, melodyVoiceCount, param.melodySound, 0);
+    add (bassSynth, bassVoiceCount, param.bassSound, 1);
+    add (bassAsChordsSynth, bassVoiceCount, param.chordSound, 0);
 }
 
 void TonvexProcessor::addSoundProviders()
@@ -151,6 +164,23 @@ void TonvexProcessor::addSoundProviders()
                                  });
     drumBank->addProvider (this, [this, asIndex]
                            { return param.drumsOn->load() > 0.5f ? asIndex (param.drumKit) : -1; });
+    for (const char* id : soundChoiceIds)
+        parameters.addParameterListener (id, &soundChoiceWatch);
+    soundChoiceWatch.listening = true;
+}
+
+void TonvexProcessor::SoundChoiceWatch::parameterChanged (const juce::String&, float)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        owner.wakeLoaders();
+    else
+        pending.store (true);
+}
+
+void TonvexProcessor::wakeLoaders()
+{
+    sampleBank->notify();
+    drumBank->notify();
 }
 
 const theory::Style& TonvexProcessor::currentStyle() const noexcept
@@ -175,6 +205,11 @@ void TonvexProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSa
     if (!(newSampleRate > 0.0 && std::isfinite (newSampleRate)))
         newSampleRate = 44100.0;
     sampleRate = newSampleRate;
+    // Every constant table the audio thread reads is built by now, before any block can run (once
+    // per process; later calls only look). Not in the constructor: a host that only scans or
+    // lists the plug-in never needs them.
+    theory::initStyleTables();
+    theory::initDrumTables();
     for (auto* s : { &chordSynth, &melodySynth, &bassSynth, &bassAsChordsSynth })
         s->setCurrentPlaybackSampleRate (newSampleRate);
     preparePlayback (maximumExpectedSamplesPerBlock);
@@ -203,6 +238,8 @@ bool TonvexProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void TonvexProcessor::timerCallback()
 {
     regenerateMelody();
+    if (soundChoiceWatch.pending.exchange (false))
+        wakeLoaders();
     // Notes recorded by the audio thread reach the take here, after the melody is recomposed.
     drainRecordFifo();
     // A take file that could not be written has stopped the take; its files are closed here.

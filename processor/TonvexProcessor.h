@@ -126,6 +126,19 @@ public:
     // The shared instrument banks and the built-in synthesisers (application build renders them).
     std::shared_ptr<drums::Bank> drumBank;
     std::shared_ptr<synth::SampleBank> sampleBank;
+    // The loaders sleep until woken: a change of a parameter that names a sound wakes them, at once
+    // on the message thread, and at the next timer tick from any other thread (a host's automation,
+    // perhaps on the audio thread, which must not take the wake's lock). Application only.
+    struct SoundChoiceWatch final : juce::AudioProcessorValueTreeState::Listener
+    {
+        explicit SoundChoiceWatch (TonvexProcessor& p) : owner (p) {}
+        void parameterChanged (const juce::String& parameterID, float newValue) override;
+        TonvexProcessor& owner;
+        std::atomic<bool> pending { false };
+        bool listening = false;
+    };
+    SoundChoiceWatch soundChoiceWatch { *this };
+    void wakeLoaders();
     mixing::PartSynthesiser chordSynth, melodySynth, bassSynth, bassAsChordsSynth;
     bool bassUsesChordSound = true;
     mixing::QuietReverb reverbUnit;
@@ -284,7 +297,10 @@ public:
     std::array<std::unique_ptr<midiout::Port>, 4> midiOutDevices;
     std::array<juce::String, 4> midiOutDeviceNames; // identifiers of the open devices, empty for none
     std::array<bool, 4> deviceOpen {}; // under midiDevicesLock: the audio thread may feed the part's sender
-    std::array<midiout::Sender, 4> deviceSenders;
+    // Each made when its part's device first opens and kept until the processor goes: a sender holds
+    // its queue inline (over 100 KB), which a processor that never opens a device should not carry.
+    // The audio thread reaches one only while `deviceOpen` says its device is open.
+    std::array<std::unique_ptr<midiout::Sender>, 4> deviceSenders;
     std::array<juce::MidiBuffer, 4> deviceMidi; // a block's events for each part's device
     bool savedDevicesOpened = false;
 
@@ -363,6 +379,7 @@ public:
     static constexpr int defaultSectionSamples = 4096;
 
     static constexpr int chordVoiceCount = 40, melodyVoiceCount = 16, bassVoiceCount = 12;
+    bool voicesAdded = false; // message thread: the synthesisers got their voices (first prepareRendering)
 
     // The side-chain capture (processor/SideChain.h): fed at the start of every block from the first
     // input bus, when the processor has one.
@@ -475,6 +492,7 @@ private:
 
     void bindParameters();
     void addSoundProviders();
+    void addVoices();
     void takePartMidi (int mode, int busLength);
     void chooseBassSynthesiser();
     void renderHostedInstrument (int mode, int numSamples);

@@ -54,12 +54,14 @@ BENCHMARK (BM_OnlyProcessorWithBanks)->Unit (benchmark::kMillisecond);
 // meets it: the constant tables, the banks and their threads are all made now.
 firstofprocess::Figures firstProcessor (Build build)
 {
+    const double faults0 = firstofprocess::threadPageFaults();
     const double wall0 = firstofprocess::wallMilliseconds(), cpu0 = firstofprocess::threadMilliseconds();
     auto p = makeProcessor (build);
     const double wall1 = firstofprocess::wallMilliseconds(), cpu1 = firstofprocess::threadMilliseconds();
+    const double faults1 = firstofprocess::threadPageFaults();
     p.reset();
     const double wall2 = firstofprocess::wallMilliseconds(), cpu2 = firstofprocess::threadMilliseconds();
-    return { { "construct_wall_ms", wall1 - wall0 }, { "construct_cpu_ms", cpu1 - cpu0 }, { "destroy_wall_ms", wall2 - wall1 }, { "destroy_cpu_ms", cpu2 - cpu1 } };
+    return { { "construct_wall_ms", wall1 - wall0 }, { "construct_cpu_ms", cpu1 - cpu0 }, { "construct_page_faults", faults1 - faults0 }, { "destroy_wall_ms", wall2 - wall1 }, { "destroy_cpu_ms", cpu2 - cpu1 } };
 }
 
 const firstofprocess::Register firstPlugin ("processor-plugin", []
@@ -81,8 +83,8 @@ void firstProcessorOfAProcess (benchmark::State& state, const char* scenario, co
     for (const auto& [name, value] : figures)
         state.counters[name] = value;
     std::printf ("\nThe first %s of a process (median of %d fresh processes; goal: under 2 ms):\n"
-                 "  construction %.2f ms wall, %.2f ms CPU; destruction %.2f ms wall, %.2f ms CPU\n",
-                 what, runs, figures["construct_wall_ms"], figures["construct_cpu_ms"],
+                 "  construction %.2f ms wall, %.2f ms CPU, %.0f page faults; destruction %.2f ms wall, %.2f ms CPU\n",
+                 what, runs, figures["construct_wall_ms"], figures["construct_cpu_ms"], figures["construct_page_faults"],
                  figures["destroy_wall_ms"], figures["destroy_cpu_ms"]);
 }
 

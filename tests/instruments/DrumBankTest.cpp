@@ -44,12 +44,19 @@ struct Want
         { ++calls; return kit.load(); };
     }
 
-    // Waits until the bank has asked at least `passes` more times.
-    bool passes (int count)
+    // Wakes the bank `count` times, as an owner whose wish may have changed does, each time waiting
+    // until the bank has asked again.
+    bool passes (juce::Thread& bank, int count)
     {
-        const int target = calls.load() + count;
-        return eventually ([&]
-                           { return calls.load() >= target; });
+        for (int pass = 0; pass < count; ++pass)
+        {
+            const int target = calls.load() + 1;
+            bank.notify();
+            if (!eventually ([&]
+                             { return calls.load() >= target; }))
+                return false;
+        }
+        return true;
     }
 };
 } // namespace
@@ -63,13 +70,36 @@ TEST (DrumBank, WithDrumsOffEverywhereTheBankOnlyPolls)
     bank.startThread();
 
     // The bank asks a before b in each pass, so b may be one answer behind a.
-    ASSERT_TRUE (a.passes (3));
+    ASSERT_TRUE (a.passes (bank, 3));
     EXPECT_TRUE (eventually ([&]
                              { return b.calls.load() >= 3; }));
     EXPECT_TRUE (bank.loadedKits().empty());
 
     for (int k = -1; k <= drums::kitSlotCount; ++k)
         EXPECT_EQ (bank.kit (k), nullptr) << k;
+}
+
+TEST (DrumBank, SleepsUntilAProviderComesOrAnOwnerWakesIt)
+{
+    // An idle bank costs the process no wake-ups: a changed wish is seen only once its owner says so.
+    Want want;
+    drums::Bank bank (noPack);
+    bank.startThread();
+    std::this_thread::sleep_for (std::chrono::milliseconds (250));
+
+    bank.addProvider (&want, want.provider());
+    ASSERT_TRUE (eventually ([&]
+                             { return want.calls.load() >= 1; }));
+    std::this_thread::sleep_for (std::chrono::milliseconds (350));
+    const int settled = want.calls.load();
+    want.kit = 2;
+    std::this_thread::sleep_for (std::chrono::milliseconds (350));
+    EXPECT_EQ (want.calls.load(), settled) << "asked again without being woken";
+    EXPECT_EQ (bank.kit (2), nullptr);
+
+    bank.notify();
+    EXPECT_TRUE (eventually ([&]
+                             { return bank.kit (2) != nullptr; }));
 }
 
 TEST (DrumBank, OutOfTableWishesLoadNothing)
@@ -82,7 +112,7 @@ TEST (DrumBank, OutOfTableWishesLoadNothing)
     for (const int k : { 7, 8, 1000, -5 })
     {
         want.kit = k;
-        ASSERT_TRUE (want.passes (2));
+        ASSERT_TRUE (want.passes (bank, 2));
     }
 
     EXPECT_TRUE (bank.loadedKits().empty());
@@ -102,7 +132,7 @@ TEST (DrumBank, TwoProcessorsGetTheirKitsInTheOrderTheyWereAdded)
 
     ASSERT_TRUE (eventually ([&]
                              { return bank.kit (2) != nullptr && bank.kit (3) != nullptr; }));
-    ASSERT_TRUE (first.passes (2));
+    ASSERT_TRUE (first.passes (bank, 2));
     EXPECT_EQ (bank.loadedKits(), (std::vector<int> { 3, 2 }));
     EXPECT_EQ (bank.kit (3)->kitIndex, 3);
     EXPECT_EQ (bank.kit (2)->kitIndex, 2);
@@ -116,16 +146,18 @@ TEST (DrumBank, SwitchingBackToALoadedKitCostsNothing)
     bank.startThread();
 
     want.kit = 3;
+    bank.notify();
     ASSERT_TRUE (eventually ([&]
                              { return bank.kit (3) != nullptr; }));
     const auto* kit3 = bank.kit (3);
 
     want.kit = 0;
+    bank.notify();
     ASSERT_TRUE (eventually ([&]
                              { return bank.kit (0) != nullptr; }));
 
     want.kit = 3;
-    ASSERT_TRUE (want.passes (3));
+    ASSERT_TRUE (want.passes (bank, 3));
     EXPECT_EQ (bank.loadedKits(), (std::vector<int> { 3, 0 }));
     EXPECT_EQ (bank.kit (3), kit3); // published once, never replaced
 
@@ -149,13 +181,14 @@ TEST (DrumBank, RemovingOneProcessorKeepsTheOthers)
     EXPECT_EQ (bank.providers[1].owner, &c);
 
     bank.startThread();
-    ASSERT_TRUE (b.passes (2));
+    ASSERT_TRUE (b.passes (bank, 2));
     EXPECT_EQ (a.calls.load(), 0);
 
     bank.removeProviders (&b);
     bank.removeProviders (&c);
-    // Removal waits for a pass that is calling providers, so no call can follow it.
+    // Removal waits for a pass that is calling providers, so no call can follow it, woken or not.
     const int callsAfter = b.calls.load();
+    bank.notify();
     std::this_thread::sleep_for (std::chrono::milliseconds (250));
     EXPECT_EQ (b.calls.load(), callsAfter);
 }
@@ -214,6 +247,7 @@ TEST (DrumBank, DestroyingAfterLoadsFreesTheKits)
     for (const int k : { 2, 3 })
     {
         want.kit = k;
+        bank->notify();
         ASSERT_TRUE (eventually ([&]
                                  { return bank->kit (k) != nullptr; }));
     }

@@ -353,16 +353,24 @@ TEST_F (SampleBankThread, NoProviderRunsAfterItsOwnerIsRemoved)
     bank.addClient (&staying, { [&]
                                 { ++stayingCalls; return -1; } });
 
+    // Each wake is a pass over every provider, as when an owner's wishes change.
     while (calls < 3)
+    {
+        bank.notify();
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
 
     bank.removeClient (&owner);
     removed = true;
     const int stayingBefore = stayingCalls;
-    std::this_thread::sleep_for (std::chrono::milliseconds (350));
+    for (int wake = 0; wake < 7; ++wake)
+    {
+        bank.notify();
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
 
     EXPECT_EQ (callsAfterRemoval, 0);
-    EXPECT_GT (stayingCalls, stayingBefore); // the other client is still polled
+    EXPECT_GT (stayingCalls, stayingBefore); // the other client is still asked
     bank.removeClient (&staying);
 }
 
@@ -395,6 +403,28 @@ TEST_F (SampleBankThread, BanksDestroyedWhileLoadingStopCleanly)
     ASSERT_NE (set, nullptr);
     for (int z = 0; z < 25; ++z)
         EXPECT_EQ (set->zones[0][z].channelCount, 2) << "zone " << z;
+    bank.removeClient (&owner);
+}
+
+TEST_F (SampleBankThread, AsksItsClientsOnlyWhenOneComesOrAnOwnerWakesIt)
+{
+    // An idle bank costs the process no wake-ups: a changed wish is seen only once its owner says so.
+    synth::SampleBank bank (&pack.pack);
+    std::atomic<int> calls { 0 }, wanted { -1 };
+    int owner = 0;
+    bank.addClient (&owner, { [&]
+                              { ++calls; return wanted.load(); } });
+    while (calls < 1)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    std::this_thread::sleep_for (std::chrono::milliseconds (350));
+    const int settled = calls;
+    wanted = fluteRow;
+    std::this_thread::sleep_for (std::chrono::milliseconds (350));
+    EXPECT_EQ (calls.load(), settled) << "asked again without being woken";
+    EXPECT_EQ (bank.loadedSet (fluteRow), nullptr);
+
+    bank.notify();
+    EXPECT_NE (waitForSet (bank, fluteRow), nullptr);
     bank.removeClient (&owner);
 }
 

@@ -51,7 +51,7 @@ void closeDevices (TonvexProcessor& p)
 {
     for (auto& sender : p.deviceSenders)
         EXPECT_TRUE (testsupport::waitFor ([&]
-                                           { return sender.queue().size() == 0; }));
+                                           { return sender == nullptr || sender->queue().size() == 0; }));
     for (int part = 0; part < partCount; ++part)
         p.openMidiDevice (part, {});
 }

@@ -156,7 +156,7 @@ TEST (MidiDevicesSysEx, ReachesTheMelodyDeviceWholeAndInOrderWithoutAllocating)
     }
 
     ASSERT_TRUE (testsupport::waitFor ([&]
-                                       { return p.deviceSenders[2].queue().size() == 0; }));
+                                       { return p.deviceSenders[2]->queue().size() == 0; }));
     p.openMidiDevice (2, {});
     const auto sent = ports.deviceLogs["melody"]->all();
     std::vector<std::vector<juce::uint8>> expected;

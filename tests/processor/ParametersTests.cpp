@@ -1,4 +1,5 @@
 #include "core/DrumStyles.h"
+#include "core/Styles.h"
 #include "i18n/Translate.h"
 #include "processor/Parameters.h"
 
@@ -172,6 +173,17 @@ TEST (Parameters, ChoiceListsAndRanges)
     EXPECT_EQ (range ("chordLo").start, 24.0f);
     EXPECT_EQ (range ("melHi").end, 108.0f);
     EXPECT_EQ (range ("swing").interval, 0.01f);
+}
+
+TEST (Parameters, StyleChoicesAreTheParsedStylesNamesInRowOrder)
+{
+    // The choices are read from the rows as written, without parsing them: a parsed style whose
+    // name or place differed would make the host's choice play another style.
+    const auto choices = params::styleNames();
+    const auto& styles = theory::builtinStyles();
+    ASSERT_EQ ((size_t) choices.size(), styles.size());
+    for (size_t i = 0; i < styles.size(); ++i)
+        EXPECT_EQ (choices[(int) i], styles[i].name) << "row " << i;
 }
 
 TEST (Parameters, EditorListsSpeakTheInterfaceLanguage)
