@@ -23,9 +23,18 @@ if [ "${QL_SKIP_FORMAT_CHECK:-0}" = 1 ]; then
     echo "format: check skipped (QL_SKIP_FORMAT_CHECK=1)"
     exit 0
 fi
-# One clang-format per file, four at a time; each prints the name of a file it would change.
-mapfile -t unformatted < <(printf '%s\0' "${files[@]}" | xargs -0 -n 1 -P 4 sh -c \
-    'clang-format --style=file --dry-run -Werror "$1" >/dev/null 2>&1 || echo "$1"' sh | sort)
+# Forty files to a clang-format, four at a time (its start costs more than a file does): each
+# names the places it would change as "file:line:column: error: code should be clang-formatted".
+report=$(mktemp)
+trap 'rm -f "$report"' EXIT
+printf '%s\0' "${files[@]}" | xargs -0 -n 40 -P 4 clang-format --style=file --dry-run -Werror > /dev/null 2> "$report"
+status=$?
+mapfile -t unformatted < <(sed -nE 's/^(.+):[0-9]+:[0-9]+: error: code should be clang-formatted.*/\1/p' "$report" | sort -u)
+if [ $status -ne 0 ] && [ ${#unformatted[@]} -eq 0 ]; then
+    cat "$report"
+    echo "format: clang-format failed"
+    exit 1
+fi
 if [ ${#unformatted[@]} -gt 0 ]; then
     printf '  %s\n' "${unformatted[@]}"
     echo "format: ${#unformatted[@]} files are not formatted; run \`make format\` to format them"
