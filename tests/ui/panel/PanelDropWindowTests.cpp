@@ -197,16 +197,23 @@ TEST (PanelDropInAWindow, AMidiFileDraggedFromAnotherProgramIsAnalysed)
     ASSERT_TRUE (exchange (source, "XdndStatus"));
     EXPECT_TRUE (source.accepted);
     // The window may ask for the file list only after its answer: a dragging program keeps serving
-    // it, or a loaded machine leaves the hover waiting for data nobody sends.
+    // it, or a loaded machine leaves the hover waiting for data nobody sends. The framework tells
+    // the panel of data that came after the last position only at the next position, so the
+    // pointer moves on by a pixel now and then, as a hand does.
     for (int waited = 0; waited < 5000 && !panel.fileHover; waited += 10)
     {
         testsupport::pumpMessages (10);
         source.serve ("XdndStatus");
+        if (waited % 200 == 190)
+            source.position (target, at.x + (waited / 200) % 2, at.y);
     }
     EXPECT_TRUE (panel.fileHover) << "the hover mark shows while the file is over the window";
 
     source.drop (target);
     ASSERT_TRUE (exchange (source, "XdndFinished"));
+    // The framework hands the drop to the panel in a message of its own, after its answer.
+    for (int waited = 0; waited < 5000 && panel.fileHover; waited += 10)
+        testsupport::pumpMessages (10);
     EXPECT_FALSE (panel.fileHover);
     EXPECT_TRUE (panel::dropLogFile().loadFileAsString().contains ("files: " + song.getFullPathName()));
 
