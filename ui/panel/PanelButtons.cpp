@@ -480,36 +480,21 @@ void MainPanel::scaleTime (double factor)
     if (newTempo)
         setPlainAsGesture (*tempo, *newTempo);
 
-    const int count = chords::copyOfChain (processor).count;
-    if (processor.selectedSlot >= count)
-        processor.selectedSlot = count - 1;
-    processor.selectedSlotsMask = 0;
-    progressionView.repaint();
-    repaint();
+    keepSelectionInChain();
 }
 
 void MainPanel::transpose (int semitones)
 {
     processor.transposeKey (semitones);
-    const int count = chords::copyOfChain (processor).count;
-    if (processor.selectedSlot >= count)
-        processor.selectedSlot = count - 1;
-    processor.selectedSlotsMask = 0;
+    keepSelectionInChain();
     lastChainStamp = -1;
-    progressionView.repaint();
-    repaint();
 }
 
 void MainPanel::undoOrRedo (bool redo)
 {
     if (!processor.stepHistory (redo))
         return;
-    const int count = chords::copyOfChain (processor).count;
-    if (processor.selectedSlot >= count)
-        processor.selectedSlot = count - 1;
-    processor.selectedSlotsMask = 0;
-    progressionView.repaint();
-    repaint();
+    keepSelectionInChain();
 }
 
 void MainPanel::insertRest()

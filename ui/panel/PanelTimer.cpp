@@ -180,13 +180,8 @@ void MainPanel::followSectionSwitch()
         return;
     }
     lastVariantSwitches = switches;
-    const int count = chords::copyOfChain (processor).count;
-    if (processor.selectedSlot >= count)
-        processor.selectedSlot = count - 1;
-    processor.selectedSlotsMask = 0;
+    keepSelectionInChain();
     lastChainStamp = -1;
-    progressionView.repaint();
-    repaint();
     for (int k = 0; k < (int) sectionButtons.size(); ++k)
         setToggleIfChanged (sectionButtons[(size_t) k], active == k);
 }

@@ -187,17 +187,7 @@ bool MainPanel::openUserPreset (const juce::File& file)
         selectedPreset = position;
     currentPresetFile = file;
 
-    int count = 0;
-    {
-        const juce::SpinLock::ScopedLockType lock (processor.progressionLock);
-        count = processor.progression.count;
-    }
-    if (processor.selectedSlot >= count)
-        processor.selectedSlot = count - 1;
-    processor.selectedSlotsMask = 0;
-
-    progressionView.repaint();
-    repaint();
+    keepSelectionInChain();
     updatePresetButtonText();
     return true;
 }
