@@ -703,16 +703,6 @@ TEST (State, DamagedAndTruncatedStatesRestoreSafely)
 
     auto p = makeProcessor();
     juce::Random random (1234);
-    auto wrap = [] (const juce::String& t)
-    {
-        juce::MemoryBlock b;
-        juce::MemoryOutputStream out (b, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) t.getNumBytesAsUTF8() + 1);
-        out << t;
-        out.writeByte (0);
-        return b;
-    };
 
     constexpr int rounds = 3000;
     for (int i = 0; i < rounds; ++i)
@@ -740,13 +730,13 @@ TEST (State, DamagedAndTruncatedStatesRestoreSafely)
                     const char* pieces[] { "-", "9999999999", "nan", "inf", "\"", "1e308", "-1", ",", ";", "=", "0" };
                     t = t.substring (0, at) + pieces[random.nextInt (11)] + t.substring (at + 1);
                 }
-                damaged = wrap (t);
+                damaged = wrappedText (t);
                 break;
             }
             default: // a chunk cut out of the text
             {
                 const int from = random.nextInt (text.length());
-                damaged = wrap (text.substring (0, from) + text.substring (from + random.nextInt (200)));
+                damaged = wrappedText (text.substring (0, from) + text.substring (from + random.nextInt (200)));
                 break;
             }
         }
