@@ -23,6 +23,9 @@ set(_ql_timeout 300)
 set(_ql_process_margin 60)
 # The most tests one process runs.
 set(_ql_tests_per_process 10)
+if(NOT "$ENV{QL_TESTS_PER_PROCESS}" STREQUAL "")
+    set(_ql_tests_per_process "$ENV{QL_TESTS_PER_PROCESS}")
+endif()
 
 function(_ql_read_patterns file out)
     set(patterns "")
