@@ -126,6 +126,10 @@ struct EditorFixture
 {
     explicit EditorFixture (ProcessorFixture::Build build = ProcessorFixture::Build::plugin) : fixture (build)
     {
+        // The application's first editor of a process posts the missing samples alert, which would
+        // open during a later test of the same process and block its clicks and timers.
+        if (build == ProcessorFixture::Build::application)
+            TonvexProcessor::claimMissingSamplesAlert (false);
         editor.reset (dynamic_cast<panel::TonvexEditor*> (fixture.processor().createEditor()));
     }
 
