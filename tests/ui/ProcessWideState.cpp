@@ -2,6 +2,8 @@
 #include "ui/look/SearchPicker.h"
 #include "ui/look/Skin.h"
 
+namespace processwidestate
+{
 namespace
 {
 // The favourites, like the preferences, stay in memory for the whole process; each test starts with none.
@@ -25,3 +27,4 @@ void restoreSkin()
 const testsupport::ResetBeforeEachTest favourites (forgetFavourites);
 const testsupport::ResetBeforeEachTest skin (restoreSkin);
 } // namespace
+} // namespace processwidestate

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace editortests
+{
 using namespace panel;
 using testsupport::EditorFixture;
 using testsupport::ProcessorFixture;
@@ -429,3 +431,4 @@ TEST (PanelChainEdits, AShorterChainPullsTheSelectionInside)
     EXPECT_EQ (f.fixture->selectedSlotsMask, 0u);
 }
 } // namespace
+} // namespace editortests
