@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace firsteditorbench
+{
 // The window as a user opens it for the first time in a process: the editor made right after the
 // first processor, sized and painted once at 1680 × 860, against a second editor of the same
 // process. Everything made once per process (font lists, typefaces, glyphs, pictures) counts
@@ -71,3 +73,4 @@ BENCHMARK (BM_FirstEditorOfAProcess_Graphite)->Unit (benchmark::kMillisecond)->I
 void BM_FirstEditorOfAProcess_HandDrawn (benchmark::State& state) { firstEditorOfAProcess (state, "editor-hand-drawn", "the hand-drawn (Notebook)"); }
 BENCHMARK (BM_FirstEditorOfAProcess_HandDrawn)->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace
+} // namespace firsteditorbench
