@@ -24,6 +24,11 @@ export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_STATE_HOME="$home/.local
     XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_DATA_HOME/Quellory" "$XDG_CACHE_HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# A returning user's window: the first-run tour, a layer over the whole panel that is painted again
+# with everything beneath it, has been seen.
+mkdir -p "$XDG_CONFIG_HOME/Quellory"
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="guideSeen" val="1"/>\n</PROPERTIES>\n' \
+    > "$XDG_CONFIG_HOME/Quellory/Quellory preferences.settings"
 if [ -f "$dir/Quellory.samples" ]; then
     ln -s "$(cd "$dir" && pwd)/Quellory.samples" "$XDG_DATA_HOME/Quellory/Quellory.samples"
 else

@@ -247,6 +247,14 @@ void TonvexProcessor::timerCallback()
     // A stopped take's files close here once its tail is in, even when no panel waits for them.
     takes::closeWritersWhenDue (*this, juce::Time::getMillisecondCounterHiRes());
     updateMidiOutPort();
+    // What the first window of a process makes once is made here, a quarter second after the first
+    // processor while the host is idle, not when the user opens the window. A processor that goes
+    // sooner (a host listing its plug-ins) leaves it undone.
+    if (!firstEditorPrepared)
+    {
+        firstEditorPrepared = true;
+        panel::TonvexEditor::prepareFirstEditor (interfaceLanguage.load());
+    }
 }
 
 bool TonvexProcessor::claimMissingSamplesAlert (bool packMapped) noexcept

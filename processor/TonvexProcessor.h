@@ -445,6 +445,7 @@ public:
     static bool claimMissingSamplesAlert (bool packMapped) noexcept;
 
 private:
+    bool firstEditorPrepared = false; // message thread
     using HostPosition = playback::HostPosition;
     struct Block;
     void preparePlayback (int maximumBlockSize);

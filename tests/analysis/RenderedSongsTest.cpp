@@ -1,6 +1,8 @@
 // Songs written by the program's own MIDI export, rendered to audio by FluidSynth with the General
-// MIDI SoundFont, analysed as audio. Beside our tempo the test prints aubio's, an independent
-// estimate on the same render; beside our chords, key and tempo Essentia's (essentia.js, run by node).
+// MIDI SoundFont, analysed as audio. With QL_REFERENCE_ANALYSERS=1 the tests also print independent
+// estimates on the same renders beside ours: aubio's tempo, and Essentia's chords, key and tempo
+// (essentia.js, run by node). Those are a comparison for a reader, not a check, and cost more than
+// the analysis itself, so an ordinary run leaves them out.
 
 #include "analysis/ChordAnalysis.h"
 
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <ostream>
@@ -40,6 +43,12 @@ std::string keyName (int key, int mode)
 {
     static const char* names[] { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
     return std::string (names[((key % 12) + 12) % 12]) + (mode == 0 ? " major" : " minor");
+}
+
+bool referenceAnalysersWanted()
+{
+    const char* wanted = std::getenv ("QL_REFERENCE_ANALYSERS");
+    return wanted != nullptr && std::strcmp (wanted, "1") == 0;
 }
 
 juce::String run (const juce::StringArray& command, int timeoutMs = 120000)
@@ -146,10 +155,12 @@ TEST_P (RenderedSong, HasItsTempoAndKey)
     fromMidi.gridFromZero = true;
     const auto gridded = analyseSamples (samples, rate, fromMidi);
 
-    const auto [aubioStated, aubioBeats] = aubioTempo (render (midi, 44100));
-    std::printf ("render %-24s tempo %6.1f  ours %6.1f  aubio %6.1f (from its beats %6.1f)  key %-8s ours %s\n",
-                 song.name, song.bpm, heard.tempo, aubioStated, aubioBeats, keyName (song.key, song.mode).c_str(),
-                 keyName (heard.key, heard.mode).c_str());
+    const auto [aubioStated, aubioBeats] = referenceAnalysersWanted() ? aubioTempo (render (midi, 44100)) : std::pair<double, double> {};
+    std::printf ("render %-24s tempo %6.1f  ours %6.1f  key %-8s ours %s", song.name, song.bpm, heard.tempo,
+                 keyName (song.key, song.mode).c_str(), keyName (heard.key, heard.mode).c_str());
+    if (referenceAnalysersWanted())
+        std::printf ("  aubio %6.1f (from its beats %6.1f)", aubioStated, aubioBeats);
+    std::printf ("\n");
 
     EXPECT_NEAR (heard.tempo, song.bpm, 0.03 * song.bpm);
     EXPECT_EQ (keyName (heard.key, heard.mode), keyName (song.key, song.mode));
@@ -370,7 +381,7 @@ TEST_P (RenderedSongChords, MatchTheChainBeatByBeat)
                                                   return BeatChord { c.root, triadOfKind (c.kind) };
                                           return BeatChord {}; });
 
-    const auto ref = essentiaOn (wav);
+    const auto ref = referenceAnalysersWanted() ? essentiaOn (wav) : Reference {};
     const double theirs = shareOfBeats (truth, piece.bpm, [&] (double t)
                                         {
                                             for (size_t i = 0; i + 1 < ref.ticks.size() && i < ref.chords.size(); ++i)
@@ -384,7 +395,7 @@ TEST_P (RenderedSongChords, MatchTheChainBeatByBeat)
                  heard.tempo, tempoHeard (heard.tempo, piece.bpm) ? "right" : "WRONG", heard.loopBars,
                  100.0 * theirs, ref.ran ? keyName (ref.key, ref.mode).c_str() : "-", ref.ran && ref.key == piece.key && ref.mode == piece.mode ? "right" : "WRONG",
                  ref.bpm, tempoHeard (ref.bpm, piece.bpm) ? "right" : "WRONG");
-    if (!ref.ran)
+    if (!ref.ran && referenceAnalysersWanted())
         std::printf ("chords %-34s essentia.js is missing: run scripts/setup.sh\n", piece.name);
 
     // The stages are fixed; these songs check that they work together. Every tempo is heard. The

@@ -21,8 +21,13 @@
 # take, only catches a process that hangs outside of its tests.
 set(_ql_timeout 300)
 set(_ql_process_margin 60)
-# The most tests one process runs.
-set(_ql_tests_per_process 10)
+# The most tests one process runs (QL_TESTS_PER_PROCESS in CTest's environment overrides it). A
+# sanitized process takes one to two seconds of processor time to start and end, more than most
+# tests; thirty to a process halves the run's processor time against one test to a process.
+set(_ql_tests_per_process 30)
+if(NOT "$ENV{QL_TESTS_PER_PROCESS}" STREQUAL "")
+    set(_ql_tests_per_process "$ENV{QL_TESTS_PER_PROCESS}")
+endif()
 
 function(_ql_read_patterns file out)
     set(patterns "")

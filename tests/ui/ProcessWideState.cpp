@@ -2,6 +2,8 @@
 #include "ui/look/SearchPicker.h"
 #include "ui/look/Skin.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 namespace processwidestate
 {
 namespace
@@ -24,7 +26,16 @@ void restoreSkin()
     look::currentSkin = styleAtStart;
 }
 
+// A message box or menu a test left open is modal for the whole process, and a modal component makes
+// every other component ignore clicks: each test starts with none open, as a process of its own would.
+void closeLeftModalComponents()
+{
+    if (auto* modal = juce::ModalComponentManager::getInstanceWithoutCreating())
+        modal->cancelAllModalComponents();
+}
+
 const testsupport::ResetBeforeEachTest favourites (forgetFavourites);
+const testsupport::ResetBeforeEachTest modalComponents (closeLeftModalComponents);
 const testsupport::ResetBeforeEachTest skin (restoreSkin);
 } // namespace
 } // namespace processwidestate

@@ -206,22 +206,41 @@ bool handFontAvailable()
     return available;
 }
 
-juce::Font skinFont (float size, bool bold)
+namespace
+{
+juce::Font fontFor (float size, bool bold, int language, bool handDrawn)
 {
     const float height = effectiveFontSize (size);
-    const int language = i18n::currentLanguage();
 
     // The language comes first: on the hand-drawn skin Japanese and Chinese keep their own fonts.
     if (language == i18n::japanese)
         return juce::Font (typefaceFor (japaneseFamily, "Regular", bold)).withHeight (height * cjkHeightFactor);
     if (language == i18n::chinese)
         return juce::Font (typefaceFor (chineseFamily, bold ? "Bold" : "Regular", bold)).withHeight (height * cjkHeightFactor);
-    if (currentSkin.handDrawn)
+    if (handDrawn)
     {
         auto face = handFontAvailable() ? typefaceFor (handFamily, handStyle, true) : defaultTypeface (true);
         return juce::Font (face).withHeight (height * handHeightFactor);
     }
     return juce::Font (defaultTypeface (bold)).withHeight (height);
+}
+} // namespace
+
+juce::Font skinFont (float size, bool bold)
+{
+    return fontFor (size, bold, i18n::currentLanguage(), currentSkin.handDrawn);
+}
+
+void prepareFonts (int language, bool handDrawn)
+{
+    // The glyphs nearly every text of the window uses; Russian texts are Cyrillic (А..п, р..я).
+    juce::String common ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,:;-+#%()/");
+    if (language == i18n::russian)
+        common += juce::String (juce::CharPointer_UTF8 ("\xd0\x90\xd0\x91\xd0\x92\xd0\x93\xd0\x94\xd0\x95\xd0\x96\xd0\x97\xd0\x98\xd0\x99\xd0\x9a\xd0\x9b\xd0\x9c\xd0\x9d\xd0\x9e\xd0\x9f"
+                                                        "\xd0\xb0\xd0\xb1\xd0\xb2\xd0\xb3\xd0\xb4\xd0\xb5\xd0\xb6\xd0\xb7\xd0\xb8\xd0\xb9\xd0\xba\xd0\xbb\xd0\xbc\xd0\xbd\xd0\xbe\xd0\xbf"
+                                                        "\xd1\x80\xd1\x81\xd1\x82\xd1\x83\xd1\x84\xd1\x85\xd1\x86\xd1\x87\xd1\x88\xd1\x89\xd1\x8a\xd1\x8b\xd1\x8c\xd1\x8d\xd1\x8e\xd1\x8f"));
+    for (const bool bold : { false, true })
+        textWidth (fontFor (12.0f, bold, language, handDrawn), common);
 }
 
 float textWidth (const juce::Font& font, const juce::String& text) { return font.getStringWidthFloat (text); }

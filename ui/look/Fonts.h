@@ -12,6 +12,11 @@ namespace look
 // taken from another one).
 juce::Font skinFont (float size, bool bold);
 
+// Opens the typefaces skinFont gives for a language and skin, both weights, with the glyphs of the
+// letters and digits most texts use, so that the first window of a process finds them ready. Message
+// thread only; later calls cost a few lookups.
+void prepareFonts (int language, bool handDrawn);
+
 // The size skinFont draws for a nominal size.
 float effectiveFontSize (float size) noexcept;
 

@@ -293,6 +293,8 @@ void saveSkinIndex (int index) { prefs::setAndSave ("skin", index); }
 
 int loadSkinIndex() { return prefs::reload().getIntValue ("skin", 0); }
 
+bool isHandDrawnSkin (int index) noexcept { return styleValues[juce::jlimit (0, skinCount - 1, index)].handDrawn; }
+
 double perceivedBrightness (juce::Colour c) noexcept
 {
     const double r = c.getFloatRed(), g = c.getFloatGreen(), b = c.getFloatBlue();

@@ -96,6 +96,9 @@ void saveSkinIndex (int index);
 // The stored skin index (default 0), for whoever builds an editor.
 int loadSkinIndex();
 
+// Whether a skin (index clamped as skinPalette clamps it) draws by hand, without applying it.
+bool isHandDrawnSkin (int index) noexcept;
+
 double perceivedBrightness (juce::Colour c) noexcept;
 double relativeLuminance (juce::Colour c) noexcept;
 double contrastRatio (juce::Colour a, juce::Colour b) noexcept;

@@ -4,10 +4,12 @@
 #include "instruments/SamplesPack.h"
 #include "processor/Preferences.h"
 #include "processor/TonvexProcessor.h"
+#include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
 #include "ui/panel/CustomColourChooser.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace panel
 {
@@ -81,6 +83,19 @@ std::vector<DisplayArea> TonvexEditor::currentDisplays()
         if (!d.isMain)
             list.push_back ({ d.totalArea, d.userArea });
     return list;
+}
+
+bool TonvexEditor::prepareFirstEditor (int language)
+{
+    static bool prepared = false;
+    const char* display = std::getenv ("DISPLAY");
+    if (prepared || !editors().empty() || display == nullptr || *display == 0)
+        return false;
+    prepared = true;
+    juce::Desktop::getInstance();
+    juce::LookAndFeel::getDefaultLookAndFeel();
+    look::prepareFonts (language, look::isHandDrawnSkin (look::loadSkinIndex()));
+    return true;
 }
 
 TonvexEditor::TonvexEditor (TonvexProcessor& p)

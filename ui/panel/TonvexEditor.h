@@ -51,6 +51,13 @@ public:
 
     MainPanel* getPanel() const noexcept { return panel.get(); }
 
+    // Makes, once per process and only where a display is, what the first window would otherwise make
+    // while the user waits for it: the framework's desktop (which, without a desktop settings
+    // service, asks a child process for the theme), its default look-and-feel and the saved skin's
+    // typefaces in a language. The processor calls it when the message thread is next idle; it does
+    // nothing once a window exists. Message thread only. Returns whether it made anything.
+    static bool prepareFirstEditor (int language);
+
     // Every constructed editor of the process that is not yet destroyed, oldest first.
     static const std::vector<TonvexEditor*>& liveEditors();
 

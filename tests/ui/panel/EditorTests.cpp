@@ -431,4 +431,21 @@ TEST (PanelChainEdits, AShorterChainPullsTheSelectionInside)
     EXPECT_EQ (f.fixture->selectedSlotsMask, 0u);
 }
 } // namespace
+
+// What the first window of a process makes once is made by the first processor's first timer tick,
+// while the host is idle; a processor that goes before (a host listing its plug-ins) leaves it undone.
+TEST (FirstEditorPreparation, TheFirstProcessorPreparesItWhenTheHostIsIdle)
+{
+    ProcessorFixture f;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
+    EXPECT_FALSE (TonvexEditor::prepareFirstEditor (i18n::english)) << "the processor's timer did not prepare the first window";
+}
+
+TEST (FirstEditorPreparationSkipped, AProcessorGoneBeforeItsFirstTickPreparesNothing)
+{
+    std::make_unique<ProcessorFixture>().reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
+    EXPECT_TRUE (TonvexEditor::prepareFirstEditor (i18n::english));
+    EXPECT_FALSE (TonvexEditor::prepareFirstEditor (i18n::english)) << "prepared twice";
+}
 } // namespace editortests
