@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 
+namespace analysisbench
+{
 namespace
 {
 enum class Input
@@ -111,3 +113,4 @@ BENCHMARK_CAPTURE (BM_AnalysisStages, noise_4min, Input::noise, 240.0)->Unit (be
 BENCHMARK_CAPTURE (BM_AnalysisStages, silence_4min, Input::silence, 240.0)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (BM_AnalysisStages, single_click_4min, Input::click, 240.0)->Unit (benchmark::kMillisecond);
 } // namespace
+} // namespace analysisbench

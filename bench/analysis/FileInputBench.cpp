@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace fileinputbench
+{
 namespace
 {
 constexpr double rate = 44100.0, seconds = 180.0;
@@ -108,3 +110,4 @@ BENCHMARK_CAPTURE (BM_DecodeFile, mp3_3min_stereo_44k, "mp3")->Unit (benchmark::
 BENCHMARK_CAPTURE (BM_DecodeFile, m4a_3min_stereo_44k, "m4a")->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_RenderMidi)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_AnalyseMidiFile)->Unit (benchmark::kMillisecond);
+} // namespace fileinputbench

@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace cataloguebench
+{
 namespace
 {
 // Every built-in progression read from its text in C major, as the mood menu and the search read
@@ -25,3 +27,4 @@ void parseAllCatalogueEntries (benchmark::State& state)
 }
 BENCHMARK (parseAllCatalogueEntries)->Unit (benchmark::kMillisecond);
 } // namespace
+} // namespace cataloguebench

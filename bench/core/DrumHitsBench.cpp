@@ -5,6 +5,8 @@
 
 #include <array>
 
+namespace drumhitsbench
+{
 namespace
 {
 
@@ -47,3 +49,4 @@ void drumHitsWhole32Bars (benchmark::State& state)
 BENCHMARK (drumHitsWhole32Bars);
 
 } // namespace
+} // namespace drumhitsbench

@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace melodybench
+{
 namespace
 {
 
@@ -78,3 +80,4 @@ void composeMelody32SlotsUserRhythm (benchmark::State& state)
 BENCHMARK (composeMelody32SlotsUserRhythm)->Unit (benchmark::kMicrosecond);
 
 } // namespace
+} // namespace melodybench

@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace stylesbench
+{
 // Parsing every built-in style the way the one-time build does.
 static void BM_ParseAllBuiltinStyles (benchmark::State& state)
 {
@@ -50,3 +52,4 @@ static void BM_PerBlockLookups (benchmark::State& state)
     }
 }
 BENCHMARK (BM_PerBlockLookups);
+} // namespace stylesbench

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace drumkitsbench
+{
 namespace
 {
 const drums::PackSource noPack = []
@@ -45,3 +47,4 @@ void BM_SynthesiseCrash (benchmark::State& state)
 }
 BENCHMARK (BM_SynthesiseCrash)->Unit (benchmark::kMillisecond);
 } // namespace
+} // namespace drumkitsbench

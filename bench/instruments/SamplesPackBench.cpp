@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace samplespackbench
+{
 namespace
 {
 // The pack the build's set-up made beside the programs, or else a generated one of the same
@@ -75,3 +77,4 @@ void BM_LookUpEveryKey (benchmark::State& state)
 }
 BENCHMARK (BM_LookUpEveryKey)->Unit (benchmark::kMicrosecond);
 } // namespace
+} // namespace samplespackbench

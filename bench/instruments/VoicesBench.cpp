@@ -10,6 +10,8 @@
 #include <memory>
 #include <thread>
 
+namespace voicesbench
+{
 namespace
 {
 constexpr double benchRate = 48000.0;
@@ -116,3 +118,4 @@ BENCHMARK (BM_Voices_VintageJunoPad)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Voices_Fm)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Voices_Sampled)->Unit (benchmark::kMillisecond);
 } // namespace
+} // namespace voicesbench

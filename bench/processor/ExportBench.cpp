@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 
+namespace exportbench
+{
 namespace
 {
 std::unique_ptr<TonvexProcessor> makeApplication()
@@ -118,3 +120,4 @@ void BM_RenderFullChainEvents (benchmark::State& state)
 }
 BENCHMARK (BM_RenderFullChainEvents)->Unit (benchmark::kMillisecond);
 } // namespace
+} // namespace exportbench

@@ -10,6 +10,8 @@
 #include <ctime>
 #include <vector>
 
+namespace hostedrenderbench
+{
 namespace
 {
 constexpr double rate = 48000.0;
@@ -120,3 +122,4 @@ void BM_HostedPianoBesideBuiltInSound (benchmark::State& state)
 }
 BENCHMARK (BM_HostedPianoBesideBuiltInSound)->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace
+} // namespace hostedrenderbench

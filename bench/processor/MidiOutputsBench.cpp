@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+namespace midioutputsbench
+{
 // The playback benchmark again with the MIDI outputs routed to ports that only count what they get:
 // the plug-in recording through the virtual source while its host plays, and the application
 // sending its four parts to four devices. Figures are shares of each block's duration (goal as for
@@ -159,3 +161,4 @@ void BM_ApplicationSendsToFourDevices (benchmark::State& state)
 }
 BENCHMARK (BM_ApplicationSendsToFourDevices)->Arg (512)->Arg (64)->Iterations (1)->Unit (benchmark::kMillisecond);
 } // namespace
+} // namespace midioutputsbench

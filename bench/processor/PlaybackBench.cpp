@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+namespace playbackbench
+{
 // Real-time playback without sound of its own: ten minutes of a dense 32-slot chain with the
 // composed melody in the busiest style, timed block by block, in the MIDI-only plug-in and in the
 // application with its output mode set to "MIDI only" (drums on, reverb at half). The figures are
@@ -68,3 +70,4 @@ BENCHMARK (BM_PluginPlaysTenMinutes)->Arg (512)->Arg (64)->Iterations (1)->Unit 
 void BM_ApplicationMidiOnlyPlaysTenMinutes (benchmark::State& state) { playTenMinutes (state, Build::application); }
 BENCHMARK (BM_ApplicationMidiOnlyPlaysTenMinutes)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond);
 } // namespace
+} // namespace playbackbench

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+namespace processorbench
+{
 namespace
 {
 using benchchain::Build;
@@ -94,3 +96,4 @@ BENCHMARK (BM_FirstProcessorOfAProcess_Plugin)->Unit (benchmark::kMillisecond)->
 void BM_FirstProcessorOfAProcess_Application (benchmark::State& state) { firstProcessorOfAProcess (state, "processor-application", "application processor"); }
 BENCHMARK (BM_FirstProcessorOfAProcess_Application)->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace
+} // namespace processorbench

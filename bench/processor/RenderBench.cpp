@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+namespace renderbench
+{
 namespace
 {
 using benchchain::rate;
@@ -264,3 +266,4 @@ void BM_ApplicationPlaysDenseChain (benchmark::State& state)
 }
 BENCHMARK (BM_ApplicationPlaysDenseChain)->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace
+} // namespace renderbench

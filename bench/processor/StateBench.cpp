@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace statebench
+{
 namespace
 {
 // A full state: 32 slots, three sections, a user style and rhythm, a kept melody.
@@ -52,3 +54,4 @@ void BM_VariantSwitch (benchmark::State& state)
 }
 BENCHMARK (BM_VariantSwitch)->Unit (benchmark::kMillisecond);
 } // namespace
+} // namespace statebench

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+namespace takebench
+{
 // Recording a take: what starting one costs the message thread (goal: below 50 ms), and what the
 // recording adds to each 512-sample block of the application playing a dense chain with its own
 // sound (goal: below 0.5 % of the block on average), in the thread's CPU time.
@@ -85,3 +87,4 @@ void BM_RecordingShareOfABlock (benchmark::State& state)
 }
 BENCHMARK (BM_RecordingShareOfABlock)->Iterations (1)->Unit (benchmark::kMillisecond);
 } // namespace
+} // namespace takebench

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace chainlabelsbench
+{
 namespace
 {
 // A full chain of diatonic and chromatic chords with a key change every eight slots: what the
@@ -83,3 +85,4 @@ static void BM_AllRoutesFromOneKey (benchmark::State& state)
         }
 }
 BENCHMARK (BM_AllRoutesFromOneKey)->Unit (benchmark::kMicrosecond);
+} // namespace chainlabelsbench

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace editorsbench
+{
 namespace
 {
 using editorbench::makePluginProcessor;
@@ -67,3 +69,4 @@ static void BM_StyleGridEditToPublishedStyle (benchmark::State& state)
     }
 }
 BENCHMARK (BM_StyleGridEditToPublishedStyle)->Unit (benchmark::kMicrosecond);
+} // namespace editorsbench

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace firsteditorbench
+{
 // The window as a user opens it for the first time in a process: the editor made right after the
 // first processor, sized and painted once at 1680 × 860, against a second editor of the same
 // process. Everything made once per process (font lists, typefaces, glyphs, pictures) counts
@@ -89,3 +91,4 @@ BENCHMARK (BM_FirstEditorOfAProcess_HandDrawn)->Unit (benchmark::kMillisecond)->
 // clicks): the processor has made what the first window needs once while the host was idle.
 void BM_FirstEditorOfAProcess_GraphiteAfterIdle (benchmark::State& state) { firstEditorOfAProcess (state, "editor-graphite-after-idle", "the default skin, opened half a second after the processor"); }
 BENCHMARK (BM_FirstEditorOfAProcess_GraphiteAfterIdle)->Unit (benchmark::kMillisecond)->Iterations (1);
+} // namespace firsteditorbench

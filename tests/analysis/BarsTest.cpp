@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <ostream>
 
+namespace barstest
+{
 using namespace audiochords;
 using analysistest::nameOf;
 using analysistest::stateOf;
@@ -251,3 +253,4 @@ TEST (BarChords, FourBeatsWithPhaseThreeGiveNoChain)
     const auto part = firstSixteenBars (segments);
     EXPECT_EQ (partChain (part.chords, 0, 0).count, 0);
 }
+} // namespace barstest

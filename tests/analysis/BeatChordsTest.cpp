@@ -7,6 +7,8 @@
 
 #include <ostream>
 
+namespace beatchordstest
+{
 using namespace audiochords;
 using analysistest::nameOf;
 using analysistest::namesOf;
@@ -306,3 +308,4 @@ TEST (BeatChords, TheThirdPassUsesOnlyTheKeptChordsAndCountsThem)
         EXPECT_TRUE (nameOf (s) == "C" || nameOf (s) == "G" || nameOf (s) == "E") << nameOf (s);
     EXPECT_EQ (nameOf (chords.path[48]), "E");
 }
+} // namespace beatchordstest

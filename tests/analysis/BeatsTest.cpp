@@ -9,6 +9,8 @@
 #include <cmath>
 #include <ostream>
 
+namespace beatstest
+{
 using namespace audiochords;
 
 namespace
@@ -145,3 +147,4 @@ TEST (Beats, TrackedTimesBeforeTheStartAreHeldAtZero)
     EXPECT_DOUBLE_EQ (times[8], envelopeFrameTime (396.0, signals::rate));
     EXPECT_DOUBLE_EQ (times[9], in.duration);
 }
+} // namespace beatstest

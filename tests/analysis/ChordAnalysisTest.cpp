@@ -19,6 +19,8 @@
 
 #include <stdlib.h>
 
+namespace chordanalysistest
+{
 using namespace audiochords;
 
 namespace
@@ -518,3 +520,4 @@ TEST (ChordAnalysis, OutOfRangeHintsAreHeldInside20To400)
     const auto slow = analyseSamples (songInC (100.0, 8.0), signals::rate, hintOf (1.0, true), data);
     EXPECT_EQ (slow.tempo, 20.0);
 }
+} // namespace chordanalysistest

@@ -10,6 +10,8 @@
 #include <numeric>
 #include <ostream>
 
+namespace chromatest
+{
 using namespace audiochords;
 
 namespace
@@ -170,3 +172,4 @@ TEST (Chroma, PitchClassThreeOfTheBassHearsOnlyEflat2)
     EXPECT_LT (bassEflat (27), 0.01 * counted);
     EXPECT_LT (bassEflat (51), 0.01 * counted);
 }
+} // namespace chromatest

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace extendedchordstest
+{
 using namespace audiochords;
 
 namespace
@@ -236,3 +238,4 @@ TEST (ExtendedChordParts, AFailedAnalysisIsLeftAlone)
     refineWithNotes (r, notes, 8.0);
     EXPECT_FALSE (r.parts[0].slots[0].chromatic);
 }
+} // namespace extendedchordstest

@@ -12,6 +12,8 @@
 #include <random>
 #include <tuple>
 
+namespace fileinputtest
+{
 using namespace audiochords;
 
 namespace
@@ -602,3 +604,4 @@ TEST_P (DamagedFiles, GiveAnAnswer)
 INSTANTIATE_TEST_SUITE_P (Analysis, DamagedFiles, ::testing::Values ("wav", "aiff", "flac", "ogg", "mp3", "m4a", "aac", "caf", "mid"),
                           [] (const auto& info)
                           { return std::string (info.param); });
+} // namespace fileinputtest

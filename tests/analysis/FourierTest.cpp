@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace fouriertest
+{
 using audiochords::Fourier;
 
 namespace
@@ -180,3 +182,4 @@ struct SizeName
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P (Fourier, FourierSizes, ::testing::Values (2, 8, 64, 512, 4096), SizeName {});
+} // namespace fouriertest

@@ -8,6 +8,8 @@
 #include <numeric>
 #include <ostream>
 
+namespace keymodeltest
+{
 using namespace audiochords;
 
 namespace
@@ -172,3 +174,4 @@ TEST (BeatChroma, NoTrebleEnergyAnywhereIsSilent)
     const auto beats = chromaPerBeat (treble, bass, { 0.1, 0.2, 0.3, 0.4 }, { 0.0, 0.25, 0.5 });
     EXPECT_TRUE (beats.silent);
 }
+} // namespace keymodeltest

@@ -9,6 +9,8 @@
 
 #include <ostream>
 
+namespace loopstest
+{
 using namespace audiochords;
 using analysistest::nameOf;
 using analysistest::stateOf;
@@ -281,3 +283,4 @@ TEST (LoopPrintout, ListsTheHalfBarsAndTheLoops)
     EXPECT_NE (text.find ("Em\nEm Em"), std::string::npos) << "a new line every sixteen bars";
     EXPECT_EQ (loopPrintout ({}, {}), "\n");
 }
+} // namespace loopstest

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+namespace onsetstest
+{
 using namespace audiochords;
 
 namespace
@@ -100,3 +102,4 @@ TEST (Onsets, ANoteThatStartsRisesAtItsStartAndNeverGoesNegative)
     EXPECT_TRUE (std::all_of (envelope.begin(), envelope.end(), [] (float x)
                               { return x >= 0.0f; }));
 }
+} // namespace onsetstest

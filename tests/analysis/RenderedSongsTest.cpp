@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <ostream>
 
+namespace renderedsongstest
+{
 using namespace audiochords;
 using testsupport::degreeSlot;
 
@@ -418,3 +420,4 @@ INSTANTIATE_TEST_SUITE_P (
         Piece { "eight bars in Eb at 84, Pop 1", { { 0, 0, 1 }, { 2, 0, 1 }, { 3, 0, 1 }, { 4, 0, 1 }, { 5, 0, 1 }, { 1, 0, 1 }, { 3, 0, 1 }, { 4, 0, 1 } }, 3, 0, 84.0, "Pop 1" },
         Piece { "i VII VI VII in F# minor at 140, Rock 2", { { 0, 0, 2 }, { 6, 0, 2 }, { 5, 0, 2 }, { 6, 0, 2 } }, 6, 1, 140.0, "Rock 2" }),
     analysistest::ByName {});
+} // namespace renderedsongstest

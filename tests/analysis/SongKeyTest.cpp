@@ -9,6 +9,8 @@
 
 #include <ostream>
 
+namespace songkeytest
+{
 using namespace audiochords;
 using analysistest::stateOf;
 
@@ -112,3 +114,4 @@ TEST (KeyFromLoop, SeventhsCountAsTheirTriads)
     EXPECT_EQ (k.key, 9);
     EXPECT_EQ (k.mode, 1);
 }
+} // namespace songkeytest

@@ -9,6 +9,8 @@
 
 #include <ostream>
 
+namespace songpartstest
+{
 using namespace audiochords;
 using analysistest::nameOf;
 using analysistest::stateOf;
@@ -288,3 +290,4 @@ TEST (SongParts, TheLoopChoosesTheKeyUnlessTheNameDid)
     EXPECT_EQ (named.mode, 0);
     EXPECT_EQ (named.parts[0].slots[0].degree, 1) << "Am is degree 1 of G major";
 }
+} // namespace songpartstest

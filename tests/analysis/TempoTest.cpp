@@ -11,6 +11,8 @@
 #include <ostream>
 #include <utility>
 
+namespace tempotest
+{
 using namespace audiochords;
 
 namespace
@@ -216,3 +218,4 @@ TEST (TempoHarmony, QuietBeatsAtTheEndsAreLeftOutButNotBetween)
     EXPECT_NEAR (f[0], 27.0 / 29.0, 1e-9);
     EXPECT_NEAR (f[11], 2.0 / 29.0, 1e-9);
 }
+} // namespace tempotest

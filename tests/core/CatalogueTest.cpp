@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace cataloguetest
+{
 using namespace catalogue;
 
 namespace
@@ -293,3 +295,4 @@ TEST (TonicRule, WithTheFlagAMinorEntryInCBecomesCMinor)
         EXPECT_EQ (p.slots[(size_t) i].rootSemi, roots[(size_t) i]);
     }
 }
+} // namespace cataloguetest

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace chordsymboltests
+{
 using namespace theory;
 
 namespace
@@ -366,3 +368,4 @@ TEST (ChordSymbolSlotText, TextThatIsNoSlotLeavesTheSlotAlone)
         EXPECT_EQ (s.keyMode, 2) << text;
     }
 }
+} // namespace chordsymboltests

@@ -11,6 +11,8 @@
 #include <tuple>
 #include <vector>
 
+namespace drumhitstest
+{
 using namespace theory;
 
 namespace
@@ -687,3 +689,4 @@ TEST (DrumHits, FromHitToNote)
     EXPECT_DOUBLE_EQ (drumHitTime (8.0, 1.0, 0.5f), 8.0 + 0.015);
     EXPECT_DOUBLE_EQ (drumHitTime (8.0, 0.2, 0.0f), 8.0);
 }
+} // namespace drumhitstest

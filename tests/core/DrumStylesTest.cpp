@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+namespace drumstylestest
+{
 using namespace theory;
 
 namespace
@@ -416,3 +418,4 @@ TEST (DrumStyles, EveryChoiceResolvesInEveryMetre)
             }
         }
 }
+} // namespace drumstylestest

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace jsonwritertest
+{
 namespace
 {
 
@@ -61,3 +63,4 @@ TEST (JsonWriter, NumbersAreWrittenPlainly)
     EXPECT_EQ (json::write (juce::var (std::numeric_limits<double>::quiet_NaN())), "null");
     EXPECT_EQ (json::write (juce::var (std::numeric_limits<double>::infinity())), "null");
 }
+} // namespace jsonwritertest

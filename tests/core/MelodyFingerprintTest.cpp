@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace melodyfingerprinttest
+{
 using namespace theory;
 
 namespace
@@ -274,3 +276,4 @@ TEST_P (MelodyFingerprint, EveryNoteAsBefore)
 INSTANTIATE_TEST_SUITE_P (RhythmsAndMetres, MelodyFingerprint, ::testing::ValuesIn (fingerprintCases),
                           [] (const auto& testInfo)
                           { return caseName (testInfo.param); });
+} // namespace melodyfingerprinttest

@@ -8,6 +8,8 @@
 #include <set>
 #include <vector>
 
+namespace melodytest
+{
 using namespace theory;
 
 namespace
@@ -1033,3 +1035,4 @@ TEST (ComposeMelody, LeapsTurnBack)
     EXPECT_GT (leaps, 50);
     EXPECT_LT (onwards * 20, leaps) << onwards << " of " << leaps;
 }
+} // namespace melodytest

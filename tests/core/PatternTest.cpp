@@ -25,6 +25,8 @@ static void PrintTo (const PatternNote& n, std::ostream* os)
 }
 } // namespace theory
 
+namespace patterntest
+{
 namespace
 {
 using theory::Pattern;
@@ -451,3 +453,4 @@ TEST (PatternParser, NullTextsReadAsEmpty)
 }
 
 } // namespace
+} // namespace patterntest

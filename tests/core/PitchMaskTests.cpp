@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <vector>
 
+namespace pitchmasktests
+{
 using namespace theory;
 
 namespace
@@ -172,3 +174,4 @@ TEST (PitchMaskMasks, ScaleAndChordMasks)
     EXPECT_EQ (scaleMask (-3, 0), scaleMask (9, 0));
     EXPECT_EQ (chordMask (chordOf (2, { 0, 4, 7, 10, 14 }, 11)), maskOf ({ 2, 6, 9, 0, 4, 11 }));
 }
+} // namespace pitchmasktests

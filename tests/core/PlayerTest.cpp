@@ -11,6 +11,8 @@
 #include <tuple>
 #include <vector>
 
+namespace playertest
+{
 namespace
 {
 using namespace playertest;
@@ -877,3 +879,4 @@ TEST (PlayerGuards, FarOffWindowsStayDefined)
     }
     SUCCEED();
 }
+} // namespace playertest

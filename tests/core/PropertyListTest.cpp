@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace propertylisttest
+{
 namespace
 {
 constexpr int hostileDepth = 200000;
@@ -102,3 +104,4 @@ INSTANTIATE_TEST_SUITE_P (
     [] (const auto& info)
     { return std::string (info.param.name); });
 } // namespace
+} // namespace propertylisttest

@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+namespace rhythmfigurestest
+{
 namespace
 {
 using theory::Pattern;
@@ -249,3 +251,4 @@ TEST (RhythmFigures, ModulationFiguresCarryVolumes)
 }
 
 } // namespace
+} // namespace rhythmfigurestest

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace safefiletest
+{
 namespace
 {
 const juce::String earlier = "the user's earlier file";
@@ -193,3 +195,4 @@ TEST (SafeFile, CheckedStreamRemembersTheFirstFailureAndStillRewritesWhatIsThere
     EXPECT_TRUE (again.failed());
     EXPECT_TRUE (again.getStatus().getErrorMessage().contains (file.getFullPathName()));
 }
+} // namespace safefiletest

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+namespace stylestest
+{
 namespace
 {
 using theory::Style;
@@ -380,3 +382,4 @@ TEST (StyleTables, ConcurrentFirstCallersShareOneBuild)
 }
 
 } // namespace
+} // namespace stylestest

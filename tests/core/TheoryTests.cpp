@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace theorytests
+{
 using namespace theory;
 
 namespace
@@ -528,3 +530,4 @@ TEST (TheoryChain, LimitedToRanges)
     wild.bars = std::numeric_limits<double>::quiet_NaN();
     EXPECT_DOUBLE_EQ (limitedToRanges (wild).bars, 1.0);
 }
+} // namespace theorytests

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+namespace userstylefilestest
+{
 namespace
 {
 
@@ -231,3 +233,4 @@ TEST (UserStyleFiles, ListingsShowOnlyTheirOwnKind)
     ASSERT_EQ (rhythms.size(), 1);
     EXPECT_EQ (rhythms[0].getFileName(), "c.qlrhythm");
 }
+} // namespace userstylefilestest

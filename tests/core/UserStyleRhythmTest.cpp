@@ -4,6 +4,8 @@
 
 #include <climits>
 
+namespace userstylerhythmtest
+{
 using userstyle::MelodyRhythm;
 
 namespace
@@ -255,3 +257,4 @@ TEST (UserMelodyRhythm, DamagedTextsAreRefusedOrMended)
         EXPECT_EQ (rhythm.accents[0], c.accent0) << c.what;
     }
 }
+} // namespace userstylerhythmtest

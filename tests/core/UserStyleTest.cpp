@@ -5,6 +5,8 @@
 
 #include <climits>
 
+namespace userstyletest
+{
 using userstyle::Grid;
 
 namespace
@@ -502,3 +504,4 @@ TEST (UserStyleJson, WholeNumbersAreReadWideAndLimited)
     EXPECT_EQ (jsonInt (juce::var (-std::numeric_limits<double>::infinity())), -jsonIntLimit);
     EXPECT_EQ (jsonInt (juce::var ((juce::int64) INT64_MIN)), -jsonIntLimit);
 }
+} // namespace userstyletest

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace voicingtest
+{
 namespace
 {
 using theory::Chord;
@@ -492,3 +494,4 @@ TEST (VoicingMelody, MelodyVersionDecidesTheCache)
 }
 
 } // namespace
+} // namespace voicingtest

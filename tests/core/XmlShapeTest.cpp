@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace xmlshapetest
+{
 namespace
 {
 struct ShapeCase
@@ -69,3 +71,4 @@ TEST (XmlShapeDepth, TwoHundredThousandLevelsAreMeasuredWithoutRecursion)
     EXPECT_TRUE (shape.tooDeep);
 }
 } // namespace
+} // namespace xmlshapetest

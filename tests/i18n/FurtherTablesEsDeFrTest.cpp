@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace furthertablesesdefrtest
+{
 namespace
 {
 using testsupport::utf8;
@@ -171,3 +173,4 @@ TEST_F (EsDeFrTables, PunctuationFollowsEachLanguage)
         }
     }
 }
+} // namespace furthertablesesdefrtest

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace furthertablesittest
+{
 namespace
 {
 using testsupport::utf8;
@@ -79,3 +81,4 @@ TEST (FurtherTablesItalian, ValuesKeepGlyphsAndNamesOfTheirKeys)
         }
     }
 }
+} // namespace furthertablesittest

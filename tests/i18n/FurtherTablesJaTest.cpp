@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace furthertablesjatest
+{
 namespace
 {
 using testsupport::utf8;
@@ -98,3 +100,4 @@ TEST (FurtherTablesJapanese, JapaneseAndChineseUseFullWidthPunctuation)
         }
     }
 }
+} // namespace furthertablesjatest

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace furthertableszhtest
+{
 namespace
 {
 using testsupport::utf8;
@@ -53,3 +55,4 @@ TEST (FurtherTablesChinese, FourteenNamesStayInEnglish)
     for (const char* name : { "EDM / House", "Techno", "Boom bap", "ii – V", "K-pop", "Lo-fi" })
         EXPECT_EQ (unchanged.count (name), 1u) << name;
 }
+} // namespace furthertableszhtest

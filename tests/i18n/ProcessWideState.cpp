@@ -1,6 +1,8 @@
 #include "i18n/Translate.h"
 #include "tests/support/TestIsolation.h"
 
+namespace processwidestate
+{
 namespace
 {
 // The interface language is process-wide, and editors set it from the preferences: each test starts
@@ -14,3 +16,4 @@ void resetLanguage()
 
 const testsupport::ResetBeforeEachTest language (resetLanguage);
 } // namespace
+} // namespace processwidestate

@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 
+namespace sourcetexttests
+{
 #ifndef QL_SOURCE_DIR
 #error "QL_SOURCE_DIR must name the repository root"
 #endif
@@ -102,3 +104,4 @@ TEST (SourceTexts, EveryTranslatedLiteralHasAnEntryInEveryTable)
                 << "language " << language << " has no entry for \"" << english << "\" (used in" << where << ")";
     }
 }
+} // namespace sourcetexttests

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tabletests
+{
 namespace
 {
 struct PairList
@@ -195,3 +197,4 @@ TEST (FurtherTables, AllSixListTheSameKeysInTheSameOrder)
             ASSERT_STREQ (list.pairs[i].key, first.pairs[i].key) << "row " << i;
     }
 }
+} // namespace tabletests

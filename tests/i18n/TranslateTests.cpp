@@ -7,12 +7,11 @@
 #include <thread>
 #include <vector>
 
+namespace translatetests
+{
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String (juce::CharPointer_UTF8 (text));
-}
+using testsupport::utf8;
 
 // The value a further language's table holds for an English key, as a String (empty when missing).
 juce::String targetValue (int language, const char* englishKey)
@@ -353,3 +352,4 @@ TEST_F (Translate, DisplayNamesAndCodes)
     i18n::uiLanguage.store (i18n::japanese);
     EXPECT_STREQ (i18n::languageDisplayName (i18n::english), "English");
 }
+} // namespace translatetests

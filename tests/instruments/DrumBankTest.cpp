@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace drumbanktest
+{
 namespace
 {
 const drums::PackSource noPack = []
@@ -286,3 +288,4 @@ TEST (DrumBank, OneBankPerProcessWhileAnyoneHoldsIt)
     for (const auto& b : got)
         EXPECT_EQ (b, again);
 }
+} // namespace drumbanktest

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace drumkitstest
+{
 namespace
 {
 using Buffer = juce::AudioBuffer<float>;
@@ -640,3 +642,4 @@ TEST (DrumKitLoading, DecoderRejectsWhatIsNotOggVorbis)
     ASSERT_TRUE (drums::decodeDrumSample (file.getData(), file.getSize(), out));
     EXPECT_EQ (out.getNumSamples(), 5000);
 }
+} // namespace drumkitstest

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+namespace drumsynthesistest
+{
 namespace
 {
 constexpr double twoPi = 6.283185307179586476925286766559;
@@ -271,3 +273,4 @@ TEST (DrumSynthesis, OnePoleFiltersHaveUnityGainWhereTheyPass)
     EXPECT_NEAR (high.front(), 0.5f * std::exp (-twoPi * 1000.0 / 44100.0), 1e-6);
     EXPECT_NEAR (high.back(), 0.0f, 1e-6);
 }
+} // namespace drumsynthesistest

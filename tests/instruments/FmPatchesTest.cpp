@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace fmpatchestest
+{
 namespace
 {
 using namespace voicetest;
@@ -131,3 +133,4 @@ TEST (FmVoice, PitchAndVelocityShapeTheTone)
 }
 
 } // namespace
+} // namespace fmpatchestest

@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+namespace instrumenttabletest
+{
 namespace
 {
 using synth::buildInstrumentTable;
@@ -146,3 +148,4 @@ TEST (InstrumentTable, EveryThreadSeesTheSameTable)
 }
 
 } // namespace
+} // namespace instrumenttabletest

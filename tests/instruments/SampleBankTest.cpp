@@ -9,6 +9,8 @@
 #include <chrono>
 #include <thread>
 
+namespace samplebanktest
+{
 namespace
 {
 using namespace voicetest;
@@ -440,3 +442,4 @@ TEST_F (SampleBankThread, BankWithoutClientsLoadsNothingAndStopsAtOnce)
 }
 
 } // namespace
+} // namespace samplebanktest

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace samplespackcontenttest
+{
 namespace
 {
 class SamplesPackContent : public ::testing::Test
@@ -169,3 +171,4 @@ TEST_F (SamplesPackContent, DrumTakesDecodeAndDiffer)
         }
 }
 } // namespace
+} // namespace samplespackcontenttest

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace samplespacktest
+{
 namespace
 {
 using synth::PackEntry;
@@ -434,3 +436,4 @@ TEST_F (SamplesPackTest, ArbitraryDamageNeverCrashesTheReader)
 }
 
 } // namespace
+} // namespace samplespacktest

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace synthvoicetest
+{
 namespace
 {
 using namespace voicetest;
@@ -315,3 +317,4 @@ TEST (SynthVoiceFallback, SampledRowsSynthesiseUntilLoadedAndFallSilentWithoutAP
 }
 
 } // namespace
+} // namespace synthvoicetest

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace synthesistest
+{
 namespace
 {
 using namespace voicetest;
@@ -428,3 +430,4 @@ TEST (SynthesisVoice, ParameterValuesOutsideTheTableClampToItsEnds)
 }
 
 } // namespace
+} // namespace synthesistest

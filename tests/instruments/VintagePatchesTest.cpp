@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vintagepatchestest
+{
 namespace
 {
 using namespace voicetest;
@@ -219,3 +221,4 @@ TEST (VintageVoice, RaveStabDecaysToSilenceButHoldsItsVoiceUntilReleased)
 }
 
 } // namespace
+} // namespace vintagepatchestest

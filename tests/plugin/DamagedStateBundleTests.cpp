@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace damagedstatebundletests
+{
 namespace
 {
 using namespace testsupport;
@@ -93,3 +95,4 @@ INSTANTIATE_TEST_SUITE_P (Formats, DamagedStateInBundle,
                           [] (const auto& testInfo)
                           { return std::string (testInfo.param.formatName); });
 } // namespace
+} // namespace damagedstatebundletests

@@ -23,6 +23,8 @@
 
 extern char** environ;
 
+namespace jalvhosttests
+{
 namespace
 {
 constexpr int sampleRate = 48000;
@@ -695,3 +697,4 @@ TEST_F (JalvHost, TheChordsOfTheTransportsBarsArriveOnTheirBarLines)
     }
     EXPECT_TRUE (jalv.running()) << readFile (path ("jalv.log"));
 }
+} // namespace jalvhosttests

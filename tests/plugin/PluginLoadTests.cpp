@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace pluginloadtests
+{
 namespace
 {
 using namespace testsupport;
@@ -129,3 +131,4 @@ TEST (PluginBundles, AnLv2HostLabelsEveryChoiceAtTheValueThePluginTakes)
     EXPECT_TRUE (testsupport::waitForThreadCountAtMost (threadsBefore, 10000));
 }
 } // namespace
+} // namespace pluginloadtests

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace deliverabletests
+{
 namespace
 {
 std::unique_ptr<TonvexProcessor> makeProcessor (juce::AudioProcessor::WrapperType type)
@@ -71,3 +73,4 @@ TEST (Folders, TemporaryFolderIsPrivate)
     ASSERT_EQ (::stat (fallback.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 077, 0u);
 }
+} // namespace deliverabletests

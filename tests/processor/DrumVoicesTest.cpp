@@ -8,6 +8,8 @@
 
 #include <map>
 
+namespace drumvoicestest
+{
 namespace
 {
 using mixing::DrumVoices;
@@ -208,3 +210,4 @@ TEST (DrumVoices, At48kHzTheKitSoundsPlayAtTheirOwnPitch)
     EXPECT_EQ (left[(size_t) lastPlayed + 1], 0.0f) << "the voice ends one step before the buffer's end";
     EXPECT_EQ (voices[0].sample, nullptr);
 }
+} // namespace drumvoicestest

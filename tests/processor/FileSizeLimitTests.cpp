@@ -16,6 +16,8 @@
 
 #include <sys/resource.h>
 
+namespace filesizelimittests
+{
 namespace
 {
 constexpr rlim_t sizeLimit = 512; // bytes; every file below is larger
@@ -159,3 +161,4 @@ INSTANTIATE_TEST_SUITE_P (
             } }),
     [] (const ::testing::TestParamInfo<WriterCase>& info)
     { return std::string (info.param.name); });
+} // namespace filesizelimittests

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace heldnotestest
+{
 namespace
 {
 using playback::HeldNotes;
@@ -378,3 +380,4 @@ TEST (HeldNotesWithPlayers, PlayingABlockAllocatesNothingAfterWarmUp)
     }
 }
 } // namespace
+} // namespace heldnotestest

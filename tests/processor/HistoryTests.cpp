@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace historytests
+{
 using namespace statetest;
 
 namespace
@@ -162,3 +164,4 @@ TEST (History, UndoAndRedoWorkAcrossSections)
     EXPECT_EQ (degreesOf (*p), (std::vector<int> { 5, 5, 5 }));
     EXPECT_FALSE (p->snapshotting) << "the flag is put back after every snapshot";
 }
+} // namespace historytests

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace hostreporttests
+{
 using deliverable::Kind;
 
 namespace
@@ -153,3 +155,4 @@ INSTANTIATE_TEST_SUITE_P (
                        ReportCase { "TempoAndPlayStateOnly", 90.0, false, 0.0, 0.0, 0, 0 }),
     [] (const ::testing::TestParamInfo<ReportCase>& testCase)
     { return std::string (testCase.param.name); });
+} // namespace hostreporttests

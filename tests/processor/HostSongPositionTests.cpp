@@ -11,6 +11,8 @@
 #include <cmath>
 #include <optional>
 
+namespace hostsongpositiontests
+{
 using deliverable::Kind;
 
 namespace
@@ -275,3 +277,4 @@ INSTANTIATE_TEST_SUITE_P (
     [] (const ::testing::TestParamInfo<TransportCase>& testCase)
     { return std::string (testCase.param.name); });
 } // namespace
+} // namespace hostsongpositiontests

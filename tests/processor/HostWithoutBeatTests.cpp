@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace hostwithoutbeattests
+{
 using deliverable::Kind;
 
 TEST (HostWithoutBeat, ThePlayingHostIsFollowedOnTheOwnClockFromItsStart)
@@ -45,3 +47,4 @@ TEST (HostWithoutBeat, ThePlayingHostIsFollowedOnTheOwnClockFromItsStart)
     EXPECT_TRUE (playtest::sounding (h.events).empty());
     EXPECT_EQ (p.playingSlot.load(), -1);
 }
+} // namespace hostwithoutbeattests

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <thread>
 
+namespace hostedslottests
+{
 using namespace hostedtest;
 using rendertest::anyVoiceActive;
 using rendertest::rms;
@@ -445,3 +447,4 @@ TEST (HostedInstrument, RenderingThroughThePianoAllocatesNothing)
     h.render (seconds (1.5), blockSize);
     EXPECT_EQ (h.allocationsWhileRendering, 0);
 }
+} // namespace hostedslottests

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <thread>
 
+namespace liveinputtests
+{
 using playtest::Event;
 using playtest::Harness;
 using deliverable::Kind;
@@ -296,3 +298,4 @@ TEST (SelectionWhilePlaying, AuditionsSoundInTheKeyOfTheSelectedSlotWhileTheInte
     EXPECT_EQ (rootOfAnAudition (1), 7) << "the selected slot changes to G major";
     EXPECT_EQ (rootOfAnAudition (0), 0);
 }
+} // namespace liveinputtests

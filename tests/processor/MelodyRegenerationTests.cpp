@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace melodyregenerationtests
+{
 using deliverable::Kind;
 
 namespace
@@ -209,3 +211,4 @@ TEST (MelodyRegeneration, UserRhythmShapesTheMelody)
     for (const auto& n : notes)
         EXPECT_EQ (std::fmod (n.start, 2.0), 0.0) << n.start;
 }
+} // namespace melodyregenerationtests

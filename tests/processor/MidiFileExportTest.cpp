@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+namespace midifileexporttest
+{
 using namespace midireading;
 using offlinetest::set;
 
@@ -312,3 +314,4 @@ TEST (MidiFileWriting, StreamErrorKeepsTheUsersFileAndLeavesNoTemporaryFile)
     for (const auto& f : target.getParentDirectory().findChildFiles (juce::File::findFiles, false))
         EXPECT_FALSE (f.getFileName().contains ("_temp")) << "left behind: " << f.getFileName();
 }
+} // namespace midifileexporttest

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace midioutputsbadinputtests
+{
 using deliverable::Kind;
 using playtest::Event;
 
@@ -183,3 +185,4 @@ INSTANTIATE_TEST_SUITE_P (
                        } }),
     [] (const auto& testCase)
     { return std::string (testCase.param.name); });
+} // namespace midioutputsbadinputtests

@@ -13,6 +13,8 @@
 #include <functional>
 #include <thread>
 
+namespace midioutputstests
+{
 using deliverable::Kind;
 using playtest::Event;
 using playtest::FakePorts;
@@ -699,3 +701,4 @@ TEST (VirtualSource, ClosingWhileBlocksPlayNeverFeedsASenderThatStops)
     EXPECT_EQ (p.virtualPort, nullptr);
     EXPECT_FALSE (p.portSender.isThreadRunning());
 }
+} // namespace midioutputstests

@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 
+namespace midiqueuetests
+{
 using midiout::TimedMessage;
 using midiout::TimedQueue;
 using midiout::timed;
@@ -208,3 +210,4 @@ TEST (MidiSender, StopsWhileMessagesWaitAndStartsAgainEmpty)
                                        5000));
     sender.stopSending();
 }
+} // namespace midiqueuetests

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace midisysextests
+{
 using midiout::TimedMessage;
 using midiout::TimedQueue;
 using midiout::timed;
@@ -168,3 +170,4 @@ TEST (MidiDevicesSysEx, ReachesTheMelodyDeviceWholeAndInOrderWithoutAllocating)
             received.push_back (m.bytes);
     EXPECT_EQ (received, expected);
 }
+} // namespace midisysextests

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <set>
 
+namespace parameterstests
+{
 namespace
 {
 struct Row
@@ -243,3 +245,4 @@ TEST (Parameters, EveryValueTheProcessorReadsIsBoundToItsOwnParameter)
     EXPECT_EQ (values.midiChPart[3], host.state.getRawParameterValue ("midiChDrums"));
     EXPECT_EQ (values.whiteChordsAdd, host.state.getRawParameterValue ("whiteChordsAdd"));
 }
+} // namespace parameterstests

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace playbacktests
+{
 using playtest::Event;
 using playtest::Harness;
 using deliverable::Kind;
@@ -541,3 +543,4 @@ TEST (PlaybackRules, MetreOfTheChoiceAndOfTheHost)
         EXPECT_DOUBLE_EQ (m.beatLen, c.beat) << c.choice << " " << c.n << "/" << c.d;
     }
 }
+} // namespace playbacktests

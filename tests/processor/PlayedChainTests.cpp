@@ -14,6 +14,8 @@
 #include <set>
 #include <tuple>
 
+namespace playedchaintests
+{
 using deliverable::Kind;
 using playtest::Harness;
 
@@ -248,3 +250,4 @@ TEST (PlayedChain, TakeThroughTheRenderingHoldsTheChainsSoundAndNotes)
     ASSERT_FALSE (sent.empty());
     EXPECT_EQ (recorded, sent);
 }
+} // namespace playedchaintests

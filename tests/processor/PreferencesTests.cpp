@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace preferencestests
+{
 TEST (Preferences, FileLivesInTheConfigurationFolder)
 {
     EXPECT_EQ (prefs::preferencesFile().getFileName(), "Quellory preferences.settings");
@@ -49,3 +51,4 @@ TEST (Preferences, DamagedFileIsReadAsDefaultsAndRewrittenOnSave)
     juce::PropertiesFile reread (prefs::preferencesFile(), prefs::appSettingsOptions());
     EXPECT_EQ (reread.getIntValue ("skin"), 4);
 }
+} // namespace preferencestests

@@ -1,6 +1,8 @@
 #include "processor/Preferences.h"
 #include "tests/support/TestIsolation.h"
 
+namespace processwidestate
+{
 namespace
 {
 // The preferences object lives as long as the process and keeps what it read or was told in memory:
@@ -14,3 +16,4 @@ void forgetPreferences()
 
 const testsupport::ResetBeforeEachTest preferences (forgetPreferences);
 } // namespace
+} // namespace processwidestate

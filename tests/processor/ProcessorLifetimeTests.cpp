@@ -11,6 +11,8 @@
 #include <functional>
 #include <thread>
 
+namespace processorlifetimetests
+{
 using namespace statetest;
 
 namespace
@@ -196,3 +198,4 @@ TEST (ParameterTree, NoFlushTimerOutlivesTheProcessorAndSavedStateHoldsTheLatest
     restore (*restored, block);
     EXPECT_FLOAT_EQ (restored->parameters.getRawParameterValue ("tempo")->load(), 133.0f);
 }
+} // namespace processorlifetimetests

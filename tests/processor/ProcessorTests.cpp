@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace processortests
+{
 namespace
 {
 std::unique_ptr<TonvexProcessor> makeProcessor (juce::AudioProcessor::WrapperType type = juce::AudioProcessor::wrapperType_Standalone)
@@ -280,3 +282,4 @@ TEST (Processor, NonsenseSampleRateFallsBackToTheDefault)
     p->prepareToPlay (96000.0, 512);
     EXPECT_EQ (p->sampleRate, 96000.0);
 }
+} // namespace processortests

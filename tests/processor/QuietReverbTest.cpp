@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+namespace quietreverbtest
+{
 namespace
 {
 juce::Reverb::Parameters settingsFor (float amount)
@@ -233,3 +235,4 @@ TEST (QuietReverb, ZerosThatAreNotMarkedClearAreSilenceToo)
     EXPECT_GE (silent, reverb.tailSamples());
 }
 } // namespace
+} // namespace quietreverbtest

@@ -10,6 +10,8 @@
 
 #include <thread>
 
+namespace realtimetests
+{
 using deliverable::Kind;
 using playtest::Harness;
 
@@ -203,3 +205,4 @@ TEST (RealTimeRandom, SynthesisRandomRepeatsAfterReseeding)
     random.setSeed (42);
     EXPECT_EQ (random.nextFloat(), reference.nextFloat());
 }
+} // namespace realtimetests

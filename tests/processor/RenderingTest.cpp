@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace renderingtest
+{
 using namespace rendertest;
 
 namespace
@@ -442,3 +444,4 @@ TEST (RenderingPlugin, ThePluginRendersNothing)
     EXPECT_EQ (p->blockCounter.load(), 2);
     EXPECT_EQ (p->outputPeak.load(), 0.0f);
 }
+} // namespace renderingtest

@@ -5,6 +5,8 @@
 
 #include <thread>
 
+namespace ringtests
+{
 TEST (Ring, KeepsOrderAcrossTheWrapAndDropsWhenFull)
 {
     Ring<int, 4> ring;
@@ -56,3 +58,4 @@ TEST (Ring, PushAndPopNeverAllocate)
     }
     EXPECT_EQ (counter.count(), 0);
 }
+} // namespace ringtests

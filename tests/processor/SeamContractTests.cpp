@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace seamcontracttests
+{
 using namespace testsupport;
 
 TEST (SeamContract, AFullAuditionQueueDropsTheRequest)
@@ -29,3 +31,4 @@ TEST (SeamContract, AFullAuditionQueueDropsTheRequest)
     ASSERT_TRUE (p.auditionFifo.pop (slot)) << "room again once the audio thread has taken its requests";
     EXPECT_EQ (slot.rootSemi, 5);
 }
+} // namespace seamcontracttests

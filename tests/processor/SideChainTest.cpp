@@ -13,6 +13,8 @@
 #include <functional>
 #include <thread>
 
+namespace sidechaintest
+{
 using sidechain::Capture;
 
 namespace
@@ -461,3 +463,4 @@ TEST (SideChainThreads, TheAudioAndMessageThreadsShareTheCapture)
     running.store (false);
     audio.join();
 }
+} // namespace sidechaintest

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace statelimitstests
+{
 using namespace statetest;
 
 namespace
@@ -305,3 +307,4 @@ TEST (StateLimits, TheApplicationSavesAHostedInstrumentWithoutOwnSettingsTooLarg
     EXPECT_EQ (chainOf (*other).count, chainOf (*app).count);
     EXPECT_FALSE (restoring.added().contains ("was not restored")) << restoring.added();
 }
+} // namespace statelimitstests

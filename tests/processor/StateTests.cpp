@@ -10,6 +10,8 @@
 #include <limits>
 #include <thread>
 
+namespace statetests
+{
 using namespace statetest;
 
 namespace
@@ -831,3 +833,4 @@ TEST (State, RestoringWhilePlayingLeavesNoHangingNote)
         EXPECT_EQ (sounding[(size_t) note], 0) << "note " << note << " hangs";
     p->setPlayHead (nullptr);
 }
+} // namespace statetests

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace stepvolumestest
+{
 namespace
 {
 struct StepCase
@@ -96,3 +98,4 @@ TEST (StepVolumeRamp, WithoutVolumesTheGainReturnsToOne)
     mixing::fillStepVolumeRamp (gains.data(), 64, gain, &silentPattern, grid, 1.0f);
     EXPECT_FLOAT_EQ (gain, 0.96875f) << "a pattern without volumes aims at 1 as well";
 }
+} // namespace stepvolumestest

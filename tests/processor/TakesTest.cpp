@@ -20,6 +20,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+namespace takestest
+{
 using deliverable::Kind;
 using midireading::Note;
 using playtest::Harness;
@@ -636,3 +638,4 @@ TEST (Takes, AFileSizeLimitStopsTheTakeAndKeepsWhatWasWritten)
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     EXPECT_EXIT (inItsOwnProcess(), ::testing::ExitedWithCode (0), "");
 }
+} // namespace takestest

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace timelinetest
+{
 using offline::ArrangementNote;
 using offlinetest::set;
 
@@ -144,3 +146,4 @@ TEST (Timeline, MetreFollowsTheChoiceOrTheHost)
         EXPECT_EQ (m.denominator, c.den) << what;
     }
 }
+} // namespace timelinetest

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <thread>
 
+namespace userstyleslottest
+{
 using userstyle::UserStyleSlot;
 
 namespace
@@ -264,3 +266,4 @@ TEST (UserStyleSlot, ReplacedStylesAreFreedOnceTheAudioThreadLetsGo)
     ASSERT_NE (copy, nullptr);
     EXPECT_EQ (copy->name, "Again");
 }
+} // namespace userstyleslottest

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace varianttests
+{
 using namespace statetest;
 
 namespace
@@ -369,3 +371,4 @@ TEST (Variants, SwitchWhilePlayingLandsOnTheBarLineSample)
     p->releaseResources();
     p->setPlayHead (nullptr);
 }
+} // namespace varianttests

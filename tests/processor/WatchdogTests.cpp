@@ -6,6 +6,8 @@
 
 #include <thread>
 
+namespace watchdogtests
+{
 namespace
 {
 struct IntegerCase
@@ -196,3 +198,4 @@ TEST (AudioLog, LinesOfSeveralThreadsStayWholeAndAccumulate)
         EXPECT_TRUE (lines[i].startsWith ("second ") && lines[i].endsWith ("padding\r")) << lines[i];
 }
 } // namespace
+} // namespace watchdogtests

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace processwidestate
+{
 namespace
 {
 // The favourites, like the preferences, stay in memory for the whole process; each test starts with none.
@@ -36,3 +38,4 @@ const testsupport::ResetBeforeEachTest favourites (forgetFavourites);
 const testsupport::ResetBeforeEachTest modalComponents (closeLeftModalComponents);
 const testsupport::ResetBeforeEachTest skin (restoreSkin);
 } // namespace
+} // namespace processwidestate

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace chainviewbench
+{
 namespace
 {
 // A full chain of 32 slots: scale and chromatic chords, rests, slash basses and key changes.
@@ -75,3 +77,4 @@ void BM_BuildSlotMenu (benchmark::State& state)
 }
 BENCHMARK (BM_BuildSlotMenu)->Unit (benchmark::kMillisecond);
 } // namespace
+} // namespace chainviewbench

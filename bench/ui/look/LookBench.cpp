@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace lookbench
+{
 namespace
 {
 // What every main panel does while it is built: each skin in turn for the picker's swatches, then
@@ -59,3 +61,4 @@ void BM_RefilterPickerEmptyWithFavourites (benchmark::State& state)
 }
 BENCHMARK (BM_RefilterPickerEmptyWithFavourites)->Unit (benchmark::kMicrosecond);
 } // namespace
+} // namespace lookbench

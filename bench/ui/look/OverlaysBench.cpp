@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace overlaysbench
+{
 // One paint of the appearance panel with its thirteen live previews at the main panel's logical
 // size (target: under 15 ms).
 static void BM_SkinPickerPaint (benchmark::State& state)
@@ -37,3 +39,4 @@ static void BM_HelpOverlayOpen (benchmark::State& state)
     state.SetLabel ("target < 50 ms");
 }
 BENCHMARK (BM_HelpOverlayOpen)->Unit (benchmark::kMillisecond);
+} // namespace overlaysbench

@@ -13,6 +13,8 @@
 #include <map>
 #include <memory>
 
+namespace palettesbench
+{
 namespace
 {
 constexpr int paletteWidth = 1120, paletteHeight = 284;
@@ -138,3 +140,4 @@ void BM_ExploreNodeClick (benchmark::State& state)
 }
 BENCHMARK (BM_ExploreNodeClick)->Unit (benchmark::kMicrosecond);
 } // namespace
+} // namespace palettesbench

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace editorbench
+{
 namespace
 {
 
@@ -60,3 +62,4 @@ void BM_LanguageRebuild (benchmark::State& state)
 }
 BENCHMARK (BM_LanguageRebuild)->Unit (benchmark::kMillisecond)->Iterations (16);
 } // namespace
+} // namespace editorbench

@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace moodmenubench
+{
 namespace
 {
 // The mood menu as data, with every catalogue entry spelled in the current key, a few favourites and
@@ -45,3 +47,4 @@ void buildPickerList (benchmark::State& state)
 }
 BENCHMARK (buildPickerList)->Unit (benchmark::kMillisecond);
 } // namespace
+} // namespace moodmenubench

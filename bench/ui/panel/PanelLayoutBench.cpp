@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace panellayoutbench
+{
 namespace
 {
 std::unique_ptr<TonvexProcessor> makeProcessor (bool application)
@@ -64,3 +66,4 @@ void BM_PanelModeSwitch (benchmark::State& state)
 }
 BENCHMARK (BM_PanelModeSwitch)->Unit (benchmark::kMicrosecond);
 } // namespace
+} // namespace panellayoutbench

@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace panelmenusbench
+{
 // Building one of the main panel's menus as it opens: its data from the current state, then the
 // popup menu that shows it (target: under 5 ms each).
 
@@ -58,3 +60,4 @@ void BM_HelpMenu (benchmark::State& state)
 }
 BENCHMARK (BM_HelpMenu)->Unit (benchmark::kMillisecond);
 } // namespace
+} // namespace panelmenusbench

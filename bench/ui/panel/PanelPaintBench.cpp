@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace panelpaintbench
+{
 namespace
 {
 // A full paint of the panel at 1680 × 860 with every child, in the software renderer, in one skin
@@ -38,3 +40,4 @@ void BM_PanelIdleTick (benchmark::State& state)
 }
 BENCHMARK (BM_PanelIdleTick)->Unit (benchmark::kMicrosecond)->Iterations (2000);
 } // namespace
+} // namespace panelpaintbench

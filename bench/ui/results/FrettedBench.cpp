@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace frettedbench
+{
 namespace
 {
 theory::Chord chordOf (int root, int quality)
@@ -87,3 +89,4 @@ void solveFingerstyleChain (benchmark::State& state)
 BENCHMARK (solveFingerstyleChain)->Unit (benchmark::kMillisecond);
 
 } // namespace
+} // namespace frettedbench

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace guidebench
+{
 namespace
 {
 using resultbench::makeDenseChain;
@@ -57,3 +59,4 @@ void paintKeyboardStrip (benchmark::State& state)
 }
 BENCHMARK (paintKeyboardStrip)->Unit (benchmark::kMillisecond);
 } // namespace
+} // namespace guidebench

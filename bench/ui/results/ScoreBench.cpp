@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace scorebench
+{
 namespace
 {
 using resultbench::makeDenseChain;
@@ -119,3 +121,4 @@ BENCHMARK (exportPdf)->Unit (benchmark::kMillisecond)->Iterations (3);
 void exportPngLongestChain (benchmark::State& state) { exportDenseChain (state, score::exportPng, 8.0); }
 BENCHMARK (exportPngLongestChain)->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace
+} // namespace scorebench

@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace staffsystembench
+{
 namespace
 {
 using score::ScoreChord;
@@ -109,3 +111,4 @@ void writeDenseVoices (benchmark::State& state)
 }
 BENCHMARK (writeDenseVoices)->Unit (benchmark::kMicrosecond);
 } // namespace
+} // namespace staffsystembench

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace barlockstriptest
+{
 using namespace testsupport;
 
 namespace
@@ -241,3 +243,4 @@ INSTANTIATE_TEST_SUITE_P (BarLockStrip, BarLockPaint,
                           [] (const auto& testCase)
                           { return testCase.param.name; });
 } // namespace
+} // namespace barlockstriptest

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace chaindropstest
+{
 using namespace chords;
 using testsupport::chainOf;
 using testsupport::degreeSlot;
@@ -269,3 +271,4 @@ TEST (ChainDrops, GroupMoveLeavesKeyChangesInPlaceAndKeepsTheMovedOnes)
     EXPECT_EQ (chain.slots[1].keyTo, 7); // the slot that followed takes the key change over
     EXPECT_EQ (chain.slots[3].keyTo, 7); // and the moved slot keeps its own
 }
+} // namespace chaindropstest

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace chainmenustest
+{
 using namespace chords;
 using testsupport::chainOf;
 using testsupport::chromaticSlot;
@@ -534,3 +536,4 @@ TEST_F (ChainMenus, PopupMenuShowsTheModel)
         ++topItems;
     EXPECT_EQ (topItems, (int) model.size());
 }
+} // namespace chainmenustest

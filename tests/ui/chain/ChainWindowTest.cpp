@@ -12,6 +12,8 @@
 
 #include <functional>
 
+namespace chainwindowtest
+{
 using testsupport::degreeSlot;
 
 namespace
@@ -152,3 +154,4 @@ TEST_F (ChainInAWindow, AnOpenMenuHidesTheChainsTooltip)
     EXPECT_FALSE (look::isMenuOpen());
     EXPECT_EQ (tips.getTipFor (window->view), chords::ProgressionView::tooltipText()) << "tips come back once the menu is gone";
 }
+} // namespace chainwindowtest

@@ -12,6 +12,8 @@
 #include <map>
 #include <random>
 
+namespace editsoundpropertytest
+{
 using chaintest::Sound;
 using chaintest::soundAt;
 
@@ -262,3 +264,4 @@ TEST (ChainEdits, CarriedRouteMovesOnlyTheChordsUpToTheNextKeyChange)
             return;
     }
 }
+} // namespace editsoundpropertytest

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace modulateviewtest
+{
 using namespace testsupport;
 
 namespace
@@ -467,3 +469,4 @@ INSTANTIATE_TEST_SUITE_P (ModulateView, ModulateViewPaint,
                           [] (const auto& testCase)
                           { return testCase.param.name; });
 } // namespace
+} // namespace modulateviewtest

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace modulationroutestest
+{
 using namespace testsupport;
 using chaintest::sameChain;
 using chaintest::soundAt;
@@ -266,3 +268,4 @@ TEST (ModulationRoutes, RefusedInsertionLeavesTheChainAndTheResult)
     EXPECT_EQ (result, 4);
     EXPECT_EQ (p.count, 32);
 }
+} // namespace modulationroutestest

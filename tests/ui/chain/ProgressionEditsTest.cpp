@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace progressioneditstest
+{
 using namespace testsupport;
 using chaintest::sameChain;
 using chaintest::soundAt;
@@ -373,3 +375,4 @@ TEST (ProgressionEdits, TonicisationRefusals)
     EXPECT_EQ (chords::tonicise (nearlyFull, 5, cMajor, major, 0), 5);
     EXPECT_EQ (nearlyFull.count, 32);
 }
+} // namespace progressioneditstest

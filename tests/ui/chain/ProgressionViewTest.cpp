@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace progressionviewtest
+{
 using namespace chords;
 using namespace chaintest;
 using testsupport::chainOf;
@@ -534,3 +536,4 @@ TEST (ChainViewTexts, TooltipUsesTheLinuxModifier)
     EXPECT_TRUE (ProgressionView::tooltipText().contains ("Ctrl"));
     EXPECT_EQ (chordTypeNames()[3], juce::String::fromUTF8 ("Септаккорд"));
 }
+} // namespace progressionviewtest

@@ -17,6 +17,8 @@
 
 #include <functional>
 
+namespace rhythmeditortest
+{
 using namespace testsupport;
 using editortest::Button;
 using editortest::gesture;
@@ -616,3 +618,4 @@ INSTANTIATE_TEST_SUITE_P (RhythmEditor, RhythmEditorPaint,
                           [] (const auto& testCase)
                           { return testCase.param.name; });
 } // namespace
+} // namespace rhythmeditortest

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace styleeditortest
+{
 using namespace testsupport;
 using editortest::Button;
 using editortest::gesture;
@@ -511,3 +513,4 @@ INSTANTIATE_TEST_SUITE_P (StyleEditor, StyleEditorPaint,
                           [] (const auto& testCase)
                           { return testCase.param.name; });
 } // namespace
+} // namespace styleeditortest

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace aboutoverlaytests
+{
 using look::AboutOverlay;
 
 namespace
@@ -133,3 +135,4 @@ TEST_F (AboutOverlayTest, ShowsInARealWindow)
     ASSERT_TRUE (shot.isValid());
     EXPECT_TRUE (testsupport::coloursNear (shot.getPixelAt (150 + 32, 80 + 80), logoYellow, 6));
 }
+} // namespace aboutoverlaytests

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace combotests
+{
 using namespace look;
 
 namespace
@@ -213,3 +215,4 @@ TEST (SearchableCombo, ChoiceAfterTheComboWentDoesNothing)
     EXPECT_EQ (findCallout (holder), nullptr);
 }
 } // namespace
+} // namespace combotests

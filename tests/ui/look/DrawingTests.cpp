@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace drawingtests
+{
 using namespace look;
 
 namespace
@@ -263,3 +265,4 @@ TEST (ShowMessage, ShowsAnAlertWindowAndReturnsAtOnce)
     testsupport::runMessageLoop (100);
 }
 } // namespace
+} // namespace drawingtests

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <vector>
 
+namespace fonttests
+{
 using namespace look;
 
 namespace
@@ -324,3 +326,4 @@ TEST_P (EveryCharacterHasAGlyph, InTheFontOfEverySkinStyle)
     }
 }
 } // namespace
+} // namespace fonttests

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace helpoverlaytests
+{
 using look::HelpOverlay;
 
 namespace
@@ -233,3 +235,4 @@ TEST_F (HelpOverlayTest, ShowsInARealWindow)
     ASSERT_TRUE (shot.isValid());
     EXPECT_GT (testsupport::countPixelsDifferentFrom (shot, juce::Colours::black), 50000);
 }
+} // namespace helpoverlaytests

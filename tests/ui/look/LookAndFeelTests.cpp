@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace lookandfeeltests
+{
 using namespace look;
 namespace bp = look::buttonProperty;
 
@@ -444,3 +446,4 @@ TEST (Caret, FollowsTheFocusInAWindow)
     EXPECT_TRUE (TwoFields::blinking (fields.second));
     fields.removeFromDesktop();
 }
+} // namespace lookandfeeltests

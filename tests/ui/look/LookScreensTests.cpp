@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lookscreenstests
+{
 using namespace look;
 namespace bp = look::buttonProperty;
 
@@ -133,3 +135,4 @@ TEST_P (LookScreens, PanelAndPickerPaintTheirTexts)
     EXPECT_TRUE (testsupport::coloursNear (image.getPixelAt (600, 46), SkinColours.card, 6));
 }
 } // namespace
+} // namespace lookscreenstests

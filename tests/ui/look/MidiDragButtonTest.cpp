@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace mididragbuttontest
+{
 using namespace look;
 
 namespace
@@ -216,3 +218,4 @@ TEST (MidiButtonTexts, ApplicationTooltipNamesTheFileManager)
     EXPECT_FALSE (MidiDragButton::applicationTooltip().contains ("Finder"));
     EXPECT_TRUE (MidiDragButton::pluginTooltip().startsWith ("Drag"));
 }
+} // namespace mididragbuttontest

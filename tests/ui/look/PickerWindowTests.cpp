@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pickerwindowtests
+{
 using namespace look;
 using testsupport::xdotool;
 
@@ -169,3 +171,4 @@ TEST_F (PickerInAWindow, ArrowsStepWithoutOpening)
     EXPECT_EQ (window->openCallouts(), 0);
 }
 } // namespace
+} // namespace pickerwindowtests

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace quickguidetests
+{
 using look::QuickGuide;
 
 namespace
@@ -177,3 +179,4 @@ TEST (QuickGuide, ShowsInARealWindow)
     ASSERT_TRUE (shot.isValid());
     EXPECT_GT (testsupport::countPixelsDifferentFrom (shot, juce::Colours::black), 20000);
 }
+} // namespace quickguidetests

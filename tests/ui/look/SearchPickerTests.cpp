@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace searchpickertests
+{
 using namespace look;
 
 namespace
@@ -285,3 +287,4 @@ TEST (SearchPickerPaint, StarsAndCurrentEntry)
     EXPECT_EQ (testsupport::countPixelsDifferentFrom (outOfRange, juce::Colours::transparentBlack), 0);
 }
 } // namespace
+} // namespace searchpickertests

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace skinpickertests
+{
 using namespace look;
 
 namespace
@@ -243,3 +245,4 @@ TEST_F (SkinPickerTest, ShowsInARealWindow)
     ASSERT_TRUE (shot.isValid());
     EXPECT_GT (testsupport::countPixelsDifferentFrom (shot, juce::Colours::black), 100000);
 }
+} // namespace skinpickertests

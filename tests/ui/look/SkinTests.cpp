@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace skintests
+{
 using namespace look;
 
 namespace
@@ -269,3 +271,4 @@ TEST (Contrast, MatchesTheWcagFormula)
     EXPECT_NEAR (perceivedBrightness (juce::Colour (0xff808080)), juce::Colour (0xff808080).getPerceivedBrightness(), 1e-6);
 }
 } // namespace
+} // namespace skintests

@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 
+namespace updatechecktests
+{
 using testsupport::LoopbackHttpServer;
 
 namespace
@@ -276,3 +278,4 @@ TEST_F (UpdateOverlayTest, PaintsItsPanelInSeveralSkins)
         EXPECT_TRUE (testsupport::coloursNear (image.getPixelAt (590 + 30, 299 + 50), juce::Colour (0xfff5c542), 4));
     }
 }
+} // namespace updatechecktests

@@ -8,6 +8,8 @@
 
 #include <map>
 
+namespace cadenceviewtest
+{
 using namespace palettetest;
 
 namespace
@@ -198,3 +200,4 @@ TEST (CadenceView, KeyButtonsFollowTheKeyInEffectAndChooseItsTonicOnce)
     EXPECT_FALSE (view.minorTonic);
 }
 } // namespace
+} // namespace cadenceviewtest

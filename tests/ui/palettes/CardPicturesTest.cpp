@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+namespace cardpicturestest
+{
 // Outlined cards (the hand-drawn ones above all) are painted once and copied afterwards; what is copied must look like what
 // painting directly draws, and must never be a stale picture of a card that has changed.
 namespace
@@ -304,3 +306,4 @@ TEST (PictureCache, PaintsOncePerKeyAndDirectlyOffTheMessageThread)
     EXPECT_LE (cache.size(), 4u);
 }
 } // namespace
+} // namespace cardpicturestest

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace chordlabelstest
+{
 using namespace testsupport;
 
 namespace
@@ -233,3 +235,4 @@ TEST (ChordLabels, AnyPitchInAKeyIsSpelledByTheKeysRule)
     EXPECT_TRUE (chords::keySpellsWithFlats (0, 1)) << "C minor's parent is Eb";
     EXPECT_FALSE (chords::keySpellsWithFlats (9, 1)) << "A minor's parent is C";
 }
+} // namespace chordlabelstest

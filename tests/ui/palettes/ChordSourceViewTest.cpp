@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace chordsourceviewtest
+{
 using namespace palettetest;
 
 namespace
@@ -202,3 +204,4 @@ INSTANTIATE_TEST_SUITE_P (Palettes, CardBand, ::testing::Values (0, 2, 9),
                           [] (const auto& c)
                           { return testsupport::skinTestName (c.param); });
 } // namespace
+} // namespace chordsourceviewtest

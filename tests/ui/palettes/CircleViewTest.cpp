@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace circleviewtest
+{
 using namespace palettetest;
 
 namespace
@@ -143,3 +145,4 @@ TEST (CircleView, PressPlaysAndDoubleClickAddsTheChord)
     EXPECT_EQ (added.choices, std::vector<Choice> { chromatic (0, 0) });
 }
 } // namespace
+} // namespace circleviewtest

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace exploreviewtest
+{
 using namespace palettetest;
 
 namespace
@@ -289,3 +291,4 @@ TEST (ExploreView, ChordNamesFitTheirNodesAtEveryWindowScale)
     }
 }
 } // namespace
+} // namespace exploreviewtest

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace outsideviewtest
+{
 using namespace palettetest;
 using testsupport::chromaticSlot;
 using testsupport::degreeSlot;
@@ -189,3 +191,4 @@ TEST (OutsideView, TheNextSlotsRootFollowsTheSelection)
     EXPECT_EQ (view.nextChordRoot(), -1);
 }
 } // namespace
+} // namespace outsideviewtest

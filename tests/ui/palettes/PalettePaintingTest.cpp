@@ -14,6 +14,8 @@
 
 #include <memory>
 
+namespace palettepaintingtest
+{
 using namespace palettetest;
 using testsupport::degreeSlot;
 
@@ -217,3 +219,4 @@ INSTANTIATE_TEST_SUITE_P (Palettes, PaletteColours, ::testing::Values (0, 2, 1),
                           [] (const auto& c)
                           { return testsupport::skinTestName (c.param); });
 } // namespace
+} // namespace palettepaintingtest

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace paletteviewtest
+{
 using namespace palettetest;
 
 namespace
@@ -149,3 +151,4 @@ TEST (PaletteView, NothingCanBeHitWhenTheViewIsTooNarrow)
     EXPECT_TRUE (anyHit());
 }
 } // namespace
+} // namespace paletteviewtest

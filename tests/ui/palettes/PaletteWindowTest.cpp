@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace palettewindowtest
+{
 using namespace palettetest;
 using testsupport::xdotool;
 
@@ -118,3 +120,4 @@ TEST_F (PaletteInAWindow, ADoubleClickAddsTheChordThroughOnChord)
     EXPECT_TRUE (harness->target.dropped.isEmpty());
 }
 } // namespace
+} // namespace palettewindowtest

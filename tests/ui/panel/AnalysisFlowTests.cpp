@@ -11,6 +11,8 @@
 
 #include <regex>
 
+namespace analysisflowtests
+{
 using namespace panel;
 using testsupport::utf8;
 
@@ -189,3 +191,4 @@ TEST (AnalysisWorkerThread, RunsOneJobAtATimeAndWaitsForItWhenDestroyed)
     EXPECT_TRUE (sawCancel);
     EXPECT_EQ (runs, 1);
 }
+} // namespace analysisflowtests

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 
+namespace customcolourtests
+{
 using namespace panel;
 using testsupport::pumpMessages;
 
@@ -187,3 +189,4 @@ TEST (CustomColourEditing, TheCustomSkinIsReappliedInAWindowAfterTheDragStops)
     f.editor->removeFromDesktop();
 }
 } // namespace
+} // namespace customcolourtests

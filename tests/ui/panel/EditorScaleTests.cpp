@@ -2,6 +2,8 @@
 
 #include "ui/panel/EditorScale.h"
 
+namespace editorscaletests
+{
 using namespace panel;
 using testsupport::displayOf;
 
@@ -102,3 +104,4 @@ TEST (EditorScaleMemory, EachDeliverableRemembersItsOwnScaleAndIgnoresTinyChange
     EXPECT_FLOAT_EQ (prefs::loadEditorScale (true), 0.752f);
 }
 } // namespace
+} // namespace editorscaletests

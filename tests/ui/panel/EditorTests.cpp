@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace editortests
+{
 using namespace panel;
 using testsupport::EditorFixture;
 using testsupport::ProcessorFixture;
@@ -446,3 +448,4 @@ TEST (FirstEditorPreparationSkipped, AProcessorGoneBeforeItsFirstTickPreparesNot
     EXPECT_TRUE (TonvexEditor::prepareFirstEditor (i18n::english));
     EXPECT_FALSE (TonvexEditor::prepareFirstEditor (i18n::english)) << "prepared twice";
 }
+} // namespace editortests

@@ -15,6 +15,8 @@
 
 #include <initializer_list>
 
+namespace filemenutests
+{
 using namespace panel;
 using chords::MenuEntry;
 using testsupport::EditorFixture;
@@ -373,3 +375,4 @@ TEST (MenuCheckRows, AClickInsideTogglesAndTheTickFollowsWhileOneOutsideOrOnAnAr
     plain.getIdealSize (plainWidth, h);
     EXPECT_EQ (w16, plainWidth + 20) << "room for the arrow";
 }
+} // namespace filemenutests

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace hostmenutests
+{
 using testsupport::EditorFixture;
 using testsupport::ProcessorFixture;
 
@@ -277,3 +279,4 @@ TEST (HostMenuInAWindow, ScanFindsThePianoAndChoosingItPlaysTheChords)
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
 }
 } // namespace
+} // namespace hostmenutests

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace iconbuttonstests
+{
 using namespace panel;
 using testsupport::EditorFixture;
 
@@ -122,3 +124,4 @@ TEST (IconButtonsInThePanel, StandInTheHeaderOfTheirBuilds)
     }
 }
 } // namespace
+} // namespace iconbuttonstests

@@ -8,6 +8,8 @@
 #include <map>
 #include <set>
 
+namespace moodstests
+{
 namespace
 {
 using namespace panel;
@@ -439,3 +441,4 @@ TEST (ClearedChain, HasNoSlotsAndEverySlotReset)
     }
 }
 } // namespace
+} // namespace moodstests

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace panelbindingstests
+{
 using namespace panel;
 using testsupport::BoundControl;
 using testsupport::EditorFixture;
@@ -184,3 +186,4 @@ TEST_P (PanelTouchEveryControl, EachMoveLandsInItsOwnParameterAndEachHostChangeI
     EXPECT_FLOAT_EQ (testsupport::plainValue (chordSound), 0.0f);
 }
 } // namespace
+} // namespace panelbindingstests

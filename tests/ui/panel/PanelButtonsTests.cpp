@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <map>
 
+namespace panelbuttonstests
+{
 using namespace panel;
 using testsupport::degreeSlot;
 using testsupport::EditorFixture;
@@ -105,6 +107,7 @@ const ButtonCase commandButtons[] = {
     QL_BUTTON (saveScoreButton, "score export menu", true, true),
     QL_BUTTON (scoreModeButton, "score layout menu", true, true),
 };
+#undef QL_BUTTON
 
 class CommandButtons : public ::testing::TestWithParam<Build>
 {
@@ -820,3 +823,4 @@ TEST (PanelMenusInAWindow, TheHelpButtonsMenuOpensUnderItAndItsSecondItemShowsTh
     f.editor->removeFromDesktop();
     testsupport::pumpMessages (50);
 }
+} // namespace panelbuttonstests

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace panelcaptionstests
+{
 using namespace panel;
 using testsupport::degreeSlot;
 using testsupport::EditorFixture;
@@ -116,3 +118,4 @@ TEST (WindowSizeButton, SitsInTheHeaderBetweenTheAppearanceButtonAndTheNext)
         EXPECT_TRUE (panel.headerArea.contains (size));
     }
 }
+} // namespace panelcaptionstests

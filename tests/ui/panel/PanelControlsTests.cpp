@@ -12,6 +12,8 @@
 #include <cstring>
 #include <set>
 
+namespace panelcontrolstests
+{
 using namespace panel;
 using testsupport::EditorFixture;
 using testsupport::ProcessorFixture;
@@ -653,3 +655,4 @@ TEST_P (PanelNewMelody, ComposesFromTheNextSeedWithTheMelodyAndItsRecordingOn)
     EXPECT_EQ (panel.newMelodyButton.getButtonText(), i18n::translate ("Новая мелодия"));
 }
 } // namespace
+} // namespace panelcontrolstests

@@ -15,6 +15,8 @@
 #include <dlfcn.h>
 #include <map>
 
+namespace paneldropwindowtests
+{
 namespace
 {
 // The dragging program: its own connection, a window that owns the drag's selection, and the few
@@ -236,3 +238,4 @@ TEST (PanelDropInAWindow, AMidiFileDraggedFromAnotherProgramIsAnalysed)
     summary->exitModalState (0);
     window.removeFromDesktop();
 }
+} // namespace paneldropwindowtests

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace paneldropstests
+{
 using namespace panel;
 using testsupport::utf8;
 
@@ -405,3 +407,4 @@ TEST (PanelSideChain, TheOverlayFollowsACaptureAndAFinishedCaptureIsAnalysed)
     panel.reset();
     p->setPlayHead (nullptr);
 }
+} // namespace paneldropstests

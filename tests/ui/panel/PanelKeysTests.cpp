@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 
+namespace panelkeystests
+{
 using namespace panel;
 using testsupport::degreeSlot;
 using testsupport::EditorFixture;
@@ -502,3 +504,4 @@ TEST (WindowSizeMenuInAWindow, TheSizeButtonsMenuSizesTheWindow)
     f.editor->removeFromDesktop();
     testsupport::pumpMessages (50);
 }
+} // namespace panelkeystests

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+namespace panellayouttests
+{
 using namespace panel;
 using testsupport::EditorFixture;
 using testsupport::ProcessorFixture;
@@ -257,3 +259,4 @@ TEST (PanelLayoutTransport, TheDawSyncArrowHidesWhereTheSyncTextLeavesItNoRoom)
     EXPECT_FALSE (panel.dawSyncButton.isVisible());
 }
 } // namespace
+} // namespace panellayouttests

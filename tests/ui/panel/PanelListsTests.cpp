@@ -8,6 +8,8 @@
 #include "ui/editors/RhythmEditor.h"
 #include "ui/panel/PanelLists.h"
 
+namespace panelliststests
+{
 using namespace panel;
 using testsupport::EditorFixture;
 using testsupport::ProcessorFixture;
@@ -340,3 +342,4 @@ TEST (PanelStyleList, CreateOpensTheEditorAndTheListThenShowsTheNewStyle)
     EXPECT_EQ (panel.melRhythmBox.getSelectedId(), 0);
     EXPECT_EQ (panel.melRhythmBox.getText(), i18n::translate ("Своя мелодия"));
 }
+} // namespace panelliststests

@@ -8,6 +8,8 @@
 
 #include <initializer_list>
 
+namespace panelmenustests
+{
 using namespace panel;
 using chords::MenuEntry;
 using testsupport::menuPicture;
@@ -325,3 +327,4 @@ TEST (PanelMenus, WindowSizeCaptionIsTheWholePercentage)
     EXPECT_EQ (windowSizeCaption (0.834f), "83%");
     EXPECT_EQ (windowSizeCaption (0.836f), "84%");
 }
+} // namespace panelmenustests

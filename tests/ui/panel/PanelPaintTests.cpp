@@ -6,6 +6,8 @@
 #include "ui/look/Skin.h"
 #include "ui/panel/PanelPaint.h"
 
+namespace panelpainttests
+{
 using namespace panel;
 using testsupport::EditorFixture;
 using testsupport::ProcessorFixture;
@@ -295,3 +297,4 @@ TEST (EditorOverlayShade, AnOverlayDimsTheWholeApplicationWindow)
     EXPECT_NEAR (strip.getBlue(), panelEdge.getBlue(), 3);
 }
 } // namespace
+} // namespace panelpainttests

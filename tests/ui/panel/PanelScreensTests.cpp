@@ -7,6 +7,8 @@
 
 #include <typeinfo>
 
+namespace panelscreenstests
+{
 using namespace panel;
 using testsupport::ProcessorFixture;
 
@@ -176,3 +178,4 @@ TEST_P (PanelPainted, EveryShownCardControlStandsOutFromItsCard)
     EXPECT_GT (checked, 10);
 }
 } // namespace
+} // namespace panelscreenstests

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace paneltextstests
+{
 using namespace panel;
 using testsupport::EditorFixture;
 
@@ -401,3 +403,4 @@ INSTANTIATE_TEST_SUITE_P (Languages, PanelInEveryLanguage,
                           [] (const auto& row)
                           { return languageName (std::get<0> (row.param)) + "_" + testsupport::skinTestName (std::get<1> (row.param)); });
 } // namespace
+} // namespace paneltextstests

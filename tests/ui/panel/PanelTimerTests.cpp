@@ -6,6 +6,8 @@
 #include "ui/palettes/ChordLabels.h"
 #include "ui/palettes/ProcessorKey.h"
 
+namespace paneltimertests
+{
 using namespace panel;
 using testsupport::degreeSlot;
 using testsupport::EditorFixture;
@@ -319,3 +321,4 @@ TEST (PanelUpdateLink, WithoutNewsTheSiteLinkStays)
     EXPECT_FALSE (panel.updateLink.isVisible());
     EXPECT_TRUE (panel.creditLink.isVisible());
 }
+} // namespace paneltimertests

@@ -6,6 +6,8 @@
 #include "ui/look/UpdateCheck.h"
 #include "ui/palettes/ProcessorKey.h"
 
+namespace panelviewstests
+{
 using namespace panel;
 using testsupport::EditorFixture;
 using testsupport::ProcessorFixture;
@@ -314,3 +316,4 @@ TEST (PanelUpdateCheck, TheFirstPanelStartsTheCheckOnceForTheProcess)
     EXPECT_EQ (updatecheck::readLatestVersion(), "7.1.0") << "later panels start nothing";
 }
 } // namespace
+} // namespace panelviewstests

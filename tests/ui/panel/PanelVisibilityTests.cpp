@@ -5,6 +5,8 @@
 
 #include <typeinfo>
 
+namespace panelvisibilitytests
+{
 using namespace panel;
 using testsupport::EditorFixture;
 using testsupport::ProcessorFixture;
@@ -268,3 +270,4 @@ TEST (PanelVisibilityRepaints, ARepeatedUpdateTouchesNoControl)
         child->removeComponentListener (&counter);
 }
 } // namespace
+} // namespace panelvisibilitytests

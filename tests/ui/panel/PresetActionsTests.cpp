@@ -17,6 +17,8 @@
 #include <set>
 #include <typeinfo>
 
+namespace presetactionstests
+{
 namespace
 {
 using panel::MainPanel;
@@ -493,3 +495,4 @@ INSTANTIATE_TEST_SUITE_P (Cases, MoodScreens,
                           [] (const auto& param)
                           { return std::string (param.param.name); });
 } // namespace
+} // namespace presetactionstests

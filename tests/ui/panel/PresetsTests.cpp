@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+namespace presetstests
+{
 namespace
 {
 using testsupport::ProcessorFixture;
@@ -510,3 +512,4 @@ TEST (PresetNamingAPlugin, OutsideTheScannedListLeavesTheSlotEmptyAndTellsTheUse
     EXPECT_FALSE (opened->hostSlot.isLoaded());
 }
 } // namespace
+} // namespace presetstests

@@ -14,6 +14,8 @@
 
 #include <cstdio>
 
+namespace recordingtests
+{
 using namespace panel;
 using deliverable::Kind;
 using testsupport::ScriptedDialogs;
@@ -361,3 +363,4 @@ TEST (ChainMidiFile, SavedWithAnyExtensionAsAMidFileThatReplacesTheOldOneWhole)
     EXPECT_EQ (tracks, "True");
     EXPECT_FALSE (folder.getChildFile ("Chain.txt").exists());
 }
+} // namespace recordingtests

@@ -5,6 +5,8 @@
 #include "ui/panel/MainPanel.h"
 #include "ui/results/ScoreDrawing.h"
 
+namespace scorepagetests
+{
 namespace
 {
 using testsupport::degreeSlot;
@@ -72,3 +74,4 @@ INSTANTIATE_TEST_SUITE_P (Skins, ScorePage,
                           [] (const auto& row)
                           { return std::string (row.param.name); });
 } // namespace
+} // namespace scorepagetests

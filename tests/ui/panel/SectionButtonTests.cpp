@@ -6,6 +6,8 @@
 #include "ui/panel/MainPanel.h"
 #include "ui/panel/SectionButton.h"
 
+namespace sectionbuttontests
+{
 using namespace panel;
 
 namespace
@@ -125,3 +127,4 @@ TEST (PaintedPanel, PaintsItsFunctionOverItsWholeBoundsAndNothingWithout)
     EXPECT_EQ (testsupport::countPixelsDifferentFrom (red, juce::Colours::red), 0);
 }
 } // namespace
+} // namespace sectionbuttontests

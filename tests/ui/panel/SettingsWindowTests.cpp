@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+namespace settingswindowtests
+{
 using namespace panel;
 using testsupport::utf8;
 
@@ -289,3 +291,4 @@ TEST (SettingsWindowAtQuit, ClosingTheOpenDialogsBeforeTheDevicesGoLeavesNoneBeh
     // What the framework's end does: an open dialog would be deleted here, after its devices.
     juce::ModalComponentManager::deleteInstance();
 }
+} // namespace settingswindowtests

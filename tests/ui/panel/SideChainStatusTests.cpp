@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+namespace sidechainstatustests
+{
 using namespace panel;
 using testsupport::utf8;
 
@@ -70,3 +72,4 @@ TEST (SideChainOverlay, PaintsAPanelWithAnAccentOutline)
     const auto edge = image.getPixelAt (3, 80);
     EXPECT_LT (distance (edge, look::SkinColours.accent), distance (inside, look::SkinColours.accent)) << "on the outline";
 }
+} // namespace sidechainstatustests

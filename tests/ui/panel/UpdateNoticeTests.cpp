@@ -3,6 +3,8 @@
 #include "ui/look/UpdateCheck.h"
 #include "ui/panel/UpdateNotice.h"
 
+namespace updatenoticetests
+{
 using namespace panel;
 using testsupport::EditorFixture;
 
@@ -87,3 +89,4 @@ TEST (UpdateNotice, TheNoticeWaitsForTheTourToClose)
     EXPECT_TRUE (panel.updateOverlay.isVisible());
 }
 } // namespace
+} // namespace updatenoticetests

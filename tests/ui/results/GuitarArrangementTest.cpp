@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+namespace guitararrangementtest
+{
 namespace
 {
 using frettedtest::chordOf;
@@ -285,3 +287,4 @@ TEST (ChosenFingering, AnIndexBeyondTheListIsKeptInside)
 }
 
 } // namespace
+} // namespace guitararrangementtest

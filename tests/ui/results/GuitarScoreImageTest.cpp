@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace guitarscoreimagetest
+{
 namespace
 {
 using frettedtest::chordOf;
@@ -147,3 +149,4 @@ TEST (GuitarScoreImage, TablatureModeLeavesTheMelodyOutAndFingerstyleKeepsIt)
 }
 
 } // namespace
+} // namespace guitarscoreimagetest

@@ -5,6 +5,8 @@
 
 #include <set>
 
+namespace guitarshapestest
+{
 namespace
 {
 using frettedtest::chordOf;
@@ -276,3 +278,4 @@ TEST (UkuleleShapeSweep, EveryChordOfEveryRootSoundsOnlyChordTones)
 }
 
 } // namespace
+} // namespace guitarshapestest

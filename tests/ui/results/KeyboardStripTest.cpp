@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace keyboardstriptest
+{
 namespace
 {
 using namespace testsupport;
@@ -381,3 +383,4 @@ TEST_F (StripInAWindow, DraggingTheChordBarsHighEdgeWidensTheRange)
 }
 
 } // namespace
+} // namespace keyboardstriptest

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace musicfonttest
+{
 namespace
 {
 using score::KeySignature;
@@ -140,3 +142,4 @@ INSTANTIATE_TEST_SUITE_P (Examples, SpellPitch, ::testing::Values (SpellingCase 
                           { return std::string (row.param.name); });
 
 } // namespace
+} // namespace musicfonttest

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace playingguidetest
+{
 namespace
 {
 using namespace testsupport;
@@ -592,3 +594,4 @@ TEST_F (GuideFixture, RendersThePassThatPlays)
 }
 
 } // namespace
+} // namespace playingguidetest

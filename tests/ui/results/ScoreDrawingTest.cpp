@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace scoredrawingtest
+{
 namespace
 {
 using namespace testsupport;
@@ -197,3 +199,4 @@ INSTANTIATE_TEST_SUITE_P (Drawing, ScoreSwing,
                           [] (const auto& row)
                           { return std::string (row.param.name); });
 } // namespace
+} // namespace scoredrawingtest

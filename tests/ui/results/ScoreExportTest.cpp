@@ -11,6 +11,8 @@
 
 #include <limits>
 
+namespace scoreexporttest
+{
 namespace
 {
 using namespace testsupport;
@@ -328,3 +330,4 @@ TEST_F (ScoreFiles, AnUnwritableFolderFailsWithoutAFile)
     EXPECT_FALSE (target.existsAsFile());
 }
 } // namespace
+} // namespace scoreexporttest

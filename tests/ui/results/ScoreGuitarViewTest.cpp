@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace scoreguitarviewtest
+{
 namespace
 {
 using namespace testsupport;
@@ -212,3 +214,4 @@ TEST (ScoreLayoutsInSkins, StayDarkOnPaper)
         }
 }
 } // namespace
+} // namespace scoreguitarviewtest

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace scorelayouttest
+{
 namespace
 {
 using namespace testsupport;
@@ -260,3 +262,4 @@ TEST_F (ScorePaged, IdenticalInputsReuseTheLinesAndAChangedKeyLaysThemOutAgain)
     EXPECT_EQ (view.layoutCount(), 3) << "a new width lays the lines out again";
 }
 } // namespace
+} // namespace scorelayouttest

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace scoreviewtest
+{
 namespace
 {
 using namespace testsupport;
@@ -271,3 +273,4 @@ TEST_F (ScoreViewed, TheGuitarModesLayOutOneStaffWithTablatureInsteadOfTheGrandS
     EXPECT_EQ (view.shownSystems()[0].barXs, piano[0].barXs) << "back to the piano layout";
 }
 } // namespace
+} // namespace scoreviewtest

@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+namespace scorevoicestest
+{
 namespace
 {
 using score::ScoreChord;
@@ -227,3 +229,4 @@ TEST (SpellChordTone, OnlyTheChordSoundingAtTheTickCounts)
 }
 
 } // namespace
+} // namespace scorevoicestest

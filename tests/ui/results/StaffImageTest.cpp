@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace staffimagetest
+{
 namespace
 {
 using namespace stafftest;
@@ -168,3 +170,4 @@ TEST (StaffImage, TwoVoicesOnOneStaff)
 }
 
 } // namespace
+} // namespace staffimagetest

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace staffsystemtest
+{
 namespace
 {
 using namespace stafftest;
@@ -467,3 +469,4 @@ TEST (StaffSystem, EmptyCallDrawsNothing)
 }
 
 } // namespace
+} // namespace staffsystemtest

@@ -6,6 +6,8 @@
 #include <set>
 #include <sstream>
 
+namespace tabsolvertest
+{
 namespace
 {
 using guitartab::TabNote;
@@ -146,3 +148,4 @@ TEST (TabOptions, FoldingKeepsEveryPitchOnTheNeck)
 }
 
 } // namespace
+} // namespace tabsolvertest

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace tabstriptest
+{
 namespace
 {
 using guitartab::TabNote;
@@ -235,3 +237,4 @@ TEST (FretboardStrip, LooksTheSameInEverySkinAndLanguage)
 }
 
 } // namespace
+} // namespace tabstriptest
