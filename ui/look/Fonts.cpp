@@ -233,12 +233,11 @@ juce::Font skinFont (float size, bool bold)
 
 void prepareFonts (int language, bool handDrawn)
 {
-    // The glyphs nearly every text of the window uses; Russian texts are Cyrillic (А..п, р..я).
+    // The glyphs nearly every text of the window uses; Russian texts are Cyrillic (U+0410..U+044F).
     juce::String common ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,:;-+#%()/");
     if (language == i18n::russian)
-        common += juce::String (juce::CharPointer_UTF8 ("\xd0\x90\xd0\x91\xd0\x92\xd0\x93\xd0\x94\xd0\x95\xd0\x96\xd0\x97\xd0\x98\xd0\x99\xd0\x9a\xd0\x9b\xd0\x9c\xd0\x9d\xd0\x9e\xd0\x9f"
-                                                        "\xd0\xb0\xd0\xb1\xd0\xb2\xd0\xb3\xd0\xb4\xd0\xb5\xd0\xb6\xd0\xb7\xd0\xb8\xd0\xb9\xd0\xba\xd0\xbb\xd0\xbc\xd0\xbd\xd0\xbe\xd0\xbf"
-                                                        "\xd1\x80\xd1\x81\xd1\x82\xd1\x83\xd1\x84\xd1\x85\xd1\x86\xd1\x87\xd1\x88\xd1\x89\xd1\x8a\xd1\x8b\xd1\x8c\xd1\x8d\xd1\x8e\xd1\x8f"));
+        for (juce::juce_wchar letter = 0x410; letter <= 0x44f; ++letter)
+            common += juce::String::charToString (letter);
     for (const bool bold : { false, true })
         textWidth (fontFor (12.0f, bold, language, handDrawn), common);
 }
