@@ -1,3 +1,4 @@
+#include "ui/look/Drawing.h"
 #include "ui/look/SearchPicker.h"
 #include "ui/look/Skin.h"
 
@@ -60,5 +61,26 @@ void BM_RefilterPickerEmptyWithFavourites (benchmark::State& state)
     }
 }
 BENCHMARK (BM_RefilterPickerEmptyWithFavourites)->Unit (benchmark::kMicrosecond);
+
+// One hand-drawn (Notebook) box the size of a panel card, filled and outlined, painted once into a
+// fresh image: as one fill of the whole box (argument 0) and in bands (argument 1).
+void BM_PaintHandDrawnPanelCard (benchmark::State& state)
+{
+    const auto colours = look::SkinColours;
+    const auto style = look::currentSkin;
+    look::skinPalette (1);
+    const auto how = state.range (0) == 0 ? look::SketchFill::whole : look::SketchFill::inBands;
+    state.SetLabel (how == look::SketchFill::whole ? "one fill" : "in bands");
+    for (auto _ : state)
+    {
+        juce::Image image (juce::Image::ARGB, 1640, 440, true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        look::drawSketchBox (g, juce::Colour (0xfffbf6e8), juce::Colour (0xff3a3a3a), { 20, 20, 1600, 400 }, 12, 2, how);
+        benchmark::DoNotOptimize (image);
+    }
+    look::SkinColours = colours;
+    look::currentSkin = style;
+}
+BENCHMARK (BM_PaintHandDrawnPanelCard)->DenseRange (0, 1)->Unit (benchmark::kMillisecond);
 } // namespace
 } // namespace lookbench
