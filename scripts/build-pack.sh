@@ -9,9 +9,12 @@ if [ ! -s "$pack" ]; then
     [ -f /usr/share/sounds/sf2/FluidR3_GM.sf2 ] || { echo "pack: FluidR3_GM.sf2 is missing (Debian package fluid-soundfont-gm)"; exit 1; }
     cmake --build "$dir" --target quellory_packbuilder
     # fluidsynth on a busy machine now and then renders a note silent; the builder refuses such a
-    # pack, and a second render of the same notes is as good as the first.
+    # pack, and a second render of the same notes is as good as the first. Two runs to a core: each
+    # waits for its fluidsynth and its files part of the time (two cores: 90 -> 72 s). Each holds
+    # about 150 MB, so at most eight.
+    runs=$(( $(nproc) * 2 )); [ "$runs" -le 8 ] || runs=8
     for attempt in 1 2 3; do
-        "$dir/tools/packbuilder/quellory_packbuilder" --jobs "$(nproc)" --out "$pack" && break
+        "$dir/tools/packbuilder/quellory_packbuilder" --jobs "$runs" --out "$pack" && break
         [ "$attempt" = 3 ] && { echo "pack: the samples pack could not be built"; exit 1; }
         echo "pack: attempt $attempt failed; rendering again"
     done
