@@ -86,12 +86,14 @@ bool paintsWholePixelRows (juce::Graphics& g)
     return renderer != nullptr && Peek::onlyTranslated (*renderer);
 }
 
-// The renderer builds one edge table per fill over the whole clip, and every row of it is as wide as the row with the most edges: the wobbly top and bottom
-// lines put thousands of edges on their few rows, so one table for a panel card runs to megabytes.
-// Filled a band at a time, only the top and bottom bands hold those wide rows. Each row's coverage
-// is worked out from the path alone within the same left and right limits, so when logical rows are
-// device rows the bands give the very pixels of one fill. Under a scale a band's edge would fall
-// inside a device row, which would then be painted twice, so there the box is one band.
+// The renderer builds one edge table per fill over the whole clip, and every row of it is as wide as
+// the row with the most edges: the wobbly top and bottom lines put thousands of edges on their few
+// rows, so one table for a panel card runs to megabytes. Filled a band at a time, only the top and
+// bottom bands hold those wide rows; each reaches past the corner's curve, the wobble on either side
+// and the stroke. The renderer works out each row's coverage from the path alone, within the clip's
+// left and right sides, so where logical rows are device rows and every band has the same sides the
+// bands give the very pixels of one fill. Under a scale a band's edge would fall inside a device row,
+// which would then be painted twice, so there the box is one band.
 std::vector<juce::Rectangle<int>> sketchBands (juce::Graphics& g, juce::Rectangle<int> box, float corner, float stroke, SketchFill how)
 {
     const int edge = (int) std::ceil (corner + 2 * sketchWobble + stroke) + 2;
