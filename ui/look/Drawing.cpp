@@ -14,6 +14,8 @@ namespace
 constexpr float glassRimMinimumSide = 14.0f;
 constexpr float sketchPieceLength = 5.0f;
 constexpr float flatteningTolerance = 0.5f;
+// How far sketchPath moves a point off the box, at most.
+constexpr float sketchWobble = 1.3f;
 
 bool isNone (juce::Colour c) { return c.getAlpha() == 0; }
 
@@ -67,34 +69,87 @@ juce::Path sketchPath (juce::Rectangle<float> area, float corner, float stroke)
     return wobbly;
 }
 
-void drawSketchBox (juce::Graphics& g, juce::Colour fill, juce::Colour outline, juce::Rectangle<float> area, float corner, float stroke)
+bool paintsWholePixelRows (juce::Graphics& g)
+{
+    // JUCE 7 keeps the renderer's transform in a protected member; a pointer to it, taken through a
+    // type derived from the renderer, reads it without touching anything else. Any other context
+    // counts as scaled.
+    struct Peek : juce::LowLevelGraphicsSoftwareRenderer
+    {
+        static bool onlyTranslated (juce::LowLevelGraphicsSoftwareRenderer& renderer)
+        {
+            const auto stackOf = &Peek::stack;
+            return (renderer.*stackOf)->transform.isOnlyTranslated;
+        }
+    };
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    return renderer != nullptr && Peek::onlyTranslated (*renderer);
+}
+
+// The renderer builds one edge table per fill over the whole clip, and every row of it is as wide as
+// the row with the most edges: the wobbly top and bottom lines put thousands of edges on their few
+// rows, so one table for a panel card runs to megabytes. Filled a band at a time, only the top and
+// bottom bands hold those wide rows; each reaches past the corner's curve, the wobble on either side
+// and the stroke. The renderer works out each row's coverage from the path alone, within the clip's
+// left and right sides, so where logical rows are device rows and every band has the same sides the
+// bands give the very pixels of one fill. Under a scale a band's edge would fall inside a device row,
+// which would then be painted twice, so there the box is one band.
+std::vector<juce::Rectangle<int>> sketchBands (juce::Graphics& g, juce::Rectangle<int> box, float corner, float stroke, SketchFill how)
+{
+    const int edge = (int) std::ceil (corner + 2 * sketchWobble + stroke) + 2;
+    if (how == SketchFill::whole || box.getHeight() <= 3 * edge || !paintsWholePixelRows (g))
+        return { box };
+
+    std::vector<juce::Rectangle<int>> bands { box.withHeight (edge), box.withTrimmedTop (edge).withTrimmedBottom (edge),
+                                              box.withTop (box.getBottom() - edge) };
+    // A clip that is not one rectangle can be narrower in some band than over the whole box; the
+    // renderer clamps edges to the clip's sides, so such a band could differ at its sides.
+    auto clipSides = [&g] (juce::Rectangle<int> r)
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        const auto clip = g.reduceClipRegion (r) ? g.getClipBounds() : juce::Rectangle<int>();
+        return juce::Range<int> (clip.getX(), clip.getRight());
+    };
+    const auto whole = clipSides (box);
+    for (const auto& band : bands)
+    {
+        const auto sides = clipSides (band);
+        if (!sides.isEmpty() && sides != whole)
+            return { box };
+    }
+    return bands;
+}
+
+void drawSketchBox (juce::Graphics& g, juce::Colour fill, juce::Colour outline, juce::Rectangle<float> area, float corner, float stroke, SketchFill how)
 {
     if (currentSkin.handDrawn)
     {
         const auto path = sketchPath (area, corner, stroke);
         const bool filled = !isNone (fill), outlined = stroke > 0 && !isNone (outline);
+        if (!filled && !outlined)
+            return;
         juce::Path outlinePath;
         if (outlined)
             juce::PathStrokeType (stroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
                 .createStrokedPath (outlinePath, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
 
-        // The renderer builds a path's edge table over the whole clip, and the wobbly top and bottom
-        // lines put thousands of edges on each of their rows: over a whole panel that table grew to
-        // tens of megabytes, copied at every growth. Clipped to the box, the same pixels come out of a
-        // table of the box's height. (Bands inside the box would be smaller still, but under a
-        // scaled paint their edges round outwards and a row would be painted twice.)
-        const juce::Graphics::ScopedSaveState state (g);
-        if (!g.reduceClipRegion ((outlined ? outlinePath.getBounds() : path.getBounds()).getSmallestIntegerContainer().expanded (1)))
-            return;
-        if (filled)
+        // Clipped to the box, the renderer's tables are the box's height rather than the whole clip's.
+        const auto box = (outlined ? outlinePath.getBounds() : path.getBounds()).getSmallestIntegerContainer().expanded (1);
+        for (const auto& band : sketchBands (g, box, corner, stroke, how))
         {
-            g.setColour (fill);
-            g.fillPath (path);
-        }
-        if (outlined)
-        {
-            g.setColour (outline);
-            g.fillPath (outlinePath);
+            const juce::Graphics::ScopedSaveState state (g);
+            if (!g.reduceClipRegion (band))
+                continue;
+            if (filled)
+            {
+                g.setColour (fill);
+                g.fillPath (path);
+            }
+            if (outlined)
+            {
+                g.setColour (outline);
+                g.fillPath (outlinePath);
+            }
         }
         return;
     }

@@ -2,12 +2,31 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 // Small painting and text helpers that every painter shares.
 namespace look
 {
 // A filled and outlined rounded box: a wobbly hand-drawn outline on the hand-drawn skin, a glass rim
 // on background style 3. A colour with alpha 0 counts as none.
-void drawSketchBox (juce::Graphics& g, juce::Colour fill, juce::Colour outline, juce::Rectangle<float> area, float corner, float stroke);
+// How a hand-drawn box's path is laid down. The pixels are the same either way; in bands the renderer's
+// tables stay small. Under a scaled or rotated paint the bands give way to one fill by themselves.
+enum class SketchFill
+{
+    inBands,
+    whole
+};
+
+void drawSketchBox (juce::Graphics& g, juce::Colour fill, juce::Colour outline, juce::Rectangle<float> area, float corner, float stroke,
+                    SketchFill how = SketchFill::inBands);
+
+// True when the context paints in whole device pixels: JUCE's software renderer with nothing but an
+// integer offset, where a logical pixel row is a device row.
+bool paintsWholePixelRows (juce::Graphics& g);
+
+// The rows, as rectangles of the box in the context's coordinates, that drawSketchBox fills one after
+// the other for a box whose outline lies within `box`: one rectangle where bands could change a pixel.
+std::vector<juce::Rectangle<int>> sketchBands (juce::Graphics& g, juce::Rectangle<int> box, float corner, float stroke, SketchFill how);
 
 // The wobbly outline of the hand-drawn style for a box inset by half the stroke. It depends only on
 // the box's place and size, so a box keeps its shape from paint to paint.

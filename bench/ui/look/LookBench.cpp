@@ -1,7 +1,9 @@
+#include "ui/look/Drawing.h"
 #include "ui/look/SearchPicker.h"
 #include "ui/look/Skin.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 namespace lookbench
 {
@@ -60,5 +62,35 @@ void BM_RefilterPickerEmptyWithFavourites (benchmark::State& state)
     }
 }
 BENCHMARK (BM_RefilterPickerEmptyWithFavourites)->Unit (benchmark::kMicrosecond);
+
+// One hand-drawn (Notebook) box the size of a panel card, filled and outlined: as one fill of the
+// whole box (first argument 0) and in bands (1). With the second argument 1 the freed memory goes back
+// to the system before each paint, as in the first paint of a process, where every page of the
+// renderer's tables is new.
+void BM_PaintHandDrawnPanelCard (benchmark::State& state)
+{
+    const auto colours = look::SkinColours;
+    const auto style = look::currentSkin;
+    look::skinPalette (1);
+    const auto how = state.range (0) == 0 ? look::SketchFill::whole : look::SketchFill::inBands;
+    const bool freshMemory = state.range (1) != 0;
+    state.SetLabel (std::string (how == look::SketchFill::whole ? "one fill" : "in bands") + (freshMemory ? ", fresh memory" : ""));
+    juce::Image image (juce::Image::ARGB, 1640, 440, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        if (freshMemory)
+        {
+            state.PauseTiming();
+            malloc_trim (0);
+            state.ResumeTiming();
+        }
+        juce::Graphics g (image);
+        look::drawSketchBox (g, juce::Colour (0xfffbf6e8), juce::Colour (0xff3a3a3a), { 20, 20, 1600, 400 }, 12, 2, how);
+        benchmark::DoNotOptimize (image);
+    }
+    look::SkinColours = colours;
+    look::currentSkin = style;
+}
+BENCHMARK (BM_PaintHandDrawnPanelCard)->ArgsProduct ({ { 0, 1 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
 } // namespace
 } // namespace lookbench

@@ -235,6 +235,123 @@ TEST (DrawSketchBox, HandDrawnBoxIsPixelForPixelOneFillAndOneStroke)
     }
 }
 
+// Pixels that differ between two images of one size, compared row by row.
+int countDifferingPixels (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += da.getPixelColour (x, y) != db.getPixelColour (x, y) ? 1 : 0;
+    return differing;
+}
+
+enum class ClipShape
+{
+    none,
+    rectangle,
+    notch // a rectangle with a piece cut from its right side: narrower in some rows than in others
+};
+
+struct BandCase
+{
+    const char* name;
+    juce::Rectangle<float> area;
+    float corner, stroke;
+    bool filled, outlined;
+    juce::AffineTransform transform;
+    ClipShape clip;
+    bool inBands; // whether the box may be filled in bands at all
+};
+
+std::ostream& operator<< (std::ostream& os, const BandCase& c) { return os << c.name; }
+
+class SketchBoxInBands : public ::testing::TestWithParam<BandCase>
+{
+protected:
+    void SetUp() override { skinPalette (1); }
+
+    static void prepare (juce::Graphics& g, const BandCase& c)
+    {
+        g.addTransform (c.transform);
+        const auto box = c.area.getSmallestIntegerContainer();
+        if (c.clip != ClipShape::none)
+            g.reduceClipRegion (box.reduced (box.getWidth() / 5, 3).withY (box.getY() + 2));
+        if (c.clip == ClipShape::notch)
+            g.excludeClipRegion (box.withTrimmedTop (box.getHeight() / 2).withTrimmedLeft (box.getWidth() * 2 / 3));
+    }
+
+    static juce::Image imageFor (const BandCase& c)
+    {
+        const auto far = c.area.getBottomRight().transformedBy (c.transform);
+        return juce::Image (juce::Image::ARGB, (int) far.x + 40, (int) far.y + 40, true);
+    }
+
+    static juce::Image paint (const BandCase& c, SketchFill how)
+    {
+        auto image = imageFor (c);
+        juce::Graphics g (image);
+        prepare (g, c);
+        drawSketchBox (g, c.filled ? juce::Colour (0x9a2060a0) : juce::Colour(), c.outlined ? juce::Colour (0xc0301808) : juce::Colour(),
+                       c.area, c.corner, c.stroke, how);
+        return image;
+    }
+
+    testsupport::SkinGuard guard;
+};
+
+const auto turned = juce::AffineTransform::rotation (0.05f, 400, 200);
+
+INSTANTIATE_TEST_SUITE_P (
+    Boxes, SketchBoxInBands,
+    ::testing::Values (BandCase { "WidePanelCard", { 12, 20, 1600, 400 }, 12, 2, true, true, {}, ClipShape::none, true },
+                       BandCase { "WidePanelCardFillOnly", { 12, 20, 1600, 400 }, 12, 2, true, false, {}, ClipShape::none, true },
+                       BandCase { "WidePanelCardOutlineOnly", { 12, 20, 1600, 400 }, 12, 2, false, true, {}, ClipShape::none, true },
+                       BandCase { "OddPlaceStrokeOne", { 101.7f, 33.3f, 777.7f, 211.1f }, 9, 1, true, true, {}, ClipShape::none, true },
+                       BandCase { "OddPlaceOutlineOnlyStrokeOne", { 7.45f, 3.6f, 1200.3f, 150.2f }, 7, 1, false, true, {}, ClipShape::none, true },
+                       BandCase { "SmallButton", { 3.5f, 4.75f, 90, 28 }, 6, 1, true, true, {}, ClipShape::none, false },
+                       BandCase { "TallNarrowBox", { 5.3f, 8.6f, 40, 600 }, 8, 2, true, true, {}, ClipShape::none, true },
+                       BandCase { "UnderAnIntegerOrigin", { 12.5f, 20.25f, 900, 300 }, 12, 2, true, true, juce::AffineTransform::translation (17, 9), ClipShape::none, true },
+                       BandCase { "ClippedToARectangle", { 12, 20, 1600, 400 }, 12, 2, true, true, {}, ClipShape::rectangle, true },
+                       BandCase { "ClippedToANotch", { 12, 20, 1600, 400 }, 12, 2, true, true, {}, ClipShape::notch, false },
+                       BandCase { "Scaled", { 12.5f, 20.25f, 900, 300 }, 12, 2, true, true, juce::AffineTransform::scale (1.25f), ClipShape::none, false },
+                       BandCase { "Rotated", { 12.5f, 20.25f, 900, 300 }, 12, 1, true, true, turned, ClipShape::none, false },
+                       BandCase { "HalfPixelOrigin", { 12, 20, 900, 300 }, 12, 2, true, true, juce::AffineTransform::translation (0.5f, 0.5f), ClipShape::none, false }),
+    [] (const auto& row)
+    { return std::string (row.param.name); });
+
+// Filling in bands keeps the renderer's tables small; it must not change a single pixel, whatever the
+// box, the colours, the clip or the transform.
+TEST_P (SketchBoxInBands, PaintsThePixelsOfOneFill)
+{
+    const auto& c = GetParam();
+    const auto banded = paint (c, SketchFill::inBands), whole = paint (c, SketchFill::whole);
+    EXPECT_EQ (countDifferingPixels (banded, whole), 0);
+    EXPECT_GT (testsupport::countPixelsDifferentFrom (banded, juce::Colours::transparentBlack), 100);
+}
+
+TEST_P (SketchBoxInBands, BandsOnlyWherePixelRowsAreWhole)
+{
+    const auto& c = GetParam();
+    auto image = imageFor (c);
+    juce::Graphics g (image);
+    prepare (g, c);
+    const auto box = c.area.getSmallestIntegerContainer().expanded (2);
+    const auto bands = sketchBands (g, box, c.corner, c.stroke, SketchFill::inBands);
+    EXPECT_EQ (bands.size() > 1, c.inBands);
+    EXPECT_EQ (sketchBands (g, box, c.corner, c.stroke, SketchFill::whole).size(), 1u);
+    // The bands cover the box's rows once each, top to bottom.
+    int top = box.getY();
+    for (const auto& band : bands)
+    {
+        EXPECT_EQ (band.getY(), top);
+        EXPECT_EQ (band.getX(), box.getX());
+        EXPECT_EQ (band.getWidth(), box.getWidth());
+        top = band.getBottom();
+    }
+    EXPECT_EQ (top, box.getBottom());
+}
+
 TEST (ShowMessage, OptionsNameTheProgramAndOneButton)
 {
     for (auto* text : { "Готово.", "" })
