@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # Builds the threaded tests (tests/support/threaded-tests.txt) with ThreadSanitizer and runs them.
-# Usage: test-tsan.sh <build folder> [jobs] [configure]; with "configure" it only configures the folder.
+# Usage: test-tsan.sh <build folder> [jobs]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
-dir="$1"; jobs="${2:-$(nproc)}"; only="${3:-}"
+dir="$1"; jobs="${2:-$(nproc)}"
 timed() { bash "$here/timed.sh" "$@"; }
 
 [ -f "$dir/build.ninja" ] || timed "configure (thread sanitizer)" \
     cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQL_TSAN=ON -DQL_UNITY=ON >/dev/null
-[ "$only" != configure ] || exit 0
 timed "build (thread sanitizer)" cmake --build "$dir" -j "$jobs" --target quellory_tests
 
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/support/tsan.supp}"

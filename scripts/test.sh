@@ -16,13 +16,12 @@ timed() { bash "$here/timed.sh" "$@"; }
 begin=$(date +%s)
 
 status=0
-beside=""
 summary() {
     echo "time of each phase (wall clock; processor time of all it ran):"
     sed 's/^/  /' "$QL_PHASE_LOG"
     echo "  total $(( $(date +%s) - begin )) s"
 }
-trap 'code=$?; [ -z "$beside" ] || kill -TERM "$beside" 2>/dev/null; summary; [ $code != 0 ] || code=$status; exit $code' EXIT
+trap 'code=$?; summary; [ $code != 0 ] || code=$status; exit $code' EXIT
 
 timed "set-up" bash "$here/setup.sh" "$build"
 # The fast source checks first: wrong includes across layers, unformatted code.
@@ -42,33 +41,13 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_odr_
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QL_TEST_OUTPUT="$(cd "$dir" && pwd)/test-output"
 command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (Debian package xvfb)"; exit 1; }
-
-# Then the tests whose code crosses threads run again under ThreadSanitizer, in a build folder of their
-# own beside this one (QL_SKIP_TSAN=1 leaves them out of one run). Its build starts now, beside the
-# tests: their processes often wait (on the display, on timers, on the programs they start), and one
-# compiler at the lowest priority takes only that idle time. It is stopped when the tests end, and the
-# build phase after them goes on from where it was, with every core.
-tsan="$build/tsan"
-cpu_of_waited() { local stat; read -r -a stat < "/proc/$$/stat"; echo $(( stat[15] + stat[16] )); }
-if [ "${QL_SKIP_TSAN:-0}" != 1 ]; then
-    bash "$here/test-tsan.sh" "$tsan" "$jobs" configure
-    nice -n 19 ninja -C "$tsan" -j 1 quellory_tests > "$build/tsan-beside-tests.log" 2>&1 &
-    beside=$!
-    beside_start=$(date +%s)
-fi
-
 timed "tests (sanitizer build)" xvfb-run -a -s "-screen 0 1920x1200x24" \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=$?
 
-if [ -n "$beside" ]; then
-    before=$(cpu_of_waited)
-    kill -TERM "$beside" 2>/dev/null || true
-    wait "$beside" 2>/dev/null || true
-    beside=""
-    steps=$(grep -o '^\[[0-9]*/[0-9]*\]' "$build/tsan-beside-tests.log" | tail -n 1 || true)
-    printf '%-32s %7d   s   (processor time %6d s)   %s steps\n' "beside the tests (thread san.)" \
-        $(( $(date +%s) - beside_start )) $(( ($(cpu_of_waited) - before) / $(getconf CLK_TCK) )) \
-        "${steps:-no}" >> "$QL_PHASE_LOG"
-    bash "$here/test-tsan.sh" "$tsan" "$jobs" || status=$?
+# Then the tests whose code crosses threads, again under ThreadSanitizer, in a build folder of their own
+# beside this one (QL_SKIP_TSAN=1 leaves them out of one run). Compiled beside these tests at the lowest
+# priority, that build made them slower by more than it gained.
+if [ "${QL_SKIP_TSAN:-0}" != 1 ]; then
+    bash "$here/test-tsan.sh" "$build/tsan" "$jobs" || status=$?
 fi
 exit $status

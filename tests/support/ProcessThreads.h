@@ -18,4 +18,10 @@ bool waitForThreadsToEnd (int count, int timeoutMs);
 
 // The names of the process's threads, for a message.
 std::string threadNames();
+
+// Kills and reaps every child of this process that is still this program: forked, but never on to
+// the program it was forked to start. The framework forks to ask gsettings for the display scale;
+// under the sanitizers a child forked while another thread held the sanitizer's allocator lock waits
+// on that lock for ever, spinning, and outlived its test process by hours. Returns how many it ended.
+int endForkedChildren();
 } // namespace testsupport

@@ -38,6 +38,8 @@ int main (int argc, char** argv)
         result = RUN_ALL_TESTS();
     }
     testsupport::closeWindowManagerAtomsConnection();
+    if (const int stuck = testsupport::endForkedChildren(); stuck > 0)
+        std::cerr << "ended " << stuck << " forked child process(es) that never started their program" << std::endl;
 
     // The framework's threads are told to stop when it shuts down, but a stopped thread may still be
     // on its way out. The leak checker stops every thread for its scan at exit and crashes on one
