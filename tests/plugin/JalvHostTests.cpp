@@ -17,6 +17,7 @@
 
 #include <fstream>
 #include <functional>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -179,6 +180,27 @@ struct DumpedEvent
     bool isNoteOn() const { return (status & 0xf0) == 0x90 && data2 > 0; }
     bool isNoteOff() const { return (status & 0xf0) == 0x80 || ((status & 0xf0) == 0x90 && data2 == 0); }
 };
+
+// The notes still sounding after `events` from the `first` on, by channel and key: a note-on adds
+// one, a note-off takes one, an all-notes-off or all-sound-off clears its channel.
+std::map<std::pair<int, int>, int> soundingNotes (const std::vector<DumpedEvent>& events, size_t first)
+{
+    std::map<std::pair<int, int>, int> sounding;
+    for (size_t i = first; i < events.size(); ++i)
+    {
+        const auto& e = events[i];
+        const auto key = std::make_pair (e.channel(), e.data1);
+        if (e.isNoteOn())
+            ++sounding[key];
+        else if (e.isNoteOff() && sounding[key] > 0)
+            --sounding[key];
+        else if ((e.status & 0xf0) == 0xb0 && (e.data1 == 123 || e.data1 == 120))
+            for (auto& [k, count] : sounding)
+                if (k.first == e.channel())
+                    count = 0;
+    }
+    return sounding;
+}
 
 // Lines of jack_midi_dump -a: "  85280: 90 3c 40 note on (channel  0): ...".
 std::vector<DumpedEvent> parseDump (const std::string& text)
@@ -423,7 +445,14 @@ TEST_F (JalvHost, PlayedNotesComeBackCorrectedAndTheChainPlaysWithTheTransport)
     transport.send ("master\ntempo 120\nlocate 0\nplay\n");
     juce::Thread::sleep (6500);
     transport.send ("stop\n");
-    juce::Thread::sleep (700);
+    // The stop reaches the plug-in with the host's next transport report, which on a loaded machine
+    // can come well after 700 ms: wait for the notes it ends, up to a limit, then look.
+    waitUntil ([&]
+               {
+                   const auto sounding = soundingNotes (parseDump (readFile (path ("dump.txt"))), playedCount);
+                   return std::all_of (sounding.begin(), sounding.end(), [] (const auto& note) { return note.second == 0; }); },
+               5000);
+    juce::Thread::sleep (300);
     transport.stop();
     dump.stop();
 
@@ -453,14 +482,11 @@ TEST_F (JalvHost, PlayedNotesComeBackCorrectedAndTheChainPlaysWithTheTransport)
                          << readFile (path ("dump.txt"));
     std::map<int, int> chordPitchesPerBar, bassPerBar;
     std::map<int, long long> firstChordPerBar, firstBassPerBar;
-    std::map<std::pair<int, int>, int> sounding;
     long long lastNoteOn = -1;
     for (const auto& e : rolled)
     {
-        const auto key = std::make_pair (e.channel(), e.data1);
         if (e.isNoteOn())
         {
-            ++sounding[key];
             lastNoteOn = e.frame;
             const int bar = (int) ((e.frame - start) / barSamples);
             if (e.channel() == 6)
@@ -476,12 +502,6 @@ TEST_F (JalvHost, PlayedNotesComeBackCorrectedAndTheChainPlaysWithTheTransport)
             else
                 ADD_FAILURE() << "note on channel " << e.channel();
         }
-        else if (e.isNoteOff() && sounding[key] > 0)
-            --sounding[key];
-        else if ((e.status & 0xf0) == 0xb0 && (e.data1 == 123 || e.data1 == 120))
-            for (auto& [k, count] : sounding)
-                if (k.first == e.channel())
-                    count = 0;
     }
     const int dMajor = pitchClassSet ({ 2, 6, 9 });
     const int aMajor = pitchClassSet ({ 9, 1, 4 });
@@ -509,7 +529,7 @@ TEST_F (JalvHost, PlayedNotesComeBackCorrectedAndTheChainPlaysWithTheTransport)
     // The stop report stops it: nothing starts after the transport has stopped (a bar and a half
     // at most after the last bar checked above).
     EXPECT_LT (lastNoteOn - start, 4 * barSamples) << readFile (path ("dump.txt"));
-    for (const auto& [key, count] : sounding)
+    for (const auto& [key, count] : soundingNotes (events, playedCount))
         EXPECT_EQ (count, 0) << "note " << key.second << " on channel " << key.first << " left hanging";
 }
 
