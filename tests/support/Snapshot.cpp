@@ -111,4 +111,18 @@ int countPixelsDifferentFrom (const juce::Image& image, juce::Colour colour)
                 ++count;
     return count;
 }
+
+int countDifferingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    // Outside either image there is nothing to differ.
+    area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += da.getPixelColour (x, y) != db.getPixelColour (x, y) ? 1 : 0;
+    return count;
+}
+
+int countDifferingPixels (const juce::Image& a, const juce::Image& b) { return countDifferingPixels (a, b, a.getBounds()); }
 } // namespace testsupport

@@ -21,4 +21,8 @@ juce::Image screenshotInWindow (juce::Component& component, int width, int heigh
 
 // Counts the differing pixels, a cheap "did anything get painted" check.
 int countPixelsDifferentFrom (const juce::Image& image, juce::Colour colour);
+
+// Counts the pixels of `area` that differ between two images; without an area, over the whole of `a`.
+int countDifferingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
+int countDifferingPixels (const juce::Image& a, const juce::Image& b);
 } // namespace testsupport

@@ -7,8 +7,6 @@
 // Small painting and text helpers that every painter shares.
 namespace look
 {
-// A filled and outlined rounded box: a wobbly hand-drawn outline on the hand-drawn skin, a glass rim
-// on background style 3. A colour with alpha 0 counts as none.
 // How a hand-drawn box's path is laid down. The pixels are the same either way; in bands the renderer's
 // tables stay small. Under a scaled or rotated paint the bands give way to one fill by themselves.
 enum class SketchFill
@@ -17,6 +15,8 @@ enum class SketchFill
     whole
 };
 
+// A filled and outlined rounded box: a wobbly hand-drawn outline on the hand-drawn skin, a glass rim
+// on background style 3. A colour with alpha 0 counts as none.
 void drawSketchBox (juce::Graphics& g, juce::Colour fill, juce::Colour outline, juce::Rectangle<float> area, float corner, float stroke,
                     SketchFill how = SketchFill::inBands);
 

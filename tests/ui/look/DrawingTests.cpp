@@ -182,11 +182,7 @@ TEST (DrawSketchBox, FillAndOutlineInBothStyles)
     auto sketched = drawBox (fill, outline, { 5, 5, 50, 50 });
     EXPECT_EQ (sketched.getPixelAt (30, 30), fill);
     EXPECT_EQ (testsupport::countPixelsDifferentFrom (sketched, juce::Colours::transparentBlack) > 0, true);
-    int differing = 0;
-    for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 60; ++x)
-            differing += plain.getPixelAt (x, y) != sketched.getPixelAt (x, y) ? 1 : 0;
-    EXPECT_GT (differing, 20); // the wobble shows
+    EXPECT_GT (testsupport::countDifferingPixels (plain, sketched, { 0, 0, 60, 60 }), 20); // the wobble shows
 }
 
 // The hand-drawn box is drawn under a clip of its own to keep the renderer's tables small; it must
@@ -226,24 +222,9 @@ TEST (DrawSketchBox, HandDrawnBoxIsPixelForPixelOneFillAndOneStroke)
             g.setColour (outline);
             g.strokePath (path, juce::PathStrokeType (c.stroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         }
-        int differing = 0;
-        for (int y = 0; y < banded.getHeight(); ++y)
-            for (int x = 0; x < banded.getWidth(); ++x)
-                differing += banded.getPixelAt (x, y) != whole.getPixelAt (x, y) ? 1 : 0;
-        EXPECT_EQ (differing, 0);
+        EXPECT_EQ (testsupport::countDifferingPixels (banded, whole), 0);
         EXPECT_GT (testsupport::countPixelsDifferentFrom (banded, juce::Colours::transparentBlack), 1000);
     }
-}
-
-// Pixels that differ between two images of one size, compared row by row.
-int countDifferingPixels (const juce::Image& a, const juce::Image& b)
-{
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
-    int differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            differing += da.getPixelColour (x, y) != db.getPixelColour (x, y) ? 1 : 0;
-    return differing;
 }
 
 enum class ClipShape
@@ -326,7 +307,7 @@ TEST_P (SketchBoxInBands, PaintsThePixelsOfOneFill)
 {
     const auto& c = GetParam();
     const auto banded = paint (c, SketchFill::inBands), whole = paint (c, SketchFill::whole);
-    EXPECT_EQ (countDifferingPixels (banded, whole), 0);
+    EXPECT_EQ (testsupport::countDifferingPixels (banded, whole), 0);
     EXPECT_GT (testsupport::countPixelsDifferentFrom (banded, juce::Colours::transparentBlack), 100);
 }
 

@@ -142,11 +142,7 @@ TEST (SkinFont, FallbackGlyphIsDrawn)
     const auto plus = draw (0xff0b);
     const auto missing = draw (0x378);
     EXPECT_GT (testsupport::countPixelsDifferentFrom (plus, juce::Colours::transparentBlack), 10);
-    int differing = 0;
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 40; ++x)
-            differing += plus.getPixelAt (x, y) != missing.getPixelAt (x, y) ? 1 : 0;
-    EXPECT_GT (differing, 10);
+    EXPECT_GT (testsupport::countDifferingPixels (plus, missing, { 0, 0, 40, 40 }), 10);
 }
 
 TEST (MergedTypeface, OpensAFallbackOnlyWhenACharacterNeedsIt)

@@ -211,14 +211,7 @@ juce::Image panelImage (MainPanel& panel)
     return image;
 }
 
-int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    int count = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return count;
-}
+using testsupport::countDifferingPixels;
 
 // The plug-in's keyboard card says that notes are going to the host only while they are, and says
 // nothing at all with the card folded.
@@ -235,14 +228,14 @@ TEST (PanelKeyboardStatus, ThePluginShowsTheRecordIntoHostLineWhileNotesGo)
     panel.processor.hostRecording.store (true);
     const auto recording = panelImage (panel);
     testsupport::savePng (recording, "panel-plugin-recording-into-host");
-    EXPECT_GT (differingPixels (quiet, sending, line), 50);
-    EXPECT_GT (differingPixels (sending, recording, line), 50) << "recording says so in its own words and colour";
+    EXPECT_GT (countDifferingPixels (quiet, sending, line), 50);
+    EXPECT_GT (countDifferingPixels (sending, recording, line), 50) << "recording says so in its own words and colour";
 
     panel.folded = 8;
     panel.applyPanelHeight();
     const auto folded = panelImage (panel);
     panel.processor.portLive.store (false);
-    EXPECT_EQ (differingPixels (folded, panelImage (panel), panel.keyboardArea), 0);
+    EXPECT_EQ (countDifferingPixels (folded, panelImage (panel), panel.keyboardArea), 0);
 }
 
 TEST (PanelNotices, AnAnalysisKeepsItsNoticeOverTheChainWhileAFileIsDragged)
@@ -260,10 +253,10 @@ TEST (PanelNotices, AnAnalysisKeepsItsNoticeOverTheChainWhileAFileIsDragged)
     testsupport::savePng (hover, "panel-notice-drop");
     testsupport::savePng (listening, "panel-notice-listening");
 
-    EXPECT_GT (differingPixels (plain, hover, panel.chainArea), 1000);
-    EXPECT_GT (differingPixels (hover, listening, panel.chainArea), 50) << "a different text";
-    EXPECT_EQ (differingPixels (listening, listeningOnly, panel.chainArea), 0) << "the analysis notice wins";
-    EXPECT_EQ (differingPixels (plain, hover, panel.headerArea), 0) << "only the chain card";
+    EXPECT_GT (countDifferingPixels (plain, hover, panel.chainArea), 1000);
+    EXPECT_GT (countDifferingPixels (hover, listening, panel.chainArea), 50) << "a different text";
+    EXPECT_EQ (countDifferingPixels (listening, listeningOnly, panel.chainArea), 0) << "the analysis notice wins";
+    EXPECT_EQ (countDifferingPixels (plain, hover, panel.headerArea), 0) << "only the chain card";
 }
 } // namespace
 
