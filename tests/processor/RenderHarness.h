@@ -208,7 +208,7 @@ inline bool loadSounds (TonvexProcessor& p, const Sounds& s, bool expectSamples,
     return false;
 }
 
-// Whether this test process plays with the pack built by set-up, or with synthesis only.
+// Which sound a test plays: the samples pack set-up built, or synthesis only.
 enum class Source
 {
     pack,
@@ -219,8 +219,10 @@ inline void PrintTo (Source s, std::ostream* os) { *os << (s == Source::pack ? "
 
 inline const char* sourceName (Source s) { return s == Source::pack ? "Pack" : "SynthesisOnly"; }
 
-// Points the process at the built pack (or at none) before anything loads one. Returns false
-// (with the reason) when this process cannot play from that source.
+// Points the process at the built pack, or at none, for the banks made after it: the tests of both
+// sources share a process, and a synthesis test after a pack test must not find the pack still chosen.
+// Returns false (with the reason) when there is no pack to play from; a source that cannot be
+// chosen fails the test.
 inline bool chooseSource (Source source, std::string& reason)
 {
     const auto file = juce::File (QL_BINARY_DIR).getChildFile (synth::samplePackFileName);
@@ -233,13 +235,45 @@ inline bool chooseSource (Source source, std::string& reason)
         }
         synth::setSamplePackFile (file);
     }
+    else
+    {
+        synth::useNoSamplePack();
+    }
     const bool mapped = synth::loadSamplePack().isMapped();
     if (mapped != (source == Source::pack))
     {
-        reason = mapped ? "a pack was found beside the tests" : "the pack did not open (or another test chose none)";
+        reason = mapped ? "the pack stayed chosen" : "the pack built by set-up did not open";
+        ADD_FAILURE() << reason;
         return false;
     }
     return true;
 }
+
+// The banks of the pack's cases, kept from one test of a suite to the next as a second processor
+// finds them: under the sanitizers each test would otherwise load the pack's rows again, for seconds.
+// A suite lets them go at its end, before anything that needs fresh banks or no pack. Synthesis
+// cases keep nothing.
+class KeptBanks
+{
+public:
+    void keep (const TonvexProcessor& p, Source source)
+    {
+        if (source == Source::pack)
+        {
+            samples = p.sampleBank;
+            drums = p.drumBank;
+        }
+    }
+
+    void release()
+    {
+        samples.reset();
+        drums.reset();
+    }
+
+private:
+    std::shared_ptr<synth::SampleBank> samples;
+    std::shared_ptr<drums::Bank> drums;
+};
 
 } // namespace rendertest

@@ -25,10 +25,16 @@ protected:
         if (!chooseSource (GetParam(), reason))
             GTEST_SKIP() << reason;
         p = makeProcessor();
+        ASSERT_EQ (p->sampleBank->samplePack().isMapped(), GetParam() == Source::pack) << "a bank of an earlier test lived on";
         if (GetParam() == Source::synthesis)
             sounds = synthesisedSounds();
         ASSERT_TRUE (loadSounds (*p, sounds, GetParam() == Source::pack)) << "the banks did not load the sounds in time";
+        keptBanks.keep (*p, GetParam());
     }
+
+    static void TearDownTestSuite() { keptBanks.release(); }
+
+    static KeptBanks keptBanks;
 
     // A fresh start: voices, drum voices and reverb silenced, repeatable synthesis.
     void restart (int maximumBlock = 512)
@@ -60,7 +66,13 @@ void playEveryPart (RenderHarness& h, double at = 0.01, double length = 0.4)
 }
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P (Sources, Rendering, ::testing::Values (Source::pack, Source::synthesis),
+KeptBanks Rendering::keptBanks;
+
+// One suite per source, so that the pack's cases run one after the other and share its banks.
+INSTANTIATE_TEST_SUITE_P (PackSounds, Rendering, ::testing::Values (Source::pack),
+                          [] (const auto& testInfo)
+                          { return std::string (sourceName (testInfo.param)); });
+INSTANTIATE_TEST_SUITE_P (SynthesisSounds, Rendering, ::testing::Values (Source::synthesis),
                           [] (const auto& testInfo)
                           { return std::string (sourceName (testInfo.param)); });
 
@@ -78,7 +90,13 @@ inline void PrintTo (const PartCase& c, std::ostream* os) { *os << c.name; }
 
 class PartLevel : public ::testing::TestWithParam<std::tuple<Source, PartCase>>
 {
+protected:
+    static void TearDownTestSuite() { keptBanks.release(); }
+
+    static KeptBanks keptBanks;
 };
+
+KeptBanks PartLevel::keptBanks;
 
 TEST_P (PartLevel, DoublingTheLevelRaisesThePartBySixDecibels)
 {
@@ -89,7 +107,9 @@ TEST_P (PartLevel, DoublingTheLevelRaisesThePartBySixDecibels)
         GTEST_SKIP() << reason;
     auto p = makeProcessor();
     const Sounds sounds = source == Source::pack ? Sounds {} : synthesisedSounds();
+    ASSERT_EQ (p->sampleBank->samplePack().isMapped(), source == Source::pack) << "a bank of an earlier test lived on";
     ASSERT_TRUE (loadSounds (*p, sounds, source == Source::pack));
+    keptBanks.keep (*p, source);
 
     auto renderAt = [&] (float level)
     {
@@ -112,16 +132,18 @@ TEST_P (PartLevel, DoublingTheLevelRaisesThePartBySixDecibels)
     EXPECT_NEAR (20.0 * std::log10 (loud / quiet), 6.02, 0.5);
 }
 
-INSTANTIATE_TEST_SUITE_P (Parts, PartLevel,
-                          ::testing::Combine (::testing::Values (Source::pack, Source::synthesis),
-                                              ::testing::Values (PartCase { "Chords", "velocity", 45.0f, 90.0f, 1, { 60, 64, 67 } },
-                                                                 PartCase { "Bass", "bassVelocity", 45.0f, 90.0f, 2, { 40 } },
-                                                                 PartCase { "Melody", "melodyVolume", 0.3f, 0.6f, 3, { 72 } },
-                                                                 PartCase { "Drums", "drumVolume", 0.3f, 0.6f, 10, { 36, 38, 42 } })),
-                          [] (const auto& testInfo)
-                          {
-                              return std::string (sourceName (std::get<0> (testInfo.param))) + "_" + std::get<1> (testInfo.param).name;
-                          });
+const auto partCases = ::testing::Values (PartCase { "Chords", "velocity", 45.0f, 90.0f, 1, { 60, 64, 67 } },
+                                          PartCase { "Bass", "bassVelocity", 45.0f, 90.0f, 2, { 40 } },
+                                          PartCase { "Melody", "melodyVolume", 0.3f, 0.6f, 3, { 72 } },
+                                          PartCase { "Drums", "drumVolume", 0.3f, 0.6f, 10, { 36, 38, 42 } });
+
+std::string partCaseName (const ::testing::TestParamInfo<std::tuple<Source, PartCase>>& testInfo)
+{
+    return std::string (sourceName (std::get<0> (testInfo.param))) + "_" + std::get<1> (testInfo.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P (PackParts, PartLevel, ::testing::Combine (::testing::Values (Source::pack), partCases), partCaseName);
+INSTANTIATE_TEST_SUITE_P (SynthesisParts, PartLevel, ::testing::Combine (::testing::Values (Source::synthesis), partCases), partCaseName);
 
 TEST_P (Rendering, ChordVelocityAbove90KeepsTheFullLevel)
 {
