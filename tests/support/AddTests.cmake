@@ -5,13 +5,16 @@
 # main gives each of them a fresh HOME and the program's process-wide state at its start
 # (tests/support/TestIsolation.h). A test keeps a process of its own, under its own name, when its name
 # contains "InAWindow" (it gets an X server of its own) or matches a pattern of own-process-tests.txt.
-# With QL_TESTS_ONE_PER_PROCESS=1 in the environment every test runs in a process of its own.
+# The window tests that shared-display-tests.txt names share a process and its X server with the
+# others of their suite, a few to a process. With QL_TESTS_ONE_PER_PROCESS=1 in the environment every
+# test runs in a process of its own.
 #
 # Set by the includer:
 #   QL_TEST_EXECUTABLE   the test binary
 #   QL_TEST_NAMES        the file ListTests.cmake wrote after the link
 #   QL_OWN_PROCESS_LIST  the own-process patterns
 #   QL_SLOW_LIST         the slow tests' patterns: each runs in a process of its own, started first
+#   QL_SHARED_DISPLAY_LIST  the window tests' patterns that may share a process and an X server
 #   QL_THREADED_LIST     the threaded tests' patterns (threaded-tests.txt)
 #   QL_ONLY_THREADED     true in the ThreadSanitizer build: only the tests the threaded patterns match
 #   QL_TEST_ENVIRONMENT  the ENVIRONMENT property of every test
@@ -55,6 +58,11 @@ endif()
 set(_ql_environment "${QL_TEST_ENVIRONMENT};QL_TEST_TIMEOUT=${_ql_timeout}")
 _ql_read_patterns("${QL_OWN_PROCESS_LIST}" _ql_own)
 _ql_read_patterns("${QL_SLOW_LIST}" _ql_slow)
+_ql_read_patterns("${QL_SHARED_DISPLAY_LIST}" _ql_shared_display)
+# The most window tests one process runs: each takes a few seconds, and a suite's share still runs
+# beside the others.
+set(_ql_window_tests_per_process 8)
+set(_ql_window_suites "")
 _ql_read_patterns("${QL_THREADED_LIST}" _ql_threaded)
 set(_ql_each "$ENV{QL_TESTS_ONE_PER_PROCESS}")
 
@@ -86,6 +94,21 @@ foreach(_ql_name IN LISTS _ql_names)
 
     set(_ql_alone "${_ql_each}")
     if(_ql_name MATCHES "InAWindow")
+        if(NOT _ql_alone)
+            foreach(_ql_pattern IN LISTS _ql_shared_display)
+                if(_ql_name MATCHES "${_ql_pattern}")
+                    set(_ql_alone SHARED)
+                endif()
+            endforeach()
+        endif()
+        if(_ql_alone STREQUAL "SHARED")
+            if(NOT DEFINED "_ql_windows_${_ql_suite}")
+                set("_ql_windows_${_ql_suite}" "")
+                list(APPEND _ql_window_suites "${_ql_suite}")
+            endif()
+            list(APPEND "_ql_windows_${_ql_suite}" "${_ql_name}")
+            continue()
+        endif()
         set(_ql_alone TRUE)
     endif()
     foreach(_ql_pattern IN LISTS _ql_own)
@@ -175,6 +198,22 @@ foreach(_ql_suite IN LISTS _ql_suites)
     endforeach()
 endforeach()
 _ql_flush_pack()
+
+# The window tests that share a display: a few of one suite to a process, whose filter names each of
+# them (so the process starts its own X server).
+foreach(_ql_suite IN LISTS _ql_window_suites)
+    set(_ql_group "${_ql_windows_${_ql_suite}}")
+    list(LENGTH _ql_group _ql_count)
+    math(EXPR _ql_parts "(${_ql_count} + ${_ql_window_tests_per_process} - 1) / ${_ql_window_tests_per_process}")
+    set(_ql_first 0)
+    foreach(_ql_part RANGE 1 ${_ql_parts})
+        math(EXPR _ql_size "(${_ql_count} * ${_ql_part}) / ${_ql_parts} - ${_ql_first}")
+        list(SUBLIST _ql_group ${_ql_first} ${_ql_size} _ql_tests)
+        math(EXPR _ql_first "${_ql_first} + ${_ql_size}")
+        string(REPLACE ";" ":" _ql_filter "${_ql_tests}")
+        _ql_add_process("${_ql_suite}.* in a window (${_ql_part} of ${_ql_parts})" "${_ql_filter}" ${_ql_size})
+    endforeach()
+endforeach()
 
 set(_ql_unmatched "")
 foreach(_ql_pattern IN LISTS _ql_threaded)
