@@ -13,7 +13,7 @@
 #   QL_TEST_EXECUTABLE   the test binary
 #   QL_TEST_NAMES        the file ListTests.cmake wrote after the link
 #   QL_OWN_PROCESS_LIST  the own-process patterns
-#   QL_SLOW_LIST         the slow tests' patterns: each runs in a process of its own, started first
+#   QL_SLOW_LIST         the slow tests' patterns: three of a pattern to a process, started first
 #   QL_SHARED_DISPLAY_LIST  the window tests' patterns that may share a process and an X server
 #   QL_THREADED_LIST     the threaded tests' patterns (threaded-tests.txt)
 #   QL_ONLY_THREADED     true in the ThreadSanitizer build: only the tests the threaded patterns match
@@ -117,14 +117,22 @@ foreach(_ql_name IN LISTS _ql_names)
         endif()
     endforeach()
     # A slow test runs beside the others from the start, not after its suite's other tests in one
-    # process, nor last, where it would keep the run going alone.
+    # process, nor last, where it would keep the run going alone: a few of one pattern to a process.
     set(_ql_cost 1)
+    set(_ql_slow_index 0)
     foreach(_ql_pattern IN LISTS _ql_slow)
+        math(EXPR _ql_slow_index "${_ql_slow_index} + 1")
         if(_ql_name MATCHES "${_ql_pattern}")
-            set(_ql_alone TRUE)
             set(_ql_cost 1000)
+            if(NOT _ql_alone)
+                list(APPEND "_ql_slow_${_ql_slow_index}" "${_ql_name}")
+                set(_ql_alone SLOW)
+            endif()
         endif()
     endforeach()
+    if(_ql_alone STREQUAL "SLOW")
+        continue()
+    endif()
 
     if(_ql_alone)
         add_test("${_ql_name}" "${QL_TEST_EXECUTABLE}" "--gtest_filter=${_ql_name}")
@@ -136,12 +144,50 @@ foreach(_ql_name IN LISTS _ql_names)
 endforeach()
 
 # One CTest test: `name` runs the tests `filter` names (`size` of them) in one process.
+# `cost`, when given, orders it among the others instead of its size.
 function(_ql_add_process name filter size)
     math(EXPR limit "${_ql_timeout} * ${size} + ${_ql_process_margin}")
     add_test("${name}" "${QL_TEST_EXECUTABLE}" "--gtest_filter=${filter}")
     # The larger groups start first, so that no long one is left running alone at the end.
-    set_tests_properties("${name}" PROPERTIES TIMEOUT ${limit} COST ${size} ENVIRONMENT "${_ql_environment}")
+    set(cost ${size})
+    if(ARGC GREATER 3)
+        set(cost ${ARGV3})
+    endif()
+    set_tests_properties("${name}" PROPERTIES TIMEOUT ${limit} COST ${cost} ENVIRONMENT "${_ql_environment}")
 endfunction()
+
+# Cuts `tests` into processes of at most `most` tests of about equal size, named after `name`.
+function(_ql_add_parts name tests most)
+    set(cost ${ARGN})
+    list(LENGTH tests count)
+    math(EXPR parts "(${count} + ${most} - 1) / ${most}")
+    set(first 0)
+    foreach(part RANGE 1 ${parts})
+        math(EXPR size "(${count} * ${part}) / ${parts} - ${first}")
+        list(SUBLIST tests ${first} ${size} these)
+        math(EXPR first "${first} + ${size}")
+        string(REPLACE ";" ":" filter "${these}")
+        if(parts EQUAL 1 AND size EQUAL 1)
+            _ql_add_process("${these}" "${filter}" 1 ${cost})
+        else()
+            _ql_add_process("${name} (${part} of ${parts})" "${filter}" ${size} ${cost})
+        endif()
+    endforeach()
+endfunction()
+
+# The slow tests, three of one pattern to a process (the tests of one value of the first parameter
+# come one after another).
+set(_ql_slow_index 0)
+foreach(_ql_pattern IN LISTS _ql_slow)
+    math(EXPR _ql_slow_index "${_ql_slow_index} + 1")
+    if(DEFINED "_ql_slow_${_ql_slow_index}")
+        set(_ql_tests "${_ql_slow_${_ql_slow_index}}")
+        list(GET _ql_tests 0 _ql_first_name)
+        string(FIND "${_ql_first_name}" "." _ql_dot)
+        string(SUBSTRING "${_ql_first_name}" 0 ${_ql_dot} _ql_suite)
+        _ql_add_parts("${_ql_suite}.* slow" "${_ql_tests}" 3 1000)
+    endif()
+endforeach()
 
 # Small suites share a process, up to the same number of tests, so that a run starts far fewer
 # sanitized processes; a process's name lists its suites, so `ctest -R Suite` still finds each.
@@ -202,17 +248,7 @@ _ql_flush_pack()
 # The window tests that share a display: a few of one suite to a process, whose filter names each of
 # them (so the process starts its own X server).
 foreach(_ql_suite IN LISTS _ql_window_suites)
-    set(_ql_group "${_ql_windows_${_ql_suite}}")
-    list(LENGTH _ql_group _ql_count)
-    math(EXPR _ql_parts "(${_ql_count} + ${_ql_window_tests_per_process} - 1) / ${_ql_window_tests_per_process}")
-    set(_ql_first 0)
-    foreach(_ql_part RANGE 1 ${_ql_parts})
-        math(EXPR _ql_size "(${_ql_count} * ${_ql_part}) / ${_ql_parts} - ${_ql_first}")
-        list(SUBLIST _ql_group ${_ql_first} ${_ql_size} _ql_tests)
-        math(EXPR _ql_first "${_ql_first} + ${_ql_size}")
-        string(REPLACE ";" ":" _ql_filter "${_ql_tests}")
-        _ql_add_process("${_ql_suite}.* in a window (${_ql_part} of ${_ql_parts})" "${_ql_filter}" ${_ql_size})
-    endforeach()
+    _ql_add_parts("${_ql_suite}.* in a window" "${_ql_windows_${_ql_suite}}" ${_ql_window_tests_per_process})
 endforeach()
 
 set(_ql_unmatched "")
