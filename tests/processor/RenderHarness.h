@@ -265,10 +265,13 @@ public:
         }
     }
 
+    // Also leaves the process's pack as a new process finds it (the search folders), for the suites
+    // that share the process after this one.
     void release()
     {
         samples.reset();
         drums.reset();
+        synth::setSamplePackFile ({});
     }
 
 private:
