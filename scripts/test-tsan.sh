@@ -13,6 +13,8 @@ timed "build (thread sanitizer)" cmake --build "$dir" -j "$jobs" --target quello
 
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/support/tsan.supp}"
 export QL_TEST_OUTPUT="$(cd "$dir" && pwd)/test-output"
+# The threaded tests are few and slow: in processes of at most thirty they still run side by side.
+export QL_TESTS_PER_PROCESS="${QL_TESTS_PER_PROCESS:-30}"
 # The build registers only the threaded tests.
 timed "tests (thread sanitizer)" xvfb-run -a -s "-screen 0 1920x1200x24" \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"

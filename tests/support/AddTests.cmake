@@ -26,8 +26,9 @@ set(_ql_timeout 300)
 set(_ql_process_margin 60)
 # The most tests one process runs (QL_TESTS_PER_PROCESS in CTest's environment overrides it). A
 # sanitized process takes one to two seconds of processor time to start and end, more than most
-# tests; thirty to a process halves the run's processor time against one test to a process.
-set(_ql_tests_per_process 30)
+# tests; thirty to a process halves the run's processor time against one test to a process, and
+# sixty saves about 7 % more (189 -> 126 processes).
+set(_ql_tests_per_process 60)
 if(NOT "$ENV{QL_TESTS_PER_PROCESS}" STREQUAL "")
     set(_ql_tests_per_process "$ENV{QL_TESTS_PER_PROCESS}")
 endif()

@@ -180,7 +180,9 @@ TEST (CustomColourEditing, TheCustomSkinIsReappliedInAWindowAfterTheDragStops)
     // Only while the pause since the change is surely running: a loaded machine may overrun it.
     if (juce::Time::getMillisecondCounterHiRes() - changed < 350.0)
         EXPECT_NE (before.getComponent(), nullptr) << "not yet";
-    pumpMessages (450);
+    // The rebuild follows the pause; a loaded machine may take seconds to get there.
+    for (int waited = 0; before.getComponent() != nullptr && waited < 5000; waited += 50)
+        pumpMessages (50);
     EXPECT_EQ (before.getComponent(), nullptr) << "rebuilt in the new colour";
     EXPECT_EQ (look::SkinColours.panel, juce::Colour (0xff336699));
     EXPECT_NE (openCallOut (*f.editor), nullptr) << "the box survives the rebuilds it causes";
