@@ -1,5 +1,6 @@
 // The test helpers themselves: painting without a display, and a real window where there is one.
 #include "tests/support/Snapshot.h"
+#include "tests/support/XAtoms.h"
 
 #include <gtest/gtest.h>
 
@@ -35,4 +36,14 @@ TEST (Snapshot, ShowsARealWindowUnderADisplay)
     auto image = testsupport::screenshotInWindow (box, 120, 80, "window-box");
     ASSERT_TRUE (image.isValid());
     EXPECT_EQ (image.getPixelAt (20, 20), juce::Colours::red);
+}
+
+// An X error (here a window no client owns) is reported and counted, and the process goes on: Xlib's
+// default handler would end it, and every test after it in the process with it.
+TEST (XErrors, ABadWindowIsReportedAndTheTestGoesOn)
+{
+    const int before = testsupport::xErrorsReported();
+    if (!testsupport::provokeBadWindowError())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    EXPECT_EQ (testsupport::xErrorsReported(), before + 1);
 }

@@ -1,8 +1,10 @@
 #include "tests/support/XAtoms.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <initializer_list>
+#include <iostream>
 
 namespace testsupport
 {
@@ -10,6 +12,28 @@ namespace
 {
 void* connection = nullptr;
 int (*closeConnection) (void*) = nullptr;
+std::atomic<int> xErrors { 0 };
+
+// The leading fields of Xlib's XErrorEvent, as its manual gives them.
+struct XErrorFields
+{
+    int type;
+    void* display;
+    unsigned long resource;
+    unsigned long serial;
+    unsigned char errorCode;
+    unsigned char requestCode;
+    unsigned char minorCode;
+};
+
+int reportXError (void*, void* event)
+{
+    const auto* e = static_cast<const XErrorFields*> (event);
+    xErrors.fetch_add (1);
+    std::cerr << "X error " << (int) e->errorCode << " in request " << (int) e->requestCode << " on resource 0x" << std::hex
+              << e->resource << std::dec << " (ignored, as the application ignores it)" << std::endl;
+    return 0;
+}
 } // namespace
 
 void createWindowManagerAtoms()
@@ -26,6 +50,13 @@ void createWindowManagerAtoms()
     using OpenDisplay = void* (*) (const char*);
     using InternAtom = unsigned long (*) (void*, const char*, int);
     using CloseDisplay = int (*) (void*);
+    // The framework sets its own X error handler only in an application. Without one, Xlib's default
+    // ends the process at the first error: a test that asks about a window another test's process
+    // has just closed on the shared display would end with every test after it.
+    using ErrorHandler = int (*) (void*, void*);
+    if (auto setHandler = reinterpret_cast<ErrorHandler (*) (ErrorHandler)> (dlsym (x11, "XSetErrorHandler")))
+        setHandler (reportXError);
+
     auto open = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
     auto intern = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
     auto close = reinterpret_cast<CloseDisplay> (dlsym (x11, "XCloseDisplay"));
@@ -45,6 +76,23 @@ void createWindowManagerAtoms()
             connection = d;
             closeConnection = close;
         }
+}
+
+int xErrorsReported() { return xErrors.load(); }
+
+bool provokeBadWindowError()
+{
+    void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    if (x11 == nullptr || connection == nullptr)
+        return false;
+    using GetAttributes = int (*) (void*, unsigned long, void*);
+    auto getAttributes = reinterpret_cast<GetAttributes> (dlsym (x11, "XGetWindowAttributes"));
+    if (getAttributes == nullptr)
+        return false;
+    // Room for Xlib's XWindowAttributes, whatever its size on this platform; a window id no client owns.
+    alignas (16) unsigned char attributes[512] {};
+    getAttributes (connection, 0x1u, attributes);
+    return true;
 }
 
 void closeWindowManagerAtomsConnection()
