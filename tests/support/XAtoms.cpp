@@ -26,6 +26,9 @@ struct XErrorFields
     unsigned char minorCode;
 };
 
+// libX11 as JUCE loads it, so the tests need no X development files; null without it.
+void* libX11() { return dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL); }
+
 int reportXError (void*, void* event)
 {
     const auto* e = static_cast<const XErrorFields*> (event);
@@ -42,8 +45,7 @@ void createWindowManagerAtoms()
     if (display == nullptr || *display == 0)
         return;
 
-    // libX11 is loaded the way JUCE loads it, so the tests need no X development files.
-    void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    void* x11 = libX11();
     if (x11 == nullptr)
         return;
 
@@ -82,7 +84,7 @@ int xErrorsReported() { return xErrors.load(); }
 
 bool provokeBadWindowError()
 {
-    void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    void* x11 = libX11();
     if (x11 == nullptr || connection == nullptr)
         return false;
     using GetAttributes = int (*) (void*, unsigned long, void*);
