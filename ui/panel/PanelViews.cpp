@@ -112,6 +112,12 @@ void MainPanel::wireEditors()
         processor.selectedSlotsMask = slot >= 0 && slot < 32 ? (1u << slot) : 0u;
         progressionView.repaint();
     };
+    // What an editor saved joins its list once the editor closes: the next tick reads the folder
+    // again, even when the name in use has not changed since the list was built.
+    styleEditor.onClose = [this]
+    { userStylesKey.clear(); };
+    rhythmEditor.onClose = [this]
+    { userRhythmsKey.clear(); };
     addChildComponent (styleEditor);
     addChildComponent (modulateView);
     progressionView.onModulate = [this] (int slot)
