@@ -112,7 +112,7 @@ juce::PopupMenu toPopupMenu (const MenuModel& model)
             }
             case MenuEntry::Kind::header: menu.addSectionHeader (e.text); break;
             case MenuEntry::Kind::separator: menu.addSeparator(); break;
-            case MenuEntry::Kind::submenu: menu.addSubMenu (e.text, toPopupMenu (e.children), e.enabled); break;
+            case MenuEntry::Kind::submenu: menu.addSubMenu (e.text, toPopupMenu (e.children), e.enabled, nullptr, e.ticked, 0); break;
         }
     }
     return menu;

@@ -5,7 +5,6 @@
 #include "i18n/Translate.h"
 #include "processor/PlaybackRules.h"
 #include "processor/TonvexProcessor.h"
-#include "ui/palettes/ChordLabels.h"
 #include "ui/palettes/ProcessorKey.h"
 #include "ui/editors/UserFiles.h"
 #include "ui/look/Drawing.h"
@@ -13,6 +12,7 @@
 #include "ui/look/Skin.h"
 #include "ui/look/FittingText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace chords
@@ -355,62 +355,31 @@ void RhythmGrid::paint (juce::Graphics& g)
 //==============================================================================
 namespace
 {
-struct MomentHarmony
+// The degree a composed note takes on the grid: the tones the melody may use at its start (the scale
+// in force and the chord's tones), counted from the chord's root near the middle of the range, as
+// the composer counts them when it plays a degree. Up counts the pitch, down counts the root.
+int degreeOfPitch (const theory::Progression& chain, const theory::MelodySettings& settings, double beat, int pitch) noexcept
 {
-    std::array<bool, 12> scale {};
-    int rootPitch = 60;
-};
-
-// The scale and the chord's root (as a pitch nearest the middle of the melody range) at a beat.
-MomentHarmony harmonyAtBeat (const theory::Progression& chain, const theory::MelodySettings& settings, double beat)
-{
-    MomentHarmony h;
-    const int count = juce::jlimit (0, theory::maxSlots, (int) chain.count);
-    int slot = count - 1;
-    double end = 0.0;
-    for (int i = 0; i < count; ++i)
-    {
-        end += chain.slots[(size_t) i].bars * settings.barLength;
-        if (beat < end)
-        {
-            slot = i;
-            break;
-        }
-    }
-    int sounding = slot;
-    for (int steps = 0; steps < count && chain.slots[(size_t) sounding].rest; ++steps)
-        sounding = (sounding + count - 1) % count;
-
-    const auto key = keyInEffect (chain, slot, settings.key, settings.mode);
-    for (int interval : theory::modeTable[(size_t) limitedMode (key.mode)].intervals)
-        h.scale[(size_t) theory::pitchClass (key.key + interval)] = true;
-
-    const int root = theory::slotChord (chain, sounding, settings.key, settings.mode).root;
-    const int middle = (settings.melLo + settings.melHi) / 2;
-    int best = middle;
-    for (int p = middle - 6; p <= middle + 6; ++p)
-        if (theory::pitchClass (p) == theory::pitchClass (root) && std::abs (p - middle) < std::abs (best - middle))
-            best = p;
-    if (theory::pitchClass (best) != theory::pitchClass (root))
-        best = middle - theory::pitchClass (middle - root);
-    h.rootPitch = best;
-    return h;
-}
-
-// Scale tones passed from the root to the pitch: up counts the pitch, down counts the root.
-int degreeFromRoot (const MomentHarmony& h, int pitch) noexcept
-{
+    int root = 0;
+    const auto allowed = theory::allowedPitchesAtBeat (chain, settings, beat, root);
     int degree = 0;
-    if (pitch > h.rootPitch)
-        for (int p = h.rootPitch + 1; p <= pitch; ++p)
-            degree += h.scale[(size_t) theory::pitchClass (p)] ? 1 : 0;
+    if (pitch > root)
+        for (int p = root + 1; p <= pitch; ++p)
+            degree += allowed[(size_t) theory::pitchClass (p)] ? 1 : 0;
     else
-        for (int p = pitch + 1; p <= h.rootPitch; ++p)
-            degree -= h.scale[(size_t) theory::pitchClass (p)] ? 1 : 0;
-    while (degree > userstyle::highestDegree)
-        degree -= 7;
-    while (degree < userstyle::lowestDegree)
-        degree += 7;
+        for (int p = pitch + 1; p <= root; ++p)
+            degree -= allowed[(size_t) theory::pitchClass (p)] ? 1 : 0;
+
+    // A note beyond the rows moves by whole octaves into them and keeps its pitch class. An octave
+    // holds as many degrees as there are usable tones, which is seven only where they are the scale.
+    const int perOctave = (int) std::count (allowed.begin(), allowed.end(), true);
+    if (perOctave > 0)
+    {
+        while (degree > userstyle::highestDegree)
+            degree -= perOctave;
+        while (degree < userstyle::lowestDegree)
+            degree += perOctave;
+    }
     return degree;
 }
 } // namespace
@@ -596,7 +565,7 @@ void RhythmEditor::newMelody()
                 break;
             }
         r.steps[(size_t) step] = length;
-        r.degrees[(size_t) step] = chain.count > 0 ? degreeFromRoot (harmonyAtBeat (chain, settings, n.start + 1.0e-6), n.pitch) : 0;
+        r.degrees[(size_t) step] = chain.count > 0 ? degreeOfPitch (chain, settings, n.start + 1.0e-6, n.pitch) : 0;
         r.accents[(size_t) step] = n.velocity >= 90;
     }
     commitChanges();

@@ -137,10 +137,16 @@ juce::PopupMenu toCheckRowPopup (MainPanel& panel, const MenuModel& model)
                     return channelRowText (part, midiOutState (safe->processor, safe->standalone).channel[(size_t) part]);
                 };
             }
+            // The MIDI output row, which holds the mode rows, is ticked while the output is on.
+            std::function<bool()> ticked;
+            if (first == midiModeItem)
+                ticked = [safe]
+                { return safe != nullptr && midiOutState (safe->processor, false).mode > 0; };
             juce::PopupMenu::Item row (e.text);
             row.itemID = -1;
+            row.isTicked = e.ticked;
             row.subMenu = std::make_unique<juce::PopupMenu> (toCheckRowPopup (panel, e.children));
-            row.customComponent = new MenuCheckRow (label, nullptr, nullptr, true);
+            row.customComponent = new MenuCheckRow (label, std::move (ticked), nullptr, true);
             menu.addItem (std::move (row));
         }
         else if (e.kind == MenuEntry::Kind::submenu)

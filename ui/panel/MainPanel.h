@@ -535,6 +535,8 @@ private:
     void refreshViews();
     void showMidiDragMenu();
     void offerUpdateNotice();
+    // The layers that cover the whole panel while they are open.
+    std::array<juce::Component*, 8> overlays() noexcept;
     void wireSideChain();
     void applyAudioChain (const audiochords::Result& result, const theory::Progression& chain);
 

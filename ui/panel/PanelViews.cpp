@@ -15,6 +15,7 @@
 #include "ui/panel/PanelPlaces.h"
 #include "ui/panel/UpdateNotice.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace panel
@@ -112,6 +113,12 @@ void MainPanel::wireEditors()
         processor.selectedSlotsMask = slot >= 0 && slot < 32 ? (1u << slot) : 0u;
         progressionView.repaint();
     };
+    // What an editor saved joins its list once the editor closes: the next tick reads the folder
+    // again, even when the name in use has not changed since the list was built.
+    styleEditor.onClose = [this]
+    { userStylesKey.clear(); };
+    rhythmEditor.onClose = [this]
+    { userRhythmsKey.clear(); };
     addChildComponent (styleEditor);
     addChildComponent (modulateView);
     progressionView.onModulate = [this] (int slot)
@@ -337,11 +344,14 @@ void MainPanel::setPage (int page)
     repaint();
 }
 
+std::array<juce::Component*, 8> MainPanel::overlays() noexcept
+{
+    return { &helpOverlay, &styleEditor, &rhythmEditor, &modulateView, &guide, &aboutOverlay, &updateOverlay, &skinPicker };
+}
+
 void MainPanel::layoutViews()
 {
-    for (juce::Component* overlay : { (juce::Component*) &helpOverlay, (juce::Component*) &styleEditor, (juce::Component*) &rhythmEditor,
-                                      (juce::Component*) &modulateView, (juce::Component*) &guide, (juce::Component*) &aboutOverlay,
-                                      (juce::Component*) &updateOverlay, (juce::Component*) &skinPicker })
+    for (auto* overlay : overlays())
         overlay->setBounds (getLocalBounds());
 
     // A tab is as wide as its row slot, or wider where its text needs it in some language and skin
@@ -482,7 +492,9 @@ namespace panel
 void MainPanel::offerUpdateNotice()
 {
     // The notice waits while another layer holds the user's attention, and shows once per process.
-    if (updateOverlay.isVisible() || guide.isVisible() || aboutOverlay.isVisible() || helpOverlay.isVisible())
+    const auto layers = overlays();
+    if (std::any_of (layers.begin(), layers.end(), [] (const juce::Component* layer)
+                     { return layer->isVisible(); }))
         return;
     if (updatecheck::updateNoticeShown.load())
         return;

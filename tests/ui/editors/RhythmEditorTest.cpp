@@ -1,5 +1,6 @@
 #include "ui/editors/RhythmEditor.h"
 
+#include "core/Melody.h"
 #include "core/UserStyleFiles.h"
 #include "i18n/Translate.h"
 #include "processor/UserStyleSlot.h"
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace rhythmeditortest
@@ -319,6 +322,131 @@ TEST (RhythmEditor, ANewMelodyFillsTheGridFromTheComposer)
             starts.push_back (n.step);
     EXPECT_EQ (composedSteps (f.processor(), 4.0), starts);
 }
+
+// "Новая мелодия" writes the composed melody into the grid as degrees; played from the grid, the
+// melody must sound the pitches it was taken from, in every key, mode and kind of chain.
+struct CaptureCase
+{
+    std::string name;
+    int tonic, mode, timeSig;
+    std::vector<theory::Slot> chain;
+    int bars; // of the grid
+    int melLo = 55, melHi = 84, melRhythm = 0;
+};
+
+void PrintTo (const CaptureCase& c, std::ostream* os) { *os << c.name; }
+
+class NewMelodyCapture : public ::testing::TestWithParam<CaptureCase>
+{
+};
+
+void setPlain (TonvexProcessor& p, const char* id, float value)
+{
+    auto* parameter = p.parameters.getParameter (id);
+    ASSERT_NE (parameter, nullptr) << id;
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+std::vector<theory::MelodyNote> melodyOf (TonvexProcessor& p)
+{
+    const juce::SpinLock::ScopedLockType lock (p.melodyLock);
+    return p.melodyEvents;
+}
+
+// The pitch the processor plays on a step of the grid, or -1.
+int pitchOnStep (const std::vector<theory::MelodyNote>& melody, int step)
+{
+    for (const auto& n : melody)
+        if (std::lround (n.start * 4.0) == step)
+            return n.pitch;
+    return -1;
+}
+
+// What the processor plays from a rhythm with every note's degree set to one value.
+std::vector<theory::MelodyNote> playedAtDegree (TonvexProcessor& p, userstyle::MelodyRhythm rhythm, int degree)
+{
+    for (size_t s = 0; s < rhythm.steps.size(); ++s)
+        if (rhythm.steps[s] > 0)
+            rhythm.degrees[s] = degree;
+    p.userStyles.setMelodyRhythm (rhythm);
+    p.regenerateMelody();
+    return melodyOf (p);
+}
+
+TEST_P (NewMelodyCapture, TheGridPlaysThePitchesOfTheMelodyItCaptured)
+{
+    const auto& c = GetParam();
+    ProcessorFixture f;
+    theory::Progression chain;
+    for (const auto& slot : c.chain)
+        chain.slots[(size_t) chain.count++] = slot;
+    f.chain (chain).key (c.tonic, c.mode).metre (c.timeSig);
+    setPlain (f.processor(), "melLo", (float) c.melLo);
+    setPlain (f.processor(), "melHi", (float) c.melHi);
+    setPlain (f.processor(), "melRhythm", (float) c.melRhythm);
+    chords::RhythmEditor editor (f.processor());
+    editor.setSize (1200, 700);
+    editor.open (false);
+    editor.setBars (c.bars);
+
+    int exact = 0;
+    for (int attempt = 0; attempt < 6; ++attempt) // each press composes with the next seed
+    {
+        editor.newMelodyButton.triggerClick();
+        runMessageLoop (20);
+        const auto rhythm = editor.gridView.rhythm;
+        const auto played = melodyOf (f.processor());
+
+        // The melody the grid was made from: the same seed without the drawn rhythm; and the lowest
+        // and highest pitch the grid's rows reach on each of its notes.
+        f->userStyles.clearMelodyRhythm();
+        f->regenerateMelody();
+        const auto composed = melodyOf (f.processor());
+        const auto lowest = playedAtDegree (f.processor(), rhythm, userstyle::lowestDegree);
+        const auto highest = playedAtDegree (f.processor(), rhythm, userstyle::highestDegree);
+        editor.commitChanges();
+
+        for (int step = 0; step < (int) rhythm.steps.size(); ++step)
+        {
+            if (rhythm.steps[(size_t) step] <= 0)
+                continue;
+            const int from = pitchOnStep (composed, step), back = pitchOnStep (played, step);
+            const int low = pitchOnStep (lowest, step), high = pitchOnStep (highest, step);
+            ASSERT_TRUE (from >= 0 && back >= 0 && low >= 0 && high >= 0) << "step " << step;
+            const auto where = "seed " + std::to_string ((int) f->param.melSeed->load()) + ", step " + std::to_string (step) + ", degree " + std::to_string (rhythm.degrees[(size_t) step]);
+            if (from >= low && from <= high)
+            {
+                EXPECT_EQ (back, from) << where;
+                ++exact;
+            }
+            else
+            {
+                // Beyond the rows: the same pitch class, at the nearest octave they reach.
+                EXPECT_EQ ((back - from) % 12, 0) << where;
+                EXPECT_TRUE (from < low ? back - 12 < low : back + 12 > high) << where << ": " << back << " for " << from;
+            }
+        }
+    }
+    EXPECT_GT (exact, 12);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    RhythmEditor, NewMelodyCapture,
+    ::testing::Values (
+        CaptureCase { "CMajorPopLoop", 0, 0, 1, { degreeSlot (0), degreeSlot (5), degreeSlot (3), degreeSlot (4) }, 4 },
+        CaptureCase { "CMajorRootsOnCAndB", 0, 0, 1, { degreeSlot (0), degreeSlot (6), degreeSlot (0, 3), degreeSlot (6, 3) }, 4 },
+        CaptureCase { "BFlatMajorOneBar", 10, 0, 1, { degreeSlot (0), degreeSlot (1), degreeSlot (4), degreeSlot (0) }, 1 },
+        CaptureCase { "CSharpMinorTwoBars", 1, 1, 1, { degreeSlot (0), degreeSlot (5), degreeSlot (2), degreeSlot (6) }, 2 },
+        CaptureCase { "BMixolydianHalfBars", 11, 5, 1, { degreeSlot (0, 0, 0.5), degreeSlot (6, 0, 0.5), degreeSlot (3), degreeSlot (0, 0, 2.0) }, 4 },
+        CaptureCase { "DDorianWithAKeyChange", 2, 2, 1, { degreeSlot (0), degreeSlot (3), withKeyChange (degreeSlot (0), 5, 0), degreeSlot (4) }, 4 },
+        CaptureCase { "AHarmonicMinorSevenths", 9, 7, 1, { degreeSlot (0, 3), degreeSlot (3, 3), degreeSlot (4, 3), degreeSlot (0, 4) }, 4 },
+        CaptureCase { "ChromaticSlashAndRest", 7, 0, 1, { degreeSlot (0), chromaticSlot (10, 0), restSlot(), withBass (degreeSlot (4), 11) }, 4 },
+        CaptureCase { "EPhrygianThreeFour", 4, 3, 2, { degreeSlot (0), degreeSlot (1), degreeSlot (6), degreeSlot (0) }, 4 },
+        CaptureCase { "FLydianSixEightSyncopated", 5, 4, 5, { degreeSlot (0), degreeSlot (1), degreeSlot (4), degreeSlot (0) }, 2, 55, 84, 2 },
+        CaptureCase { "GMelodicMinorLowRange", 7, 8, 1, { degreeSlot (0), degreeSlot (3), degreeSlot (4), degreeSlot (0) }, 4, 40, 60 },
+        CaptureCase { "FSharpLocrianNarrowRange", 6, 6, 1, { degreeSlot (0), degreeSlot (2), degreeSlot (5), degreeSlot (0) }, 4, 62, 67 }),
+    [] (const auto& testCase)
+    { return testCase.param.name; });
 
 TEST (RhythmEditor, ThePreviewSoundsTheComposedNoteOnTheStep)
 {

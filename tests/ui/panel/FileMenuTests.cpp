@@ -1,7 +1,9 @@
 #include "tests/i18n/LanguageGuard.h"
 #include "tests/processor/FakeMidiPorts.h"
 #include "tests/support/ProcessorFixture.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/Snapshot.h"
+#include "tests/ui/look/LookTestSupport.h"
 #include "tests/ui/panel/PanelTestSupport.h"
 
 #include "processor/Parameters.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 
 namespace filemenutests
@@ -331,6 +334,128 @@ TEST (FileMenuPictures, FileAndMidiOutputMenusInTwoSkinsAndTwoLanguages)
     }
     look::SkinColours = skinColours;
     look::currentSkin = skinStyle;
+}
+
+//==============================================================================
+// The "MIDI-выход" entry is ticked while MIDI goes out, in the menus as the user sees them: the File
+// button's popup (check rows) and the menu bar's (the framework's items).
+namespace
+{
+// How many pixels two pictures of one row differ in, and the rightmost column that differs.
+std::pair<int, int> differenceOf (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0, right = -1;
+    for (int y = 0; y < std::min (a.getHeight(), b.getHeight()); ++y)
+        for (int x = 0; x < std::min (a.getWidth(), b.getWidth()); ++x)
+            if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
+            {
+                ++count;
+                right = std::max (right, x);
+            }
+    return { count, right };
+}
+
+// The tick lies in the row's left square, where nothing else is drawn.
+void expectTickDrawnAtTheLeft (const juce::Image& ticked, const juce::Image& plain)
+{
+    const auto [pixels, right] = differenceOf (ticked, plain);
+    EXPECT_GT (pixels, 20) << "a tick is drawn";
+    EXPECT_LT (right, ticked.getHeight() + 8) << "at the left, before the text";
+}
+
+const juce::PopupMenu::Item* itemNamed (const juce::PopupMenu& menu, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu, false); it.next();)
+        if (it.getItem().text == text)
+            return &it.getItem();
+    return nullptr;
+}
+
+// A row of the framework's popup, painted as its menu window paints it.
+juce::Image paintedItem (const juce::PopupMenu::Item& item, juce::LookAndFeel& laf)
+{
+    int w = 0, h = 0;
+    laf.getIdealPopupMenuItemSize (item.text, false, -1, w, h);
+    juce::Image image (juce::Image::ARGB, w + 40, h, true);
+    juce::Graphics g (image);
+    laf.drawPopupMenuItemWithOptions (g, image.getBounds(), false, item, juce::PopupMenu::Options());
+    return image;
+}
+
+// The check rows of the popup menus open on the desktop.
+std::vector<MenuCheckRow*> checkRowsOnScreen()
+{
+    std::vector<MenuCheckRow*> rows;
+    std::function<void (juce::Component&)> walk = [&rows, &walk] (juce::Component& c)
+    {
+        if (auto* row = dynamic_cast<MenuCheckRow*> (&c))
+            rows.push_back (row);
+        for (auto* child : c.getChildren())
+            walk (*child);
+    };
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        walk (*desktop.getComponent (i));
+    return rows;
+}
+} // namespace
+
+TEST (FileMenuBar, TicksMidiOutputWhileItIsOn)
+{
+    MenuFixture f;
+    look::TNLookAndFeel laf;
+    auto& a = f.panel().actions;
+    ASSERT_TRUE (a.buildFileMenu != nullptr);
+
+    handleFileMenu (f.panel(), midiModeItem + 1);
+    const auto on = a.buildFileMenu();
+    const auto* ticked = itemNamed (on, i18n::translate ("MIDI-выход")); // in the language the panel set
+    ASSERT_NE (ticked, nullptr);
+    EXPECT_TRUE (ticked->isTicked);
+    ASSERT_NE (ticked->subMenu, nullptr);
+
+    handleFileMenu (f.panel(), midiModeItem);
+    const auto off = a.buildFileMenu();
+    const auto* plain = itemNamed (off, i18n::translate ("MIDI-выход"));
+    ASSERT_NE (plain, nullptr);
+    EXPECT_FALSE (plain->isTicked);
+    expectTickDrawnAtTheLeft (paintedItem (*ticked, laf), paintedItem (*plain, laf));
+}
+
+TEST (FileMenuInAWindow, TheFileButtonsMenuTicksMidiOutputWhileItIsOn)
+{
+    if (!testsupport::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    prefs::setAndSave ("guideSeen", true); // the first-run tour would cover the panel
+    MenuFixture f;
+    testsupport::showAsWindow (*f.editor.editor, { 10, 10 });
+    auto& panel = f.panel();
+    handleFileMenu (panel, midiModeItem + 2);
+
+    panel.fileButton.triggerClick();
+    MenuCheckRow* row = nullptr;
+    const auto title = i18n::translate ("MIDI-выход"); // in the language the panel set
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&row, &title]
+                                                   {
+                                                       for (auto* r : checkRowsOnScreen())
+                                                           if (r->labelProvider() == title && r->getWidth() > 0)
+                                                               row = r;
+                                                       return row != nullptr; }))
+        << "the File menu opens with its MIDI output row";
+    EXPECT_TRUE (row->showsArrow);
+    ASSERT_TRUE (row->isTicked != nullptr && row->isTicked());
+    const auto ticked = row->createComponentSnapshot (row->getLocalBounds());
+
+    // The row follows the output while the menu stays open (its mode rows keep it open).
+    handleFileMenu (panel, midiModeItem);
+    EXPECT_FALSE (row->isTicked());
+    const auto plain = row->createComponentSnapshot (row->getLocalBounds());
+    expectTickDrawnAtTheLeft (ticked, plain);
+    testsupport::savePng (ticked, "file-button-menu-midi-out-row");
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    f.editor.editor->removeFromDesktop();
+    testsupport::pumpMessages (50);
 }
 
 //==============================================================================

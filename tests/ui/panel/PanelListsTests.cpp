@@ -49,6 +49,21 @@ const ListEntry* entryWithId (const ListContents& list, int id)
     return nullptr;
 }
 
+// The heading the combo box shows above an item, or "" when none does.
+juce::String headingAbove (juce::ComboBox& box, int id)
+{
+    juce::String heading;
+    for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu(), false); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSectionHeader)
+            heading = item.text;
+        else if (item.itemID == id)
+            return heading;
+    }
+    return {};
+}
+
 void writeText (const juce::File& file, const juce::String& text)
 {
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
@@ -341,5 +356,69 @@ TEST (PanelStyleList, CreateOpensTheEditorAndTheListThenShowsTheNewStyle)
     panel.timerCallback();
     EXPECT_EQ (panel.melRhythmBox.getSelectedId(), 0);
     EXPECT_EQ (panel.melRhythmBox.getText(), i18n::translate ("Своя мелодия"));
+}
+
+// A style made and saved in the editor joins the list when the editor closes: listed under "User" and
+// selected, not shown by its name alone as a style without a file is.
+TEST (PanelStyleList, AStyleSavedInTheEditorIsListedAndSelectedOnceTheEditorCloses)
+{
+    EditorFixture f;
+    auto& panel = *f.editor->getPanel();
+    auto& editor = panel.styleEditor;
+    panel.styleBox.setSelectedId (listid::create, juce::sendNotificationSync);
+    ASSERT_TRUE (editor.isVisible());
+    editor.nameField.setText ("Evening", true); // as typed: the name reaches the style at once
+    testsupport::pumpMessages (50);
+    panel.timerCallback();
+    ASSERT_EQ (panel.styleBox.getText(), "Evening");
+    ASSERT_EQ (panel.styleBox.getSelectedId(), 0) << "no file yet";
+
+    editor.saveButton.triggerClick();
+    testsupport::pumpMessages (50);
+    ASSERT_TRUE (chords::userStyleFile ("Evening").existsAsFile());
+    editor.doneButton.triggerClick();
+    testsupport::pumpMessages (50);
+    ASSERT_FALSE (editor.isVisible());
+    panel.timerCallback();
+
+    EXPECT_EQ (panel.styleBox.getSelectedId(), listid::firstUserFile);
+    EXPECT_EQ (panel.styleBox.getText(), "Evening");
+    EXPECT_EQ (headingAbove (panel.styleBox, listid::firstUserFile), "User");
+    EXPECT_NE (panel.processor.userStyles.userStyleInUse(), nullptr) << "the saved style still plays";
+}
+
+// The same for a melody rhythm whose name does not change on saving: one that a song brought
+// along without its file, saved from the editor under its own name.
+TEST (PanelRhythmList, ARhythmSavedInTheEditorIsListedAndSelectedOnceTheEditorCloses)
+{
+    if (!testsupport::hasDisplay())
+        GTEST_SKIP() << "no display";
+    auto rhythm = chords::RhythmEditor::newRhythm (16);
+    rhythm.name = "Skips";
+    EditorFixture f;
+    auto& panel = *f.editor->getPanel();
+    auto& editor = panel.rhythmEditor;
+    panel.processor.userStyles.setMelodyRhythm (rhythm);
+    panel.timerCallback();
+    ASSERT_EQ (panel.melRhythmBox.getText(), "Skips");
+    ASSERT_EQ (panel.melRhythmBox.getSelectedId(), 0) << "no file yet";
+
+    panel.melRhythmBox.setSelectedId (listid::edit, juce::sendNotificationSync);
+    ASSERT_TRUE (editor.isVisible());
+    panel.timerCallback(); // the list as it stands while the editor is open
+    editor.saveButton.triggerClick();
+    auto* dialog = editortest::waitForAlert();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getTextEditorContents ("name"), "Skips");
+    editortest::answer (dialog, 1);
+    ASSERT_TRUE (chords::userRhythmFile ("Skips").existsAsFile());
+    editor.doneButton.triggerClick();
+    testsupport::pumpMessages (50);
+    ASSERT_FALSE (editor.isVisible());
+    panel.timerCallback();
+
+    EXPECT_EQ (panel.melRhythmBox.getSelectedId(), listid::firstUserFile);
+    EXPECT_EQ (panel.melRhythmBox.getText(), "Skips");
+    EXPECT_EQ (headingAbove (panel.melRhythmBox, listid::firstUserFile), i18n::translate ("Мои мелодии"));
 }
 } // namespace panelliststests

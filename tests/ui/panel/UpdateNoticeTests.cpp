@@ -1,7 +1,11 @@
 #include "tests/ui/panel/PanelTestSupport.h"
 
 #include "ui/look/UpdateCheck.h"
+#include "ui/panel/PanelLists.h"
 #include "ui/panel/UpdateNotice.h"
+
+#include <functional>
+#include <ostream>
 
 namespace updatenoticetests
 {
@@ -86,6 +90,84 @@ TEST (UpdateNotice, TheNoticeWaitsForTheTourToClose)
 
     panel.guide.setVisible (false);
     testsupport::pumpMessages (100);
+    EXPECT_TRUE (panel.updateOverlay.isVisible());
+}
+
+// Every layer that covers the panel holds the notice back until it closes: the editors and the
+// planner hold the user's work, the skin picker his choice.
+struct OverlayCase
+{
+    const char* name;
+    std::function<void (MainPanel&)> open, close;
+    juce::Component& (*layer) (MainPanel&);
+};
+
+std::ostream& operator<< (std::ostream& os, const OverlayCase& c) { return os << c.name; }
+
+class UpdateNoticeOverAnOverlay : public ::testing::TestWithParam<OverlayCase>
+{
+};
+
+void clickButton (juce::Button& button)
+{
+    button.triggerClick();
+    testsupport::pumpMessages (30);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Overlays, UpdateNoticeOverAnOverlay,
+    ::testing::Values (
+        OverlayCase {
+            "StyleEditor", [] (MainPanel& p)
+            { p.styleBox.setSelectedId (listid::create, juce::sendNotificationSync); },
+            [] (MainPanel& p)
+            { clickButton (p.styleEditor.doneButton); },
+            [] (MainPanel& p) -> juce::Component&
+            { return p.styleEditor; } },
+        OverlayCase {
+            "RhythmEditor", [] (MainPanel& p)
+            { p.melRhythmBox.setSelectedId (listid::create, juce::sendNotificationSync); },
+            [] (MainPanel& p)
+            { clickButton (p.rhythmEditor.doneButton); },
+            [] (MainPanel& p) -> juce::Component&
+            { return p.rhythmEditor; } },
+        OverlayCase {
+            "ModulationPlanner", [] (MainPanel& p)
+            { p.progressionView.onModulate (0); },
+            [] (MainPanel& p)
+            { clickButton (p.modulateView.closeButton); },
+            [] (MainPanel& p) -> juce::Component&
+            { return p.modulateView; } },
+        OverlayCase {
+            "SkinPicker", [] (MainPanel& p)
+            { clickButton (p.skinButton); },
+            [] (MainPanel& p)
+            {
+                const auto close = p.skinPicker.closeBounds().getCentre().toFloat();
+                p.skinPicker.mouseDown (testsupport::pressAt (p.skinPicker, juce::ModifierKeys::leftButtonModifier, close));
+            },
+            [] (MainPanel& p) -> juce::Component&
+            { return p.skinPicker; } }),
+    [] (const auto& row)
+    { return std::string (row.param.name); });
+
+TEST_P (UpdateNoticeOverAnOverlay, WaitsUntilTheOverlayCloses)
+{
+    setenv ("QL_FAKE_UPDATE", "2.0.0", 1);
+    prefs::setAndSave ("guideSeen", true);
+    EditorFixture f;
+    auto& panel = *f.editor->getPanel();
+    // The first tick offered the notice before anything was open; take it back to see it wait.
+    panel.updateOverlay.setVisible (false);
+    updatecheck::updateNoticeShown.store (false);
+    GetParam().open (panel);
+    ASSERT_TRUE (GetParam().layer (panel).isVisible());
+    testsupport::pumpMessages (150);
+    EXPECT_FALSE (panel.updateOverlay.isVisible()) << "not over the open layer";
+
+    GetParam().close (panel);
+    ASSERT_FALSE (GetParam().layer (panel).isVisible());
+    testsupport::pumpMessages (150);
     EXPECT_TRUE (panel.updateOverlay.isVisible());
 }
 } // namespace
