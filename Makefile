@@ -8,7 +8,7 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 
 RELEASE_DIR := $(BUILD)/release
 
-.PHONY: all setup build run test test-tsan bench pack clean format check
+.PHONY: all setup build run test test-tsan bench pack clean format check install uninstall
 
 all: build
 
@@ -28,6 +28,18 @@ pack: $(RELEASE_DIR)/build.ninja
 
 run: build
 	bash scripts/run.sh $(RELEASE_DIR)
+
+# The release build's application, samples pack, desktop entry, icon and plug-ins: for this user
+# (~/.local/bin, ~/.local/share, ~/.lv2, ~/.vst3), or with PREFIX=/usr/local or /usr as root for
+# everyone ($PREFIX/bin, $PREFIX/share, $PREFIX/lib/lv2, $PREFIX/lib/vst3); DESTDIR stages that.
+# Every file goes into a manifest beside the pack; uninstall removes those and nothing else.
+PREFIX ?=
+DESTDIR ?=
+install: build
+	@PREFIX="$(PREFIX)" DESTDIR="$(DESTDIR)" bash scripts/install.sh install $(RELEASE_DIR)
+
+uninstall:
+	@PREFIX="$(PREFIX)" DESTDIR="$(DESTDIR)" bash scripts/install.sh uninstall
 
 # Tests run in a build with AddressSanitizer and UndefinedBehaviorSanitizer (build/test), under a
 # virtual X display; then the threaded ones again with ThreadSanitizer (build/tsan). The script sets
