@@ -57,9 +57,11 @@ test-tsan: setup
 format:
 	@bash scripts/format.sh
 
-# The fast source checks that `make test` runs first: layers and formatting.
+# The fast source checks that `make test` runs first: layers, the README's environment variables,
+# formatting.
 check:
 	@bash scripts/check-layers.sh
+	@bash scripts/check-environment.sh
 	@bash scripts/format.sh --check
 
 bench: setup $(RELEASE_DIR)/build.ninja
