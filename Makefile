@@ -32,10 +32,13 @@ run: build
 # The release build's application, samples pack, desktop entry, icon and plug-ins: for this user
 # (~/.local/bin, ~/.local/share, ~/.lv2, ~/.vst3), or with PREFIX=/usr/local or /usr as root for
 # everyone ($PREFIX/bin, $PREFIX/share, $PREFIX/lib/lv2, $PREFIX/lib/vst3); DESTDIR stages that.
-# Every file goes into a manifest beside the pack; uninstall removes those and nothing else.
+# Every file goes into a manifest beside the pack; uninstall removes those and nothing else. A PREFIX
+# that is refused, or places that are not writable, stop it before the build.
 PREFIX ?=
 DESTDIR ?=
-install: build
+install:
+	@PREFIX="$(PREFIX)" DESTDIR="$(DESTDIR)" bash scripts/install.sh check
+	@$(MAKE) --no-print-directory build
 	@PREFIX="$(PREFIX)" DESTDIR="$(DESTDIR)" bash scripts/install.sh install $(RELEASE_DIR)
 
 uninstall:

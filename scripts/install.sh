@@ -5,6 +5,7 @@
 #
 #   install.sh install <build folder>     # the artefacts of that build (make install: build/release)
 #   install.sh uninstall
+#   install.sh check                      # only whether PREFIX is allowed and its places writable
 #
 # PREFIX unset: for this user, without root: ~/.local/bin, $XDG_DATA_HOME (default ~/.local/share),
 # ~/.lv2 and ~/.vst3. PREFIX=/usr/local or /usr: for the system (as root): $PREFIX/bin, $PREFIX/share,
@@ -85,7 +86,7 @@ check_writable()
     while [ ! -e "$folder" ]; do folder="$(dirname "$folder")"; done
     [ -w "$folder" ] && return 0
     if [ -n "$prefix" ]; then
-        fail "cannot write to $folder: installing into $prefix needs root (sudo make ${action} PREFIX=$prefix)"
+        fail "cannot write to $folder: installing into $prefix needs root (sudo make ${action/check/install} PREFIX=$prefix)"
     fi
     fail "cannot write to $folder"
 }
@@ -339,9 +340,12 @@ write_manifest()
 }
 
 case "$action" in
+check)
+    # What `make install` asks before it builds: whether the places are allowed and writable.
+    for folder in "${roots[@]}"; do check_writable "$folder"; done ;;
 install)
     [ $# -eq 2 ] || fail "usage: install.sh install <build folder>"
     install_from "$2" ;;
 uninstall) uninstall ;;
-*) fail "usage: install.sh install <build folder> | install.sh uninstall" ;;
+*) fail "usage: install.sh install <build folder> | install.sh uninstall | install.sh check" ;;
 esac

@@ -7,8 +7,9 @@
 #              the user's settings, presets and styles and everything else that was there
 #   system   - PREFIX=/usr/local under DESTDIR: the system's places; uninstalling leaves the staging
 #              folder as it was before
-#   refusals - another PREFIX, and a manifest that names files outside the install's places (or
-#              parent folders), are refused and change nothing
+#   refusals - another PREFIX, a system install by a user who may not write there, and a manifest
+#              that names files outside the install's places (or parent folders) are refused and
+#              change nothing
 # Usage: install_session.sh <build folder> <mode>
 set -uo pipefail
 build="$1"
@@ -183,6 +184,14 @@ refusals)
         grep -q "refused" "$work/refused.txt" || fail "PREFIX=$prefix was refused without saying why"
         [ -z "$(ls -A "$stage")$(ls -A "$HOME")" ] || fail "PREFIX=$prefix wrote files"
     done
+    # A system install by a user who may not write there says that it needs root, and writes nothing.
+    if [ "$(id -u)" = 0 ] && command -v setpriv > /dev/null; then
+        chmod 755 "$work" "$stage"
+        setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/nonexistent PREFIX=/usr/local DESTDIR="$stage" \
+            bash "$install_script" install "$build" > "$work/refused.txt" 2>&1 && fail "a user who may not write there installed"
+        grep -q "needs root (sudo make install PREFIX=/usr/local)" "$work/refused.txt" || fail "the refusal does not say that it needs root"
+        [ -z "$(ls -A "$stage")" ] || fail "the refused install wrote files"
+    fi
     bash "$install_script" install "$build" > "$work/install.txt" 2>&1 || fail "install failed"
     manifest="$HOME/.local/share/Quellory/installed-files.txt"
     cp "$manifest" "$work/manifest"
