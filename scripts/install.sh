@@ -295,7 +295,8 @@ install_from()
         put_file "$build/$pack_name.copyright" "$pack_dir/$pack_name.copyright" 644
     fi
     put_file "$icon" "$data/icons/hicolor/scalable/apps/$desktop_id.svg" 644
-    # The menu starts the program by its full path: ~/.local/bin is not on every session's PATH.
+    # The menu starts the program by its full path: ~/.local/bin is not on every session's PATH. Its
+    # windows' class is the application's name, which docks match to this entry.
     put_text "$data/applications/$desktop_id.desktop" << EOF
 [Desktop Entry]
 Type=Application
@@ -312,6 +313,7 @@ Terminal=false
 Categories=AudioVideo;Audio;Music;Midi;
 Keywords=chords;progression;harmony;composer;MIDI;score;
 StartupNotify=true
+StartupWMClass=$app_name
 EOF
     put_bundle "$lv2_source" "$lv2/$lv2_bundle"
     put_bundle "$vst3_source" "$vst3/$vst3_bundle"

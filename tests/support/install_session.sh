@@ -18,7 +18,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 install_script="$here/../../scripts/install.sh"
 [ -d "$build" ] || { echo "no build folder $build"; exit 1; }
 [ -s "$build/Quellory.samples" ] || { echo "no samples pack in $build (scripts/build-pack.sh $build): skipped"; exit 77; }
-for tool in lv2ls desktop-file-validate; do
+for tool in lv2ls desktop-file-validate xdotool; do
     command -v "$tool" > /dev/null || { echo "$tool is missing (scripts/packages.txt)"; exit 1; }
 done
 
@@ -116,6 +116,15 @@ user)
         sleep 0.2
     done
     [ $mapped = 1 ] || fail "the installed application did not map its samples pack at $pack"
+    # Docks match its windows to the entry by their class.
+    class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+    matched=0
+    for _ in $(seq 200); do
+        [ -n "$(xdotool search --all --pid "$app_pid" --class "^$class\$" 2> /dev/null)" ] && { matched=1; break; }
+        kill -0 "$app_pid" 2> /dev/null || break
+        sleep 0.1
+    done
+    [ $matched = 1 ] || fail "no window of the installed application has the class '$class' its desktop entry names"
     wait "$app_pid"
     status=$?
     app_pid=""
