@@ -8,7 +8,7 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 
 RELEASE_DIR := $(BUILD)/release
 
-.PHONY: all setup build run test test-tsan bench pack clean format check
+.PHONY: all setup build run test test-tsan bench pack clean format check install uninstall
 
 all: build
 
@@ -29,6 +29,21 @@ pack: $(RELEASE_DIR)/build.ninja
 run: build
 	bash scripts/run.sh $(RELEASE_DIR)
 
+# The release build's application, samples pack, desktop entry, icon and plug-ins: for this user
+# (~/.local/bin, ~/.local/share, ~/.lv2, ~/.vst3), or with PREFIX=/usr/local or /usr as root for
+# everyone ($PREFIX/bin, $PREFIX/share, $PREFIX/lib/lv2, $PREFIX/lib/vst3); DESTDIR stages that.
+# Every file goes into a manifest beside the pack; uninstall removes those and nothing else. A PREFIX
+# that is refused, or places that are not writable, stop it before the build.
+PREFIX ?=
+DESTDIR ?=
+install:
+	@PREFIX="$(PREFIX)" DESTDIR="$(DESTDIR)" bash scripts/install.sh check
+	@$(MAKE) --no-print-directory build
+	@PREFIX="$(PREFIX)" DESTDIR="$(DESTDIR)" bash scripts/install.sh install $(RELEASE_DIR)
+
+uninstall:
+	@PREFIX="$(PREFIX)" DESTDIR="$(DESTDIR)" bash scripts/install.sh uninstall
+
 # Tests run in a build with AddressSanitizer and UndefinedBehaviorSanitizer (build/test), under a
 # virtual X display; then the threaded ones again with ThreadSanitizer (build/tsan). The script sets
 # the machine up first and prints the time of each phase.
@@ -45,9 +60,11 @@ test-tsan: setup
 format:
 	@bash scripts/format.sh
 
-# The fast source checks that `make test` runs first: layers and formatting.
+# The fast source checks that `make test` runs first: layers, the README's environment variables,
+# formatting.
 check:
 	@bash scripts/check-layers.sh
+	@bash scripts/check-environment.sh
 	@bash scripts/format.sh --check
 
 bench: setup $(RELEASE_DIR)/build.ninja

@@ -5,7 +5,9 @@
 # settled (its loaders done), its threads' CPU time over a span (30 s by default) is read from /proc
 # and printed as a share of one core (goal: under 1 %), thread by thread, with how often each thread
 # woke up. Threads the system names after the program appear as "Quellory": the busiest of them at
-# about 94 wake-ups a second (48000 / 512) is JACK's audio thread, which runs processBlock.
+# about 94 wake-ups a second (48000 / 512) is JACK's audio thread, which runs processBlock. No figure
+# is printed unless the application is on the JACK server before and after the span; the machine's
+# load is printed beside the figure, which rises with it.
 #
 #   bash bench/idle-application.sh [build folder, default build/release] [seconds, default 30]
 set -euo pipefail
@@ -38,10 +40,12 @@ fi
 start_jack idle
 start_display
 
-QL_QUIT_AFTER=$((settle + seconds + 20)) "$app" > "$home/app.log" 2>&1 &
+# It quits by itself should this script be killed; it is stopped at the end, before the server.
+QL_QUIT_AFTER=$((settle + 60 + seconds + 60)) "$app" > "$home/app.log" 2>&1 &
 app_pid=$!
 sleep "$settle"
 kill -0 "$app_pid" 2> /dev/null || { cat "$home/app.log"; echo "the application did not keep running"; exit 1; }
+require_on_jack "$app_pid" "$home/app.log"
 
 # Per thread: id, name, nanoseconds on a CPU (schedstat), voluntary and involuntary context
 # switches. One reader for all threads, so that both readings take equally long.
@@ -66,13 +70,18 @@ for _ in $(seq 30); do
     [ $(( $(process_ns) - first )) -lt 200000000 ] && break
 done
 
+load_before=$(machine_load)
+read -r busy_before total_before <<< "$(cpu_jiffies)"
 snapshot > "$home/before"
 start=$(date +%s.%N)
 sleep "$seconds"
 snapshot > "$home/after"
 end=$(date +%s.%N)
+read -r busy_after total_after <<< "$(cpu_jiffies)"
+load_after=$(machine_load)
 kill -0 "$app_pid" 2> /dev/null || { cat "$home/app.log"; echo "the application ended during the measurement"; exit 1; }
-jack_ports=$(jack_lsp 2> /dev/null | grep -ci quellory || true)
+require_on_jack "$app_pid" "$home/app.log" 1
+jack_ports=$(jack_lsp 2> /dev/null | grep -c '^Quellory:' || true)
 
 # The framework's timer thread hands every due timer to the message thread as one message, written
 # as one byte into the message queue's socket: its writes over a further span, counted by strace
@@ -83,6 +92,7 @@ if command -v strace > /dev/null && [ -n "$timer_thread" ]; then
     count_seconds=10
     timeout -s INT "$count_seconds" strace -q -c -e trace=write -o "$home/strace" -p "$timer_thread" > /dev/null 2>&1 || true
     messages=$(awk -v s="$count_seconds" '$NF == "write" { printf "%.1f", $4 / s }' "$home/strace" 2> /dev/null || true)
+    messages_load=$(machine_load)
 fi
 
 span=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
@@ -94,9 +104,19 @@ awk -v span="$span" '
     }' "$home/before" "$home/after" | sort -k 2 -g -r > "$home/threads"
 
 printf "The idle application over %.1f s (window open, nothing playing, JACK dummy server, %s JACK ports of Quellory):\n" "$span" "$jack_ports"
-awk '{ cpu += $2; wakes += $3 } END { printf "  %.2f %% of one core (goal: under 1 %%), %.0f wake-ups a second\n", cpu, wakes }' "$home/threads"
+# Beside the figure: the load average at both ends of the span, and the cores that the rest of the
+# machine kept busy meanwhile.
+awk -v from="$load_before" -v to="$load_after" -v cores="$(nproc)" \
+    -v busy=$((busy_after - busy_before)) -v total=$((total_after - total_before)) '
+    { cpu += $2; wakes += $3 }
+    END {
+        elsewhere = (total > 0 ? cores * busy / total : 0) - cpu / 100
+        if (elsewhere < 0) elsewhere = 0
+        printf "  %.2f %% of one core (goal: under 1 %%), %.0f wake-ups a second, at load %s to %s (%.1f of %d cores busy elsewhere)\n",
+               cpu, wakes, from, to, elsewhere, cores
+    }' "$home/threads"
 if [ -n "$messages" ]; then
-    echo "  timer messages: $messages a second"
+    echo "  timer messages: $messages a second, at load $messages_load"
 else
     echo "  timer messages: not counted (needs strace, scripts/packages.txt)"
 fi

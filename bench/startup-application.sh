@@ -2,7 +2,8 @@
 # How long the application takes from its start to its first shown window (goal: under 1.5 s),
 # without a samples pack, on a private JACK server with the dummy backend under a virtual X display.
 # Each run starts from a fresh home; the first run also pays for the system's file caches and is
-# reported apart.
+# reported apart. A run whose application does not join the JACK server gives no figure; the machine's
+# load at each run's start is printed beside the figures.
 #
 #   bash bench/startup-application.sh [build folder, default build/release] [runs, default 5]
 set -euo pipefail
@@ -17,8 +18,9 @@ make_work_folder
 start_jack startup
 start_display
 
-times=()
+times=() loads=()
 for run in $(seq "$runs"); do
+    loads+=("$(machine_load)")
     home="$work/home-$run"
     mkdir -p "$home/run" && chmod 700 "$home/run"
     start=$(date +%s%N)
@@ -33,12 +35,14 @@ for run in $(seq "$runs"); do
         fi
         sleep 0.005
     done
+    [ -n "$shown" ] || { cat "$work/app-$run.log"; echo "run $run showed no window"; exit 1; }
+    require_on_jack "$app_pid" "$work/app-$run.log" 5
     wait "$app_pid" || true
     app_pid=""
-    [ -n "$shown" ] || { cat "$work/app-$run.log"; echo "run $run showed no window"; exit 1; }
     times+=($(( (shown - start) / 1000000 )))
 done
 
 echo "Start-up to the first shown window (no samples pack, JACK dummy server), $runs runs:"
-echo "  first run: ${times[0]} ms"
-printf '%s\n' "${times[@]:1}" | sort -n | awk '{ t[NR] = $1 } END { if (NR) printf "  later runs: median %d ms, slowest %d ms (goal: under 1500 ms)\n", t[int((NR + 1) / 2)], t[NR] }'
+echo "  first run: ${times[0]} ms, at load ${loads[0]}"
+later_loads=$(printf '%s\n' "${loads[@]:1}" | sort -g | sed -n '1p;$p' | paste -sd ' ' | awk '{ print ($1 == $2 || $2 == "" ? $1 : $1 " to " $2) }')
+printf '%s\n' "${times[@]:1}" | sort -n | awk -v load="$later_loads" '{ t[NR] = $1 } END { if (NR) printf "  later runs: median %d ms, slowest %d ms (goal: under 1500 ms), at load %s\n", t[int((NR + 1) / 2)], t[NR], load }'

@@ -24,8 +24,9 @@ summary() {
 trap 'code=$?; summary; [ $code != 0 ] || code=$status; exit $code' EXIT
 
 timed "set-up" bash "$here/setup.sh" "$build"
-# The fast source checks first: wrong includes across layers, unformatted code.
-timed "source checks" bash -c 'bash "$1/check-layers.sh" && bash "$1/format.sh" --check' checks "$here"
+# The fast source checks first: wrong includes across layers, environment variables the README does
+# not list, unformatted code.
+timed "source checks" bash -c 'bash "$1/check-layers.sh" && bash "$1/check-environment.sh" && bash "$1/format.sh" --check' checks "$here"
 # On a few cores the tests compile in larger unity units: each unit parses the framework's headers
 # once, and two cores gain nothing from many small units (measured: 657 -> 562 s of processor time).
 unity=8

@@ -14,13 +14,22 @@ mode="$2"
 [ -x "$app" ] || { echo "no application at $app"; exit 1; }
 [ -n "${DISPLAY:-}" ] || { echo "no display: skipped"; exit 77; }
 
+source "$(dirname "$0")/../../scripts/jack-server.sh"
+
 home=$(mktemp -d)
-pids=()
+pids=() apps=()
+jack_pid=""
+# The applications first, each waited for, then the JACK server: a server stopped while its client
+# goes can die of SIGPIPE and leave its entry in JACK's registry of eight servers for good.
 finish()
 {
+    for pid in "${apps[@]}"; do
+        stop_application "$pid"
+    done
     for pid in "${pids[@]}"; do
         kill "$pid" 2> /dev/null
     done
+    jack_stop
     wait 2> /dev/null
     rm -rf "$home"
 }
@@ -64,18 +73,13 @@ screenshot()
 case "$mode" in
 jack)
     command -v jackd > /dev/null || { echo "jackd is not installed: skipped"; exit 77; }
-    export JACK_DEFAULT_SERVER="quellory-app-$$"
-    jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 512 > "$home/jackd.txt" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 50); do
-        jack_lsp > /dev/null 2>&1 && break
-        sleep 0.1
-    done
+    # The application starts once the server answers: before that it would find no JACK at all.
+    jack_start "quellory-app-$$" "$home/jackd.txt" || fail "the JACK server did not start"
     # Not under `timeout`: the window is found by the application's own process id. The exit trap
     # ends it should it hang.
     QL_DIAG=1 QL_AUTOPLAY=1 QL_QUIT_AFTER=6 "$app" > "$home/app.txt" 2>&1 &
     app_pid=$!
-    pids+=($app_pid)
+    apps+=($app_pid)
     limit $app_pid
     if id=$(window_of $app_pid); then
         sleep 2
@@ -117,7 +121,7 @@ silent)
 second)
     QL_QUIT_AFTER=12 "$app" > "$home/first.txt" 2>&1 &
     first_pid=$!
-    pids+=($first_pid)
+    apps+=($first_pid)
     limit $first_pid
     window_of $first_pid > /dev/null || fail "the first start showed no window"
     start=$(date +%s)
@@ -138,7 +142,7 @@ dialogs)
     export JACK_NO_START_SERVER=1
     QL_QUIT_AFTER=15 "$app" > "$home/app.txt" 2>&1 &
     app_pid=$!
-    pids+=($app_pid)
+    apps+=($app_pid)
     limit $app_pid
     window_of $app_pid > /dev/null || fail "the application showed no window"
     shown() { xdotool search --all --onlyvisible --pid $app_pid --name "$1" 2> /dev/null; }
