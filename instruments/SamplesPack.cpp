@@ -1,5 +1,7 @@
 #include "instruments/SamplesPack.h"
 
+#include "core/OwnBinary.h"
+
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -196,7 +198,7 @@ juce::Array<juce::File> samplePackCandidates (const juce::File& executableFolder
 juce::Array<juce::File> samplePackCandidates()
 {
     return samplePackCandidates (
-        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory(),
+        ownbinary::file().getParentDirectory(),
         juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}),
         juce::File::getSpecialLocation (juce::File::userHomeDirectory));
 }

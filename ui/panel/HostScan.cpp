@@ -1,5 +1,6 @@
 #include "ui/panel/HostScan.h"
 
+#include "core/OwnBinary.h"
 #include "processor/Folders.h"
 #include "processor/HostedSlot.h"
 #include "processor/PluginExamination.h"
@@ -16,7 +17,7 @@ MainPanel::HostScan::HostScan (MainPanel& owner, HostScanSettings settingsToUse)
     : panel (owner), known (owner.processor.hostSlot.knownPlugins()), settings (std::move (settingsToUse))
 {
     if (settings.worker.isEmpty())
-        settings.worker.add (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName());
+        settings.worker.add (ownbinary::file().getFullPathName());
 }
 
 MainPanel::HostScan::~HostScan()
