@@ -29,7 +29,7 @@ for run in $(seq "$runs"); do
     app_pid=$!
     shown=""
     for _ in $(seq 1000); do
-        if xdotool search --onlyvisible --pid "$app_pid" --name '^Quellory$' > /dev/null 2>&1; then
+        if xdotool search --all --onlyvisible --pid "$app_pid" --name '^Quellory$' > /dev/null 2>&1; then
             shown=$(date +%s%N)
             break
         fi

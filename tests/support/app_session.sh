@@ -55,7 +55,7 @@ limit()
 window_of()
 {
     for _ in $(seq 200); do
-        id=$(xdotool search --onlyvisible --pid "$1" --name '^Quellory$' 2> /dev/null | head -n 1)
+        id=$(xdotool search --all --onlyvisible --pid "$1" --name '^Quellory$' 2> /dev/null | head -n 1)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.1
     done
