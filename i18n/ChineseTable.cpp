@@ -617,6 +617,7 @@ const TextPair chinesePairs[] = {
     { "Record performance", "录制演奏" },
     { "Save recording as MIDI…", "将录音保存为 MIDI…" },
     { "Audio and MIDI settings…", "音频与 MIDI 设置…" },
+    { "Quit", "退出" },
     { "Open preset", "打开预设" },
     { "Save preset", "保存预设" },
     { "This file could not be opened as a Quellory preset.", "无法将此文件作为 Quellory 预设打开。" },

@@ -621,6 +621,7 @@ const TextPair englishPairs[] = {
     { "Записать исполнение", "Record performance" },
     { "Сохранить запись как MIDI…", "Save recording as MIDI…" },
     { "Настройки звука и MIDI…", "Audio and MIDI settings…" },
+    { "Выйти", "Quit" },
     { "Открыть пресет", "Open preset" },
     { "Сохранить пресет", "Save preset" },
     { "Не получилось открыть этот файл как пресет Quellory.", "This file could not be opened as a Quellory preset." },

@@ -620,6 +620,7 @@ const TextPair frenchPairs[] = {
     { "Record performance", "Enregistrer le jeu" },
     { "Save recording as MIDI…", "Sauvegarder l’enregistrement en MIDI…" },
     { "Audio and MIDI settings…", "Réglages audio et MIDI…" },
+    { "Quit", "Quitter" },
     { "Open preset", "Ouvrir un preset" },
     { "Save preset", "Enregistrer le preset" },
     { "This file could not be opened as a Quellory preset.", "Impossible d’ouvrir ce fichier comme preset Quellory." },

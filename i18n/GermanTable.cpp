@@ -620,6 +620,7 @@ const TextPair germanPairs[] = {
     { "Record performance", "Performance aufnehmen" },
     { "Save recording as MIDI…", "Aufnahme als MIDI speichern…" },
     { "Audio and MIDI settings…", "Audio- und MIDI-Einstellungen…" },
+    { "Quit", "Beenden" },
     { "Open preset", "Preset öffnen" },
     { "Save preset", "Preset speichern" },
     { "This file could not be opened as a Quellory preset.", "Diese Datei konnte nicht als Quellory-Preset geöffnet werden." },

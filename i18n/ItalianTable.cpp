@@ -617,6 +617,7 @@ const TextPair italianPairs[] = {
     { "Record performance", "Registra l'esecuzione" },
     { "Save recording as MIDI…", "Salva la registrazione come MIDI…" },
     { "Audio and MIDI settings…", "Impostazioni audio e MIDI…" },
+    { "Quit", "Esci" },
     { "Open preset", "Apri preset" },
     { "Save preset", "Salva preset" },
     { "This file could not be opened as a Quellory preset.", "Impossibile aprire questo file come preset di Quellory." },

@@ -617,6 +617,7 @@ const TextPair japanesePairs[] = {
     { "Record performance", "演奏を録音" },
     { "Save recording as MIDI…", "録音を MIDI で保存…" },
     { "Audio and MIDI settings…", "オーディオと MIDI の設定…" },
+    { "Quit", "終了" },
     { "Open preset", "プリセットを開く" },
     { "Save preset", "プリセットを保存" },
     { "This file could not be opened as a Quellory preset.", "このファイルを Quellory のプリセットとして開けませんでした。" },

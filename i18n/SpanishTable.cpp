@@ -620,6 +620,7 @@ const TextPair spanishPairs[] = {
     { "Record performance", "Grabar la interpretación" },
     { "Save recording as MIDI…", "Guardar la grabación como MIDI…" },
     { "Audio and MIDI settings…", "Ajustes de audio y MIDI…" },
+    { "Quit", "Salir" },
     { "Open preset", "Abrir preset" },
     { "Save preset", "Guardar preset" },
     { "This file could not be opened as a Quellory preset.", "No se pudo abrir este archivo como preset de Quellory." },

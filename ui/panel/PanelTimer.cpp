@@ -145,11 +145,11 @@ void MainPanel::drainWhiteKeyChords()
 
 void MainPanel::followHeldComputerKeys()
 {
-    // A key released while another program had the keyboard sends no event: in front, ask the key
-    // state again; elsewhere, end every held note.
+    // A key released while another program, window or text field had the keyboard sends the panel
+    // no event: while the panel has the keys, ask the key state again; otherwise end every held note.
     if (heldKeyNotes.empty())
         return;
-    if (juce::Process::isForegroundProcess())
+    if (juce::Process::isForegroundProcess() && hasKeyboardFocus (true) && !textFieldHasFocus())
         keyStateChanged (false);
     else
         releaseComputerKeys();
