@@ -207,10 +207,23 @@ quitkey|quitmenu)
         # A click on the header's empty middle gives the panel the keys.
         xdotool windowfocus --sync "$main" mousemove --window "$main" 700 60 click 1 sleep 0.5 key ctrl+q
     else
-        # The menu bar's first title, then the last item of its menu.
-        xdotool windowfocus --sync "$main" mousemove --window "$main" 20 10 click 1 sleep 1
+        # The menu bar's first title, then the last item of its menu, at the foot of the menu's window.
+        xdotool windowfocus --sync "$main" mousemove --window "$main" 20 10 click 1
+        menu=
+        for _ in $(seq 50); do
+            # The tallest window named "menu": the File menu itself.
+            menu=$(for w in $(xdotool search --all --onlyvisible --pid $app_pid --name '^menu$' 2> /dev/null); do
+                echo "$(xdotool getwindowgeometry --shell "$w" 2> /dev/null | sed -n 's/^HEIGHT=//p') $w"
+            done | sort -n | tail -n 1 | cut -d' ' -f2)
+            [ -n "$menu" ] && break
+            sleep 0.1
+        done
+        [ -n "$menu" ] || fail "the menu bar's File menu did not open"
+        sleep 1
         screenshot
-        xdotool key Up sleep 0.3 key Return
+        # The menu takes a click on an item the pointer has moved onto (it ignores clicks at first).
+        height=$(xdotool getwindowgeometry --shell "$menu" | sed -n 's/^HEIGHT=//p')
+        xdotool mousemove --window "$menu" 40 $((height - 12)) sleep 0.3 mousemove --window "$menu" 44 $((height - 10)) sleep 0.5 click 1
     fi
     for _ in $(seq 100); do
         kill -0 $app_pid 2> /dev/null || break

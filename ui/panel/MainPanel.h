@@ -559,6 +559,7 @@ private:
     void followExploreSettings();
     void drainWhiteKeyChords();
     void followHeldComputerKeys();
+    void takeBackTheKeys();
     void showUpdateLink();
     void followSectionSwitch();
     void dimSwitchedOffGroups();

@@ -71,6 +71,7 @@ juce::String MainPanel::keyContextText (theory::KeyInEffect inEffect, theory::Ke
 void MainPanel::timerCallback()
 {
     followHeldComputerKeys();
+    takeBackTheKeys();
     updateSideChain();
     followExploreSettings();
     updateViewModeButton();
@@ -153,6 +154,20 @@ void MainPanel::followHeldComputerKeys()
         keyStateChanged (false);
     else
         releaseComputerKeys();
+}
+
+void MainPanel::takeBackTheKeys()
+{
+    // A text field that closed (the tempo's box after Return) leaves the keys to no component or to
+    // the window: while the window is in front and nothing modal is open, the computer keyboard
+    // takes them back.
+    if (!standalone || !focusGrabbed || !isShowing() || !juce::Process::isForegroundProcess() || isCurrentlyBlockedByAnotherModalComponent())
+        return;
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr && !focused->isParentOf (this))
+        return;
+    if (auto* peer = getPeer(); peer != nullptr && peer->isFocused())
+        grabKeyboardFocus();
 }
 
 void MainPanel::showUpdateLink()

@@ -670,6 +670,13 @@ TEST (ComputerKeyboardInAWindow, KeysTypedIntoTheTempoBoxGoToItAlone)
     EXPECT_TRUE (liveMidiAfterTicks (p).empty()) << "no key played a note";
     EXPECT_TRUE (recorder.calls.empty()) << "no shortcut ran";
     EXPECT_TRUE (panel.heldKeyNotes.empty());
+
+    // The box closed: the keys play again.
+    EXPECT_FALSE (MainPanel::textFieldHasFocus());
+    xdotool ("keydown a");
+    EXPECT_EQ (waitForLiveMidi (p), (Lines { "on 60 100" }));
+    xdotool ("keyup a");
+    EXPECT_EQ (waitForLiveMidi (p), (Lines { "off 60 0" }));
 }
 
 TEST (WindowSizeMenuInAWindow, TheSizeButtonsMenuSizesTheWindow)
