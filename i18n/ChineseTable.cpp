@@ -624,7 +624,7 @@ const TextPair chinesePairs[] = {
     { "My preset", "我的预设" },
     { "Preset saved", "预设已保存" },
     { "Folder of the .aupreset and .vstpreset files", ".aupreset 和 .vstpreset 文件所在的文件夹" },
-    { "Both the Quellory application and the Quellory MIDI plugin open them: “File ▾ → Open preset…”.", "Quellory 应用程序和 Quellory MIDI 插件都能打开它们：“文件 ▾ → 打开预设…”。" },
+    { "Both the Quellory application and the Quellory MIDI plugin open them: “File → Open preset…”.", "Quellory 应用程序和 Quellory MIDI 插件都能打开它们：“文件 → 打开预设…”。" },
     { "Could not save the preset.", "无法保存预设。" },
     { "Save progression as MIDI", "将和弦进行保存为 MIDI" },
     { "Could not save the MIDI file.", "无法保存 MIDI 文件。" },

@@ -628,7 +628,7 @@ const TextPair englishPairs[] = {
     { "Мой пресет", "My preset" },
     { "Пресет сохранён", "Preset saved" },
     { "Папка с файлами .aupreset и .vstpreset", "Folder of the .aupreset and .vstpreset files" },
-    { "Их открывают и приложение Quellory, и плагин Quellory MIDI: «Файл ▾ → Открыть пресет…».", "Both the Quellory application and the Quellory MIDI plugin open them: “File ▾ → Open preset…”." },
+    { "Их открывают и приложение Quellory, и плагин Quellory MIDI: «Файл → Открыть пресет…».", "Both the Quellory application and the Quellory MIDI plugin open them: “File → Open preset…”." },
     { "Не получилось сохранить пресет.", "Could not save the preset." },
     { "Сохранить цепочку как MIDI", "Save progression as MIDI" },
     { "Не получилось сохранить MIDI-файл.", "Could not save the MIDI file." },

@@ -627,7 +627,7 @@ const TextPair frenchPairs[] = {
     { "My preset", "Mon preset" },
     { "Preset saved", "Preset enregistré" },
     { "Folder of the .aupreset and .vstpreset files", "Dossier des fichiers .aupreset et .vstpreset" },
-    { "Both the Quellory application and the Quellory MIDI plugin open them: “File ▾ → Open preset…”.", "L’application Quellory et le plug-in Quellory MIDI les ouvrent tous les deux : « Fichier ▾ → Ouvrir un preset… »." },
+    { "Both the Quellory application and the Quellory MIDI plugin open them: “File → Open preset…”.", "L’application Quellory et le plug-in Quellory MIDI les ouvrent tous les deux : « Fichier → Ouvrir un preset… »." },
     { "Could not save the preset.", "Impossible d’enregistrer le preset." },
     { "Save progression as MIDI", "Enregistrer la progression en MIDI" },
     { "Could not save the MIDI file.", "Impossible d’enregistrer le fichier MIDI." },

@@ -627,7 +627,7 @@ const TextPair germanPairs[] = {
     { "My preset", "Mein Preset" },
     { "Preset saved", "Preset gespeichert" },
     { "Folder of the .aupreset and .vstpreset files", "Ordner der Dateien .aupreset und .vstpreset" },
-    { "Both the Quellory application and the Quellory MIDI plugin open them: “File ▾ → Open preset…”.", "Die Anwendung Quellory und das Plug-in Quellory MIDI öffnen sie beide: „Datei ▾ → Preset öffnen…“." },
+    { "Both the Quellory application and the Quellory MIDI plugin open them: “File → Open preset…”.", "Die Anwendung Quellory und das Plug-in Quellory MIDI öffnen sie beide: „Datei → Preset öffnen…“." },
     { "Could not save the preset.", "Das Preset konnte nicht gespeichert werden." },
     { "Save progression as MIDI", "Akkordfolge als MIDI speichern" },
     { "Could not save the MIDI file.", "Die MIDI-Datei konnte nicht gespeichert werden." },

@@ -624,7 +624,7 @@ const TextPair italianPairs[] = {
     { "My preset", "Il mio preset" },
     { "Preset saved", "Preset salvato" },
     { "Folder of the .aupreset and .vstpreset files", "Cartella dei file .aupreset e .vstpreset" },
-    { "Both the Quellory application and the Quellory MIDI plugin open them: “File ▾ → Open preset…”.", "Li aprono sia l’applicazione Quellory sia il plugin Quellory MIDI: «File ▾ → Apri preset…»." },
+    { "Both the Quellory application and the Quellory MIDI plugin open them: “File → Open preset…”.", "Li aprono sia l’applicazione Quellory sia il plugin Quellory MIDI: «File → Apri preset…»." },
     { "Could not save the preset.", "Impossibile salvare il preset." },
     { "Save progression as MIDI", "Salva la progressione come MIDI" },
     { "Could not save the MIDI file.", "Impossibile salvare il file MIDI." },

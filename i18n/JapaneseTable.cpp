@@ -624,7 +624,7 @@ const TextPair japanesePairs[] = {
     { "My preset", "マイプリセット" },
     { "Preset saved", "プリセットを保存しました" },
     { "Folder of the .aupreset and .vstpreset files", ".aupreset と .vstpreset ファイルのフォルダ" },
-    { "Both the Quellory application and the Quellory MIDI plugin open them: “File ▾ → Open preset…”.", "Quellory アプリでも Quellory MIDI プラグインでも開けます：「ファイル ▾ → プリセットを開く…」。" },
+    { "Both the Quellory application and the Quellory MIDI plugin open them: “File → Open preset…”.", "Quellory アプリでも Quellory MIDI プラグインでも開けます：「ファイル → プリセットを開く…」。" },
     { "Could not save the preset.", "プリセットを保存できませんでした。" },
     { "Save progression as MIDI", "コード進行を MIDI で保存" },
     { "Could not save the MIDI file.", "MIDI ファイルを保存できませんでした。" },

@@ -627,7 +627,7 @@ const TextPair spanishPairs[] = {
     { "My preset", "Mi preset" },
     { "Preset saved", "Preset guardado" },
     { "Folder of the .aupreset and .vstpreset files", "Carpeta de los archivos .aupreset y .vstpreset" },
-    { "Both the Quellory application and the Quellory MIDI plugin open them: “File ▾ → Open preset…”.", "Los abren tanto la aplicación Quellory como el plugin Quellory MIDI: «Archivo ▾ → Abrir preset…»." },
+    { "Both the Quellory application and the Quellory MIDI plugin open them: “File → Open preset…”.", "Los abren tanto la aplicación Quellory como el plugin Quellory MIDI: «Archivo → Abrir preset…»." },
     { "Could not save the preset.", "No se pudo guardar el preset." },
     { "Save progression as MIDI", "Guardar la progresión como MIDI" },
     { "Could not save the MIDI file.", "No se pudo guardar el archivo MIDI." },
