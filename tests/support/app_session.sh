@@ -7,6 +7,8 @@
 #   second    - a second start while one runs hands over to the first and ends at once
 #   dialogs   - without any audio device, quits by itself while the settings dialog that the no-audio
 #               warning opens is still open: the exit is clean
+#   quitkey   - on a private JACK server, Ctrl+Q saves the state and quits, as the close button does
+#   quitmenu  - the same through the menu bar: the File menu's last item
 # A screenshot of the window goes to $QL_TEST_OUTPUT when that is set.
 set -uo pipefail
 app="$1"
@@ -171,6 +173,72 @@ dialogs)
     [ $status -eq 0 ] || fail "the application exited with $status"
     grep -q 'ERROR: AddressSanitizer' "$home/app.txt" && fail "the exit was not clean"
     echo "quit by itself with the settings dialog open and exited cleanly"
+    ;;
+quitkey|quitmenu)
+    command -v jackd > /dev/null || { echo "jackd is not installed: skipped"; exit 77; }
+    export JACK_DEFAULT_SERVER="quellory-quit-$$"
+    jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 512 > "$home/jackd.txt" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 50); do
+        jack_lsp > /dev/null 2>&1 && break
+        sleep 0.1
+    done
+    settings="$XDG_CONFIG_HOME/Quellory/Quellory.settings"
+    "$app" > "$home/app.txt" 2>&1 &
+    app_pid=$!
+    pids+=($app_pid)
+    limit $app_pid
+    window_of $app_pid > /dev/null || fail "the application showed no window"
+    shown() { xdotool search --all --onlyvisible --pid $app_pid --name '^Quellory$' 2> /dev/null; }
+    # The windows named after the application, widest last: the main window and any alert (the
+    # missing samples pack's) in front of it, which is answered first.
+    by_width()
+    {
+        for w in $(shown); do
+            echo "$(xdotool getwindowgeometry --shell "$w" 2> /dev/null | sed -n 's/^WIDTH=//p') $w"
+        done | sort -n | cut -d' ' -f2
+    }
+    sleep 2
+    for _ in $(seq 10); do
+        alert=$(by_width | head -n -1 | head -n 1)
+        [ -z "$alert" ] && break
+        xdotool key --window "$alert" Return 2> /dev/null
+        sleep 0.5
+    done
+    main=$(by_width | tail -n 1)
+    grep -q filterState "$settings" 2> /dev/null && fail "the state was saved before quitting"
+    if [ "$mode" = quitkey ]; then
+        # A click on the header's empty middle gives the panel the keys.
+        xdotool windowfocus --sync "$main" mousemove --window "$main" 700 60 click 1 sleep 0.5 key ctrl+q
+    else
+        # The menu bar's first title, then the last item of its menu, at the foot of the menu's window.
+        xdotool windowfocus --sync "$main" mousemove --window "$main" 20 10 click 1
+        menu=
+        for _ in $(seq 50); do
+            # The tallest window named "menu": the File menu itself.
+            menu=$(for w in $(xdotool search --all --onlyvisible --pid $app_pid --name '^menu$' 2> /dev/null); do
+                echo "$(xdotool getwindowgeometry --shell "$w" 2> /dev/null | sed -n 's/^HEIGHT=//p') $w"
+            done | sort -n | tail -n 1 | cut -d' ' -f2)
+            [ -n "$menu" ] && break
+            sleep 0.1
+        done
+        [ -n "$menu" ] || fail "the menu bar's File menu did not open"
+        sleep 1
+        screenshot
+        # The menu takes a click on an item the pointer has moved onto (it ignores clicks at first).
+        height=$(xdotool getwindowgeometry --shell "$menu" | sed -n 's/^HEIGHT=//p')
+        xdotool mousemove --window "$menu" 40 $((height - 12)) sleep 0.3 mousemove --window "$menu" 44 $((height - 10)) sleep 0.5 click 1
+    fi
+    for _ in $(seq 100); do
+        kill -0 $app_pid 2> /dev/null || break
+        sleep 0.2
+    done
+    kill -0 $app_pid 2> /dev/null && fail "still running 20 s after the quit"
+    wait $app_pid
+    status=$?
+    [ $status -eq 0 ] || fail "the application exited with $status"
+    grep -q filterState "$settings" || fail "the state was not saved on quitting"
+    echo "quit through $mode and saved its state"
     ;;
 *)
     echo "unknown mode $mode"; exit 1 ;;

@@ -335,6 +335,12 @@ MenuModel fileMenu (const FileMenuState& s)
     // Both need the application's audio devices: the plug-in shows them greyed.
     m.push_back (item (audioSettingsItem, menuText ("Настройки звука и MIDI…"), s.application, false, "Ctrl+,"));
     m.push_back (item (soundCheckItem, menuText ("Что со звуком?"), s.application));
+    // The plug-in's window belongs to its host, which quits itself.
+    if (s.application)
+    {
+        m.push_back (separator());
+        m.push_back (item (quitItem, menuText ("Выйти"), true, false, "Ctrl+Q"));
+    }
     return m;
 }
 
@@ -438,6 +444,11 @@ void handleFileMenu (MainPanel& panel, int id)
         case saveTakeAudioItem: chooseSaveAudio (panel); return;
         case soundCheckItem: runSoundCheck (panel); return;
         case midiHelpItem: look::showMessage (midiHelpText()); return;
+        case quitItem:
+            // The same request as the window's close button: the application saves its state and quits.
+            if (auto* application = juce::JUCEApplicationBase::getInstance(); application != nullptr && panel.standalone)
+                application->systemRequestedQuit();
+            return;
         default: break;
     }
 

@@ -4,7 +4,7 @@
 // of their item ids. The panel's File button, its MIDI output button, its settings button and the
 // application's menu bar all show these menus and hand the chosen id to handleFileMenu.
 //
-// Item ids form one space: 1..10 File actions, 400..599 MIDI output devices, 900..902 the MIDI
+// Item ids form one space: 1..11 File actions, 400..599 MIDI output devices, 900..902 the MIDI
 // output mode, 910..913 part outputs, 920..983 part channels, 1000 + i the user presets. Ids that
 // name an entry of a list (a preset, a device) are read against the list the menu showed, kept in
 // the panel's FileMenuMemory, so a list that changed while the menu was open picks nothing else.
@@ -35,6 +35,7 @@ enum FileItem
     saveTakeAudioItem = 8,
     soundCheckItem = 9,
     midiHelpItem = 10,
+    quitItem = 11, // the application's only
     midiDeviceItem = 400, // + 50 × part + entry (0 no device, k the k-th device shown)
     midiModeItem = 900, // + mode
     midiPartItem = 910, // + part

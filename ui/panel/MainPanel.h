@@ -26,6 +26,7 @@
 #include "ui/panel/FileMenu.h"
 #include "ui/panel/PanelActions.h"
 #include "ui/panel/Moods.h"
+#include "ui/panel/PanelKeys.h"
 #include "ui/panel/PanelMenus.h"
 #include "ui/panel/SectionButton.h"
 #include "ui/results/KeyboardStrip.h"
@@ -447,6 +448,7 @@ public:
     // Clicks on the logo and the card headers, shortcuts and the computer keyboard (in PanelKeys.cpp).
     int keyboardOctave = 0; // the computer keyboard's octave shift, -3..3
     std::set<int> heldKeyNotes; // the notes the computer keyboard holds now
+    KeyboardState keyboardState = frameworkKeyboardState(); // where held keys are read (tests put their own)
     // The folded-card bit whose header strip holds a position; 0 for none.
     int foldBitAt (juce::Point<int> position) const noexcept;
     // Folds or opens a card, stores the folded cards and lays the panel out again.
@@ -460,6 +462,10 @@ public:
     bool playComputerKeys (const std::set<int>& now);
     // Note-offs for every held note, as when the application goes to the background.
     void releaseComputerKeys();
+    // Whether a text field has the keyboard focus: then letters and shortcuts are the field's.
+    static bool textFieldHasFocus();
+    // The panel ends the held notes when the keyboard focus leaves it: the keys' releases go elsewhere.
+    void focusOfChildComponentChanged (FocusChangeType) override;
 
     // The housekeeping tick: every 33 ms, and once from the constructor. Public so that a test can
     // run a tick by hand.
@@ -555,6 +561,7 @@ private:
     void followExploreSettings();
     void drainWhiteKeyChords();
     void followHeldComputerKeys();
+    void takeBackTheKeys();
     void showUpdateLink();
     void followSectionSwitch();
     void dimSwitchedOffGroups();

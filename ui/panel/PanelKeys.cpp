@@ -98,6 +98,8 @@ PanelKey panelKeyFor (const juce::KeyPress& key, bool standalone)
             return PanelKey::toggleRecording;
         if (is (',', "б"))
             return PanelKey::audioSettings;
+        if (is ('q', "й"))
+            return PanelKey::quit;
         return PanelKey::none;
     }
 
@@ -135,7 +137,15 @@ std::vector<int> keyStateCodes (juce::juce_wchar c)
     return codes;
 }
 
-std::set<int> computerKeyNotes (int octave, const std::function<bool (int keyCode)>& isDown)
+KeyboardState frameworkKeyboardState()
+{
+    return { [] (int symbol)
+             { return keyCodeOnLayout (symbol); },
+             [] (int symbol)
+             { return juce::KeyPress::isKeyCurrentlyDown (symbol); } };
+}
+
+std::set<int> computerKeyNotes (int octave, const KeyboardState& keys)
 {
     std::set<int> notes;
     for (const auto& key : playingKeys)
@@ -143,8 +153,8 @@ std::set<int> computerKeyNotes (int octave, const std::function<bool (int keyCod
         bool down = false;
         for (auto c : { key.latin, look::toUpperText (juce::String::charToString (key.latin))[0], key.cyrillic,
                         look::toUpperText (juce::String::charToString (key.cyrillic))[0] })
-            for (int code : keyStateCodes (c))
-                down = down || isDown (code);
+            for (int symbol : keyStateCodes (c))
+                down = down || (keys.keyCodeOf (symbol) != 0 && keys.isDown (symbol));
         if (down)
             notes.insert (computerKeyNote (octave, key.offset));
     }
@@ -198,6 +208,9 @@ void MainPanel::mouseUp (const juce::MouseEvent& e)
 
 bool MainPanel::keyPressed (const juce::KeyPress& key)
 {
+    // What a text field does not use of a key (a shortcut, a letter it refuses) goes to no action.
+    if (textFieldHasFocus())
+        return false;
     auto run = [] (const std::function<void()>& action)
     {
         if (action)
@@ -227,7 +240,11 @@ bool MainPanel::keyPressed (const juce::KeyPress& key)
             break;
         case PanelKey::audioSettings:
             if (actions.handleFileMenu)
-                actions.handleFileMenu (6);
+                actions.handleFileMenu (audioSettingsItem);
+            break;
+        case PanelKey::quit:
+            if (actions.handleFileMenu)
+                actions.handleFileMenu (quitItem);
             break;
         case PanelKey::play:
             playButton.triggerClick();
@@ -248,8 +265,13 @@ bool MainPanel::keyStateChanged (bool)
 {
     if (!standalone)
         return false;
-    return playComputerKeys (computerKeyNotes (keyboardOctave, [] (int code)
-                                               { return juce::KeyPress::isKeyCurrentlyDown (code); }));
+    // Keys typed into a text field (Ctrl+A in the tempo's box) play nothing.
+    if (textFieldHasFocus())
+    {
+        releaseComputerKeys();
+        return false;
+    }
+    return playComputerKeys (computerKeyNotes (keyboardOctave, keyboardState));
 }
 
 bool MainPanel::playComputerKeys (const std::set<int>& now)
@@ -274,5 +296,16 @@ bool MainPanel::playComputerKeys (const std::set<int>& now)
 void MainPanel::releaseComputerKeys()
 {
     playComputerKeys ({});
+}
+
+bool MainPanel::textFieldHasFocus()
+{
+    return dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr;
+}
+
+void MainPanel::focusOfChildComponentChanged (FocusChangeType)
+{
+    if (!hasKeyboardFocus (true))
+        releaseComputerKeys();
 }
 } // namespace panel

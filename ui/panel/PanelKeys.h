@@ -26,6 +26,7 @@ enum class PanelKey
     play,
     octaveUp,
     octaveDown,
+    quit, // the application's Quit, as its window's close button
     playingKey // taken; the note itself starts with the key state
 };
 
@@ -55,7 +56,24 @@ int computerKeyNote (int octave, int offset) noexcept;
 // a Cyrillic letter the symbol the X server gives it (the server's key state is asked by symbol).
 std::vector<int> keyStateCodes (juce::juce_wchar c);
 
-// The notes the computer keyboard holds now, given which key codes are down. A key counts as down
-// when any code of its Latin key or Cyrillic letter, or of their capitals, is down.
-std::set<int> computerKeyNotes (int octave, const std::function<bool (int keyCode)>& isDown);
+// How the panel reads which keys are down. The framework asks the server's key state by symbol: it
+// looks up the key code the symbol is on in the layout in use and reads that code's bit. A symbol on
+// no key of the layout (a Cyrillic letter on a Latin layout) gives key code 0, whose bit holds
+// nothing true, so a symbol is asked only when it is on a key.
+struct KeyboardState
+{
+    std::function<int (int symbol)> keyCodeOf; // the key code a symbol is on now; 0 for none
+    std::function<bool (int symbol)> isDown; // the framework's key state of a symbol's key
+};
+
+// The key state of the display the framework runs on.
+KeyboardState frameworkKeyboardState();
+
+// The key code a key symbol is on in the display's layout now, 0 when it is on no key or there is no
+// display.
+int keyCodeOnLayout (int symbol);
+
+// The notes the computer keyboard holds now. A key counts as down when a code of its Latin key or
+// Cyrillic letter, or of their capitals, is on a key of the layout and that key is down.
+std::set<int> computerKeyNotes (int octave, const KeyboardState& keys);
 } // namespace panel

@@ -71,6 +71,7 @@ juce::String MainPanel::keyContextText (theory::KeyInEffect inEffect, theory::Ke
 void MainPanel::timerCallback()
 {
     followHeldComputerKeys();
+    takeBackTheKeys();
     updateSideChain();
     followExploreSettings();
     updateViewModeButton();
@@ -145,14 +146,28 @@ void MainPanel::drainWhiteKeyChords()
 
 void MainPanel::followHeldComputerKeys()
 {
-    // A key released while another program had the keyboard sends no event: in front, ask the key
-    // state again; elsewhere, end every held note.
+    // A key released while another program, window or text field had the keyboard sends the panel
+    // no event: while the panel has the keys, ask the key state again; otherwise end every held note.
     if (heldKeyNotes.empty())
         return;
-    if (juce::Process::isForegroundProcess())
+    if (juce::Process::isForegroundProcess() && hasKeyboardFocus (true) && !textFieldHasFocus())
         keyStateChanged (false);
     else
         releaseComputerKeys();
+}
+
+void MainPanel::takeBackTheKeys()
+{
+    // A text field that closed (the tempo's box after Return) leaves the keys to no component or to
+    // the window: while the window is in front and nothing modal is open, the computer keyboard
+    // takes them back.
+    if (!standalone || !focusGrabbed || !isShowing() || !juce::Process::isForegroundProcess() || isCurrentlyBlockedByAnotherModalComponent())
+        return;
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr && !focused->isParentOf (this))
+        return;
+    if (auto* peer = getPeer(); peer != nullptr && peer->isFocused())
+        grabKeyboardFocus();
 }
 
 void MainPanel::showUpdateLink()

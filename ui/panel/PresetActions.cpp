@@ -73,7 +73,7 @@ void MainPanel::chooseSavePreset()
 void MainPanel::savePresetAs (const juce::File& file)
 {
     if (savePresetFiles (processor, file))
-        look::showMessage (i18n::translate ("Пресет сохранён") + ": " + file.getFileNameWithoutExtension() + "\n" + i18n::translate ("Два файла: .aupreset для Logic и GarageBand, .vstpreset для остальных DAW. В DAW он появится в меню пресетов плагина, если лежит в папке пресетов."));
+        look::showMessage (i18n::translate ("Пресет сохранён") + ": " + file.getFileNameWithoutExtension() + "\n" + i18n::translate ("Папка с файлами .aupreset и .vstpreset") + ": " + file.getParentDirectory().getFullPathName() + "\n" + i18n::translate ("Их открывают и приложение Quellory, и плагин Quellory MIDI: «Файл → Открыть пресет…»."));
     else
         look::showMessage (i18n::translate ("Не получилось сохранить пресет."));
 }

@@ -80,8 +80,50 @@ TEST_F (RussianFileMenu, IdleApplicationMenuWithoutPresets)
     const auto shown = menuPicture (menu);
     ASSERT_GE (shown.size(), expected.size());
     EXPECT_EQ (std::vector<juce::String> (shown.begin(), shown.begin() + (long) expected.size()), expected);
-    const auto tail = utf8Lines ({ "--", "6 Настройки звука и MIDI… {Ctrl+,}", "9 Что со звуком?" });
-    EXPECT_EQ (std::vector<juce::String> (shown.end() - 3, shown.end()), tail);
+    const auto tail = utf8Lines ({ "--", "6 Настройки звука и MIDI… {Ctrl+,}", "9 Что со звуком?", "--", "11 Выйти {Ctrl+Q}" });
+    EXPECT_EQ (std::vector<juce::String> (shown.end() - 5, shown.end()), tail);
+}
+
+namespace
+{
+// The last item of a menu as the menu bar shows it: its id, text and shortcut.
+juce::String lastItemOf (const juce::PopupMenu& menu)
+{
+    juce::String last;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (const auto& item = it.getItem(); item.itemID != 0)
+            last = juce::String (item.itemID) + " " + item.text + " {" + item.shortcutKeyDescription + "}";
+    return last;
+}
+} // namespace
+
+// Quit ends the application's File menu, on its File button and in its menu bar, in every language;
+// the plug-in's host quits itself.
+TEST (FileMenuQuit, OnlyTheApplicationsMenuEndsWithQuitInEveryLanguage)
+{
+    const char* const quit[i18n::languageCount] = { "Выйти", "Quit", "Salir", "Beenden", "Quitter", "Esci", "終了", "退出" };
+    testsupport::LanguageGuard guard;
+    for (auto build : { Build::application, Build::plugin })
+    {
+        MenuFixture f (build);
+        for (int language = 0; language < i18n::languageCount; ++language)
+        {
+            i18n::uiLanguage.store (language);
+            SCOPED_TRACE (std::string (testsupport::buildName (build)) + " in language " + std::to_string (language));
+            const auto menu = buildFileMenu (f.panel());
+            const auto* item = chords::findMenuItem (menu, quitItem);
+            const auto bar = lastItemOf (f.panel().actions.buildFileMenu());
+            if (build == Build::plugin)
+            {
+                EXPECT_EQ (item, nullptr);
+                EXPECT_FALSE (bar.startsWith ("11 "));
+                continue;
+            }
+            ASSERT_NE (item, nullptr);
+            EXPECT_EQ (menuPicture (menu).back(), "11 " + utf8 (quit[language]) + " {Ctrl+Q}");
+            EXPECT_EQ (bar, "11 " + utf8 (quit[language]) + " {Ctrl+Q}");
+        }
+    }
 }
 
 TEST_F (RussianFileMenu, WhileRecordingTheRecordItemStopsAndNothingCanBeSaved)

@@ -5,12 +5,16 @@
 #include "tests/support/RealInput.h"
 #include "tests/ui/panel/PanelTestSupport.h"
 
+#include "processor/Parameters.h"
 #include "processor/Preferences.h"
+#include "ui/look/Drawing.h"
 #include "ui/panel/PanelKeys.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 
 namespace panelkeystests
 {
@@ -53,7 +57,9 @@ const KeyCase keyCases[] = {
     { "CtrlKaRecords", 0x43a, ctrl, 0x43a, true, PanelKey::toggleRecording },
     { "CtrlCommaOpensTheAudioSettings", ',', ctrl, ',', true, PanelKey::audioSettings },
     { "CtrlBeOpensTheAudioSettings", 0x431, ctrl, 0x431, true, PanelKey::audioSettings },
-    { "CtrlQIsNotThePanels", 'q', ctrl, 0x11, true, PanelKey::none },
+    { "CtrlQQuitsTheApplication", 'q', ctrl, 0x11, true, PanelKey::quit },
+    { "CtrlShortIOnARussianLayoutQuits", 0x439, ctrl, 0x439, true, PanelKey::quit },
+    { "CtrlQGoesToTheHostInThePlugin", 'q', ctrl, 0x11, false, PanelKey::none },
     { "SpacePlays", ' ', 0, ' ', true, PanelKey::play },
     { "ShiftSpaceIsNotThePanels", ' ', shift, ' ', true, PanelKey::none },
     { "SpaceInThePluginGoesToTheHost", ' ', 0, ' ', false, PanelKey::none },
@@ -123,25 +129,83 @@ TEST (ComputerKeyboard, TheOctaveStaysWithinThreeEitherWay)
 
 namespace
 {
+// X key codes of a PC keyboard's playing keys, in the table's order, and of z and x.
+constexpr int playingKeyCodes[17] = { 38, 25, 39, 26, 40, 41, 28, 42, 29, 43, 30, 44, 45, 32, 46, 33, 47 };
+constexpr int zKeyCode = 52, xKeyCode = 53;
+
+using Layout = std::map<int, int>; // key symbol -> key code
+
+// A US layout: the Latin letters and their capitals on their keys, and no Cyrillic letter on any.
+Layout latinLayout()
+{
+    Layout layout { { 'z', zKeyCode }, { 'Z', zKeyCode }, { 'x', xKeyCode }, { 'X', xKeyCode } };
+    for (size_t i = 0; i < playingKeys.size(); ++i)
+    {
+        layout[playingKeys[i].latin] = playingKeyCodes[i];
+        layout[look::toUpperText (juce::String::charToString (playingKeys[i].latin))[0]] = playingKeyCodes[i];
+    }
+    return layout;
+}
+
+// A Russian layout alone: the server's Cyrillic symbols, small and capital, on the same keys, and no
+// Latin letter on any.
+Layout russianLayout()
+{
+    Layout layout;
+    for (size_t i = 0; i < playingKeys.size(); ++i)
+        for (auto c : { playingKeys[i].cyrillic, look::toUpperText (juce::String::charToString (playingKeys[i].cyrillic))[0] })
+            layout[keyStateCodes (c).back()] = playingKeyCodes[i];
+    return layout;
+}
+
+// The key state as the framework reads it: the bit of the key code the layout puts a symbol on, and
+// for a symbol on no key the bit of key code 0, which reads as down here, as the framework's copy of
+// the server's key map can have it (Xlib leaves that byte of a key map event unset).
+struct FakeKeyboard
+{
+    Layout layout;
+    std::set<int> down { 0 }; // key codes
+    std::vector<int> asked; // the key codes whose bit was read
+
+    int codeOf (int symbol) const
+    {
+        const auto found = layout.find (symbol);
+        return found != layout.end() ? found->second : 0;
+    }
+
+    KeyboardState state()
+    {
+        return { [this] (int symbol)
+                 { return codeOf (symbol); },
+                 [this] (int symbol)
+                 {
+                     asked.push_back (codeOf (symbol));
+                     return down.count (asked.back()) != 0;
+                 } };
+    }
+};
+
 struct HeldCase
 {
     const char* name;
+    Layout layout;
     int octave;
-    std::vector<int> down; // key codes the key state reports down
+    std::set<int> down; // key codes down besides code 0
     std::set<int> notes;
 };
 
 const HeldCase heldCases[] = {
-    { "Nothing", 0, {}, {} },
-    { "A", 0, { 'a' }, { 60 } },
-    { "CapitalA", 0, { 'A' }, { 60 } },
-    { "EfByItsCharacter", 0, { 0x444 }, { 60 } },
-    { "EfByTheServersSymbol", 0, { 0x6c6 }, { 60 } },
-    { "CapitalEfByTheServersSymbol", 0, { 0x6e6 }, { 60 } },
-    { "ZheByTheServersSymbolAtTheTop", 3, { 0x6d6 }, { 112 } },
-    { "AAndKAnOctaveApart", 0, { 'a', 'k' }, { 60, 72 } },
-    { "AAndEfAreOneKey", -1, { 'a', 0x444 }, { 48 } },
-    { "ZAndXPlayNothing", 0, { 'z', 'x' }, {} },
+    { "NothingOnALatinLayout", latinLayout(), 0, {}, {} },
+    { "NothingOnARussianLayout", russianLayout(), 0, {}, {} },
+    { "A", latinLayout(), 0, { 38 }, { 60 } },
+    { "CapitalA", { { 'A', 38 } }, 0, { 38 }, { 60 } },
+    { "EfByItsCharacter", { { 0x444, 38 } }, 0, { 38 }, { 60 } },
+    { "EfByTheServersSymbol", russianLayout(), 0, { 38 }, { 60 } },
+    { "CapitalEfByTheServersSymbol", { { 0x6e6, 38 } }, 0, { 38 }, { 60 } },
+    { "ZheByTheServersSymbolAtTheTop", russianLayout(), 3, { 47 }, { 112 } },
+    { "AAndKAnOctaveApart", latinLayout(), 0, { 38, 45 }, { 60, 72 } },
+    { "AAndEfAreOneKey", latinLayout(), -1, { 38 }, { 48 } },
+    { "ZAndXPlayNothing", latinLayout(), 0, { zKeyCode, xKeyCode }, {} },
 };
 
 class HeldComputerKeys : public ::testing::TestWithParam<HeldCase>
@@ -153,12 +217,16 @@ INSTANTIATE_TEST_SUITE_P (Keys, HeldComputerKeys, ::testing::ValuesIn (heldCases
                           { return std::string (info.param.name); });
 } // namespace
 
-TEST_P (HeldComputerKeys, GiveTheirNotes)
+// A key counts as down only through a key code of the layout: the letters of the other alphabet, on
+// no key, never read key code 0, which here always reads as down.
+TEST_P (HeldComputerKeys, GiveTheirNotesAndNeverAskKeyCodeZero)
 {
     const auto& c = GetParam();
-    const auto notes = computerKeyNotes (c.octave, [&c] (int code)
-                                         { return std::find (c.down.begin(), c.down.end(), code) != c.down.end(); });
-    EXPECT_EQ (notes, c.notes);
+    FakeKeyboard keyboard;
+    keyboard.layout = c.layout;
+    keyboard.down.insert (c.down.begin(), c.down.end());
+    EXPECT_EQ (computerKeyNotes (c.octave, keyboard.state()), c.notes);
+    EXPECT_EQ (std::count (keyboard.asked.begin(), keyboard.asked.end(), 0), 0) << "key code 0 was asked";
 }
 
 TEST (ComputerKeyboard, SendsOnlyWhatChangedAtVelocityOneHundredOnChannelOne)
@@ -236,6 +304,8 @@ TEST (PanelShortcuts, TheApplicationsShortcutsReachTheirActions)
         { press ('r', ctrl, 0x12), "recording" },
         { press (',', ctrl), "file item 6" },
         { press (0x431, ctrl), "file item 6" },
+        { press ('q', ctrl, 0x11), "file item 11" },
+        { press (0x439, ctrl), "file item 11" },
     };
     for (const auto& [key, action] : shortcuts)
     {
@@ -255,7 +325,7 @@ TEST (PanelShortcuts, ThePluginPassesTheApplicationsShortcutsAndLettersToTheHost
     auto& panel = *f.editor->getPanel();
     ShortcutRecorder recorder;
     recorder.installOn (panel);
-    for (const auto& key : { press ('s', ctrl, 0x13), press ('r', ctrl, 0x12), press (' '), press ('a'), press ('x') })
+    for (const auto& key : { press ('s', ctrl, 0x13), press ('r', ctrl, 0x12), press ('q', ctrl, 0x11), press (' '), press ('a'), press ('x') })
         EXPECT_FALSE (panel.keyPressed (key)) << key.getTextDescription();
     EXPECT_TRUE (recorder.calls.empty());
     EXPECT_EQ (panel.keyboardOctave, 0);
@@ -473,6 +543,140 @@ TEST (ComputerKeyboardInAWindow, HeldKeysPlayTheirNotesAndReleasesEndThem)
     p.ownPlaying = false;
     f.editor->removeFromDesktop();
     testsupport::pumpMessages (50);
+}
+
+namespace
+{
+// The application's editor as a window whose panel has the keyboard, the queue to the audio thread
+// drained.
+struct KeyboardWindow
+{
+    KeyboardWindow()
+    {
+        prefs::setAndSave ("guideSeen", true); // the first-run tour would take the keys
+        TonvexProcessor::claimMissingSamplesAlert (false); // so would the alert about a missing samples pack
+        testsupport::showAsWindow (*f.editor, { 10, 10 });
+        // A click on the header's empty middle gives the window the server's focus and the panel the keys.
+        const auto spot = panel().localPointToGlobal (juce::Point<int> (700, 30));
+        testsupport::sendToWindow (*f.editor, "mousemove " + testsupport::xdotoolPoint (spot) + " click 1", 300);
+        drainLiveMidi (processor());
+    }
+
+    ~KeyboardWindow()
+    {
+        processor().ownPlaying = false;
+        f.editor->removeFromDesktop();
+        testsupport::pumpMessages (50);
+    }
+
+    MainPanel& panel() { return *f.editor->getPanel(); }
+    TonvexProcessor& processor() { return f.fixture.processor(); }
+
+    EditorFixture f { Build::application };
+};
+
+// Runs the message loop for a few of the panel's ticks and returns what reached the audio thread's queue.
+Lines liveMidiAfterTicks (TonvexProcessor& p)
+{
+    testsupport::pumpMessages (300);
+    return drainLiveMidi (p);
+}
+} // namespace
+
+// The framework reads a key symbol that is on no key of the layout (here every Cyrillic letter) as key
+// code 0; with that code's bit set, every playing key latched on as held and the panel's tick kept
+// them so. Here code 0 always reads as down.
+TEST (ComputerKeyboardInAWindow, KeyCodeZeroReadingDownHoldsNoKey)
+{
+    if (const char* missing = testsupport::missingForRealInput())
+        GTEST_SKIP() << missing;
+    testsupport::DisplayLock lock;
+    std::system ("setxkbmap us >/dev/null 2>&1");
+    KeyboardWindow w;
+    ASSERT_TRUE (w.panel().hasKeyboardFocus (true));
+    auto& p = w.processor();
+    w.panel().keyboardState = { [] (int symbol)
+                                { return keyCodeOnLayout (symbol); },
+                                [] (int symbol)
+                                { return keyCodeOnLayout (symbol) == 0 || juce::KeyPress::isKeyCurrentlyDown (symbol); } };
+    ASSERT_NE (keyCodeOnLayout ('a'), 0) << "the display's layout has no a";
+    ASSERT_EQ (keyCodeOnLayout (keyStateCodes (0x444).back()), 0) << "the display's layout has Cyrillic letters";
+
+    xdotool ("keydown a");
+    EXPECT_EQ (waitForLiveMidi (p), (Lines { "on 60 100" })) << "only a is held";
+    EXPECT_TRUE (liveMidiAfterTicks (p).empty()) << "the panel's tick adds no key";
+    xdotool ("keyup a");
+    EXPECT_EQ (waitForLiveMidi (p), (Lines { "off 60 0" }));
+    EXPECT_TRUE (liveMidiAfterTicks (p).empty());
+    EXPECT_TRUE (w.panel().heldKeyNotes.empty());
+}
+
+// A key held when another window takes the focus sends its release there: its note ends when the
+// focus goes, not when the key is let go.
+TEST (ComputerKeyboardInAWindow, AKeyHeldWhenTheWindowLosesTheFocusEnds)
+{
+    if (const char* missing = testsupport::missingForRealInput())
+        GTEST_SKIP() << missing;
+    testsupport::DisplayLock lock;
+    KeyboardWindow w;
+    ASSERT_TRUE (w.panel().hasKeyboardFocus (true));
+    auto& p = w.processor();
+
+    xdotool ("keydown d");
+    EXPECT_EQ (waitForLiveMidi (p), (Lines { "on 64 100" }));
+
+    juce::Component other;
+    other.setSize (200, 100);
+    other.setWantsKeyboardFocus (true);
+    testsupport::showAsWindow (other, { 700, 500 });
+    other.grabKeyboardFocus();
+    xdotool (testsupport::focusCommand (other));
+    EXPECT_EQ (waitForLiveMidi (p), (Lines { "off 64 0" })) << "d is still down, in another window";
+    EXPECT_FALSE (w.panel().hasKeyboardFocus (true));
+
+    xdotool ("keyup d");
+    EXPECT_TRUE (liveMidiAfterTicks (p).empty());
+    other.removeFromDesktop();
+}
+
+// Keys typed into the tempo's box are the box's: Ctrl+A selects its text, letters and shortcuts play
+// and start nothing, and the typed tempo is taken.
+TEST (ComputerKeyboardInAWindow, KeysTypedIntoTheTempoBoxGoToItAlone)
+{
+    if (const char* missing = testsupport::missingForRealInput())
+        GTEST_SKIP() << missing;
+    testsupport::DisplayLock lock;
+    KeyboardWindow w;
+    auto& panel = w.panel();
+    auto& p = w.processor();
+    ShortcutRecorder recorder;
+    recorder.installOn (panel);
+
+    // The value box sits at the slider's left.
+    const auto box = panel.tempoSlider.getScreenBounds().withWidth (40).getCentre();
+    testsupport::sendToWindow (*w.f.editor, "mousemove " + testsupport::xdotoolPoint (box) + " click 1", 300, []
+                               { return MainPanel::textFieldHasFocus(); });
+    ASSERT_TRUE (MainPanel::textFieldHasFocus()) << "a click on the box edits it";
+
+    xdotool ("key ctrl+a");
+    testsupport::pumpMessages (200);
+    xdotool ("keydown a keyup a key ctrl+s key ctrl+e key ctrl+a type 96");
+    testsupport::pumpMessages (200);
+    xdotool ("key Return");
+    EXPECT_TRUE (hostedtest::waitUntil ([&p]
+                                        { return std::abs (p.parameters.getRawParameterValue (params::id::tempo)->load() - 96.0f) < 0.01f; },
+                                        3.0))
+        << "the typed tempo";
+    EXPECT_TRUE (liveMidiAfterTicks (p).empty()) << "no key played a note";
+    EXPECT_TRUE (recorder.calls.empty()) << "no shortcut ran";
+    EXPECT_TRUE (panel.heldKeyNotes.empty());
+
+    // The box closed: the keys play again.
+    EXPECT_FALSE (MainPanel::textFieldHasFocus());
+    xdotool ("keydown a");
+    EXPECT_EQ (waitForLiveMidi (p), (Lines { "on 60 100" }));
+    xdotool ("keyup a");
+    EXPECT_EQ (waitForLiveMidi (p), (Lines { "off 60 0" }));
 }
 
 TEST (WindowSizeMenuInAWindow, TheSizeButtonsMenuSizesTheWindow)

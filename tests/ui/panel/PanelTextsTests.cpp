@@ -1,5 +1,6 @@
 // Every text of the panel in every language: nothing mis-decoded, nothing cut short.
 
+#include "tests/i18n/LanguageGuard.h"
 #include "tests/support/Snapshot.h"
 #include "tests/ui/look/LookTestSupport.h"
 #include "tests/ui/panel/PanelTestSupport.h"
@@ -10,6 +11,7 @@
 #include "ui/look/FittingText.h"
 #include "ui/look/Skin.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -391,6 +393,57 @@ TEST_P (ResizedPanel, TextsFitAtTheScaleOfAWindowOfAnotherShape)
         report += "\n  " + line;
     EXPECT_TRUE (problems.empty()) << languageName (language) << ":" << report;
 }
+
+// What the texts say of the program holds on Linux, in every language: the instrument button offers
+// the plug-in formats hosted here, and the application's tour names the application, where the
+// plug-in's names the plug-in.
+class LinuxTexts : public ::testing::TestWithParam<int>
+{
+protected:
+    testsupport::LanguageGuard languageGuard;
+};
+
+TEST_P (LinuxTexts, TheInstrumentTooltipOffersLv2AndVst3Instruments)
+{
+    prefs::setAndSave ("language", GetParam());
+    EditorFixture f (testsupport::ProcessorFixture::Build::application);
+    const auto tip = f.editor->getPanel()->instrumentButton.getTooltip();
+    EXPECT_TRUE (tip.contains ("LV2") && tip.contains ("VST3")) << tip;
+    EXPECT_FALSE (tip.contains ("AU")) << tip;
+}
+
+TEST_P (LinuxTexts, TheApplicationsTourNamesTheApplicationAndThePluginsThePlugin)
+{
+    prefs::setAndSave ("language", GetParam());
+    prefs::setAndSave ("guideSeen", true);
+    for (auto build : { testsupport::ProcessorFixture::Build::application, testsupport::ProcessorFixture::Build::plugin })
+    {
+        const bool application = build == testsupport::ProcessorFixture::Build::application;
+        EditorFixture f (build);
+        auto& panel = *f.editor->getPanel();
+        // The steps that say who plays, finds the chords and composes the melody.
+        for (int step : { 0, 4, 5 })
+        {
+            SCOPED_TRACE (std::string (testsupport::buildName (build)) + " step " + std::to_string (step));
+            panel.startTour();
+            panel.guide.currentStep = step;
+            panel.guide.layoutStep();
+            look::TextWatch watch;
+            testsupport::paintToImage (panel, logicalWidth, panel.panelHeight);
+            const auto shown = i18n::translate (panel.guide.steps[(size_t) step].text);
+            const auto drawn = std::find_if (watch.texts.begin(), watch.texts.end(), [&shown] (const look::DrawnText& t)
+                                             { return t.text == shown; });
+            ASSERT_NE (drawn, watch.texts.end()) << "the step's text is painted";
+            EXPECT_EQ (shown.contains ("Quellory"), application) << shown;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Languages, LinuxTexts,
+                          ::testing::Values (i18n::russian, i18n::english, i18n::spanish, i18n::german, i18n::french, i18n::italian,
+                                             i18n::japanese, i18n::chinese),
+                          [] (const auto& row)
+                          { return languageName (row.param); });
 
 INSTANTIATE_TEST_SUITE_P (Languages, ResizedPanel, ::testing::Values (i18n::english, i18n::german, i18n::japanese),
                           [] (const auto& row)

@@ -11,6 +11,7 @@
 #include "tests/support/Snapshot.h"
 #include "ui/look/Skin.h"
 #include "ui/panel/Presets.h"
+#include "processor/Preferences.h"
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,34 @@ TEST (PresetDialogs, SaveAsWritesBothFilesWithoutMakingThemTheOpenPreset)
     EXPECT_TRUE (panel::userPresetsFolder().getChildFile ("New.aupreset").existsAsFile());
     EXPECT_TRUE (panel::userPresetsFolder().getChildFile ("New.vstpreset").existsAsFile());
     EXPECT_EQ (t.panel.currentPresetFile, juce::File());
+}
+
+// No host here looks in the presets folder by itself: the message says where the two files went and
+// that both programs open them, in every language.
+TEST (PresetDialogs, TheSavedMessageSaysWhereTheFilesAreAndThatBothProgramsOpenThem)
+{
+    if (!testsupport::hasDisplay())
+        GTEST_SKIP() << "needs a display for the message box";
+    testsupport::LanguageGuard guard;
+    const auto elsewhere = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Songs");
+    for (const auto& folder : { panel::userPresetsFolder(), elsewhere })
+        for (int language = 0; language < i18n::languageCount; ++language)
+        {
+            SCOPED_TRACE (folder.getFullPathName().toStdString() + " in language " + std::to_string (language));
+            prefs::setAndSave ("language", language);
+            PanelFixture t;
+            ASSERT_TRUE (folder.createDirectory());
+            editortest::closeAllAlerts();
+            t.panel.savePresetAs (folder.getChildFile ("New.aupreset"));
+            auto* alert = editortest::waitForAlert();
+            ASSERT_NE (alert, nullptr);
+            // The framework tells an alert's text only in its accessible description.
+            const auto message = alert->getDescription();
+            EXPECT_TRUE (message.contains (": " + folder.getFullPathName() + "\n")) << message;
+            EXPECT_TRUE (message.contains ("Quellory MIDI")) << message;
+            EXPECT_FALSE (message.contains ("GarageBand") || message.contains ("Logic")) << message;
+            editortest::closeAllAlerts();
+        }
 }
 
 //==============================================================================
