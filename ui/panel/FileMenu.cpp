@@ -55,14 +55,9 @@ MenuEntry submenu (const juce::String& text, MenuModel children, bool ticked = f
     return e;
 }
 
-juce::String menuText (const char* russian)
-{
-    return i18n::translate (russian);
-}
-
 juce::String channelRowText (int part, int channel)
 {
-    return menuText ("Канал") + ": " + menuText (midiPartNames[part]) + "  (" + juce::String (channel) + ")";
+    return i18n::translate ("Канал") + ": " + i18n::translate (midiPartNames[part]) + "  (" + juce::String (channel) + ")";
 }
 
 float menuRawValue (const TonvexProcessor& p, const char* id)
@@ -181,12 +176,12 @@ juce::PopupMenu toCheckRowPopup (MainPanel& panel, const MenuModel& model)
 // The MIDI output help: what goes out on which channel, and how to reach it here.
 juce::String midiHelpText()
 {
-    return menuText ("MIDI-выход отдаёт всё, что играет Quellory, нотами в другие инструменты: аккорды — канал 1, бас — 2, сочинённая мелодия — 3, твоя мелодия — 4, ударные — 10 (ноты General MIDI).\n"
-                     "\n"
-                     "Приложение: в «MIDI-выход ▾ → Устройство» выбери для каждой партии MIDI-устройство ALSA. Программы и синтезаторы соединяются с ним в qjackctl (вкладка ALSA) или командой aconnect; JACK-программы видят порты ALSA через мост a2jmidid.\n"
-                     "Плагин в Ardour, Reaper или Bitwig: на MIDI-дорожке с другим инструментом выбери входом дорожку с Quellory MIDI (и канал, если нужна одна партия).\n"
-                     "\n"
-                     "«Только MIDI» выключает собственный звук Quellory.");
+    return i18n::translate ("MIDI-выход отдаёт всё, что играет Quellory, нотами в другие инструменты: аккорды — канал 1, бас — 2, сочинённая мелодия — 3, твоя мелодия — 4, ударные — 10 (ноты General MIDI).\n"
+                            "\n"
+                            "Приложение: в «MIDI-выход ▾ → Устройство» выбери для каждой партии MIDI-устройство ALSA; соединения видны в qjackctl (вкладка ALSA) или по команде aconnect -l, а JACK-программы видят порты ALSA через мост a2jmidid.\n"
+                            "Плагин в Ardour, Reaper или Bitwig: на MIDI-дорожке с другим инструментом выбери входом дорожку с Quellory MIDI (и канал, если нужна одна партия).\n"
+                            "\n"
+                            "«Только MIDI» выключает собственный звук Quellory.");
 }
 
 void setMenuParameter (TonvexProcessor& p, const char* id, float plain)
@@ -249,7 +244,7 @@ PresetSeam& presetSeam()
                 file = folder.getChildFile (name + ".vstpreset");
             if (!file.existsAsFile())
             {
-                look::showMessage (menuText ("Не получилось открыть этот файл как пресет Quellory."));
+                look::showMessage (i18n::translate ("Не получилось открыть этот файл как пресет Quellory."));
                 return false;
             }
             // Says itself why a preset does not load, and makes a loaded one the open preset.
@@ -270,12 +265,12 @@ MenuModel midiOutMenu (const MidiOutState& s)
     if (s.application)
     {
         for (int mode = 0; mode < 3; ++mode)
-            m.push_back (item (midiModeItem + mode, menuText (midiOutModeNames[mode]), true, s.mode == mode));
+            m.push_back (item (midiModeItem + mode, i18n::translate (midiOutModeNames[mode]), true, s.mode == mode));
         m.push_back (separator());
     }
-    m.push_back (header (menuText ("Что отправлять")));
+    m.push_back (header (i18n::translate ("Что отправлять")));
     for (int n = 0; n < midiParts; ++n)
-        m.push_back (item (midiPartItem + n, menuText (midiPartNames[n]), true, s.partOn[(size_t) n]));
+        m.push_back (item (midiPartItem + n, i18n::translate (midiPartNames[n]), true, s.partOn[(size_t) n]));
 
     m.push_back (separator());
     for (int n = 0; n < midiParts; ++n)
@@ -293,18 +288,18 @@ MenuModel midiOutMenu (const MidiOutState& s)
         {
             const auto& open = s.openDevice[(size_t) n];
             MenuModel devices;
-            devices.push_back (item (midiDeviceItem + devicesPerPart * n, menuText ("Не отправлять"), true, open.isEmpty()));
+            devices.push_back (item (midiDeviceItem + devicesPerPart * n, i18n::translate ("Не отправлять"), true, open.isEmpty()));
             for (int i = 0; i < std::min (s.devices.size(), devicesShown); ++i)
                 devices.push_back (item (midiDeviceItem + devicesPerPart * n + 1 + i, s.devices[i].name, true,
                                          open.isNotEmpty() && open == s.devices[i].identifier));
             if (s.devices.isEmpty())
-                devices.push_back (item (-1, menuText ("Нет MIDI-устройств"), false));
-            m.push_back (submenu (menuText ("Устройство") + ": " + menuText (midiPartNames[n]), std::move (devices)));
+                devices.push_back (item (-1, i18n::translate ("Нет MIDI-устройств"), false));
+            m.push_back (submenu (i18n::translate ("Устройство") + ": " + i18n::translate (midiPartNames[n]), std::move (devices)));
         }
     }
 
     m.push_back (separator());
-    m.push_back (item (midiHelpItem, menuText ("Как это подключить?")));
+    m.push_back (item (midiHelpItem, i18n::translate ("Как это подключить?")));
     return m;
 }
 
@@ -314,32 +309,32 @@ MenuModel fileMenu (const FileMenuState& s)
     for (int i = 0; i < s.presetNames.size(); ++i)
         presets.push_back (item (presetItem + i, s.presetNames[i]));
     if (presets.empty())
-        presets.push_back (item (-1, menuText ("Пресетов пока нет"), false));
+        presets.push_back (item (-1, i18n::translate ("Пресетов пока нет"), false));
 
     MenuModel m;
-    m.push_back (submenu (menuText ("Пресеты"), std::move (presets)));
-    m.push_back (item (openPresetItem, menuText ("Открыть пресет…"), true, false, "Ctrl+O"));
-    m.push_back (item (savePresetItem, menuText ("Сохранить пресет…"), true, false, "Ctrl+S"));
-    m.push_back (item (presetsFolderItem, menuText ("Показать папку пресетов")));
+    m.push_back (submenu (i18n::translate ("Пресеты"), std::move (presets)));
+    m.push_back (item (openPresetItem, i18n::translate ("Открыть пресет…"), true, false, "Ctrl+O"));
+    m.push_back (item (savePresetItem, i18n::translate ("Сохранить пресет…"), true, false, "Ctrl+S"));
+    m.push_back (item (presetsFolderItem, i18n::translate ("Показать папку пресетов")));
     m.push_back (separator());
-    m.push_back (item (saveChainItem, menuText ("Сохранить цепочку как MIDI…"), true, false, "Ctrl+E"));
-    m.push_back (item (recordItem, s.recording ? menuText ("Остановить запись") : menuText ("Записать исполнение"), true, false, "Ctrl+R"));
-    m.push_back (item (saveTakeAudioItem, menuText ("Сохранить запись как аудио (WAV)…"), s.takeAudioSaveable && !s.recording));
-    m.push_back (item (saveTakeMidiItem, menuText ("Сохранить запись как MIDI…"), s.takeMidiSaveable && !s.recording));
+    m.push_back (item (saveChainItem, i18n::translate ("Сохранить цепочку как MIDI…"), true, false, "Ctrl+E"));
+    m.push_back (item (recordItem, s.recording ? i18n::translate ("Остановить запись") : i18n::translate ("Записать исполнение"), true, false, "Ctrl+R"));
+    m.push_back (item (saveTakeAudioItem, i18n::translate ("Сохранить запись как аудио (WAV)…"), s.takeAudioSaveable && !s.recording));
+    m.push_back (item (saveTakeMidiItem, i18n::translate ("Сохранить запись как MIDI…"), s.takeMidiSaveable && !s.recording));
     if (s.application)
     {
         m.push_back (separator());
-        m.push_back (submenu (menuText ("MIDI-выход"), midiOutMenu (s.midiOut), s.midiOutOn));
+        m.push_back (submenu (i18n::translate ("MIDI-выход"), midiOutMenu (s.midiOut), s.midiOutOn));
     }
     m.push_back (separator());
     // Both need the application's audio devices: the plug-in shows them greyed.
-    m.push_back (item (audioSettingsItem, menuText ("Настройки звука и MIDI…"), s.application, false, "Ctrl+,"));
-    m.push_back (item (soundCheckItem, menuText ("Что со звуком?"), s.application));
+    m.push_back (item (audioSettingsItem, i18n::translate ("Настройки звука и MIDI…"), s.application, false, "Ctrl+,"));
+    m.push_back (item (soundCheckItem, i18n::translate ("Что со звуком?"), s.application));
     // The plug-in's window belongs to its host, which quits itself.
     if (s.application)
     {
         m.push_back (separator());
-        m.push_back (item (quitItem, menuText ("Выйти"), true, false, "Ctrl+Q"));
+        m.push_back (item (quitItem, i18n::translate ("Выйти"), true, false, "Ctrl+Q"));
     }
     return m;
 }
@@ -399,14 +394,14 @@ juce::PopupMenu midiOutPopup (MainPanel& panel)
 juce::String soundCheckText (const SoundCheck& m)
 {
     juce::String t;
-    t << menuText ("Тип") << ": " << m.typeName << "\n";
-    t << menuText ("Выход") << ": " << (m.deviceName.isNotEmpty() ? m.deviceName : menuText ("не открыт")) << "\n";
+    t << i18n::translate ("Тип") << ": " << m.typeName << "\n";
+    t << i18n::translate ("Выход") << ": " << (m.deviceName.isNotEmpty() ? m.deviceName : i18n::translate ("не открыт")) << "\n";
     if (m.deviceName.isNotEmpty())
-        t << menuText ("Частота") << ": " << juce::String (m.sampleRate) << " Hz, " << menuText ("буфер") << ": " << m.bufferSize << ", "
-          << menuText ("каналов") << ": " << m.outputChannels << "\n";
-    t << menuText ("Звук идёт в устройство") << ": " << (m.blocksAdvanced ? menuText ("да") : menuText ("нет")) << "\n";
-    t << menuText ("Уровень сейчас") << ": " << juce::String (m.outputPeak, 3) << "\n\n";
-    t << menuText ("Если звука нет: «Файл ▾ → Настройки звука и MIDI…», выбери выход и нажми «Test». В Linux попробуй тип «JACK» или «ALSA» и закрой программы, которые держат звуковую карту (например, другой звуковой сервер или DAW).");
+        t << i18n::translate ("Частота") << ": " << juce::String (m.sampleRate) << " Hz, " << i18n::translate ("буфер") << ": " << m.bufferSize << ", "
+          << i18n::translate ("каналов") << ": " << m.outputChannels << "\n";
+    t << i18n::translate ("Звук идёт в устройство") << ": " << (m.blocksAdvanced ? i18n::translate ("да") : i18n::translate ("нет")) << "\n";
+    t << i18n::translate ("Уровень сейчас") << ": " << juce::String (m.outputPeak, 3) << "\n\n";
+    t << i18n::translate ("Если звука нет: «Файл ▾ → Настройки звука и MIDI…», выбери выход и нажми «Test». В Linux попробуй тип «JACK» или «ALSA» и закрой программы, которые держат звуковую карту (например, другой звуковой сервер или DAW).");
     return t;
 }
 
