@@ -2,6 +2,7 @@
 
 #include "core/SafeFile.h"
 #include "i18n/Translate.h"
+#include "processor/Folders.h"
 #include "processor/MidiFileExport.h"
 #include "processor/Takes.h"
 #include "processor/TonvexProcessor.h"
@@ -25,7 +26,7 @@ juce::String takeText (const char* russian)
 
 juce::File desktop()
 {
-    return juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    return folders::chooserStart (juce::File::getSpecialLocation (juce::File::userDesktopDirectory));
 }
 
 // Copies a file over `target` through a temporary file beside it: the user's file is replaced only

@@ -3,6 +3,7 @@
 #include "core/RhythmFigures.h"
 #include "core/Styles.h"
 #include "i18n/Translate.h"
+#include "processor/Folders.h"
 #include "processor/TonvexProcessor.h"
 #include "ui/look/Drawing.h"
 #include "ui/look/Fonts.h"
@@ -372,7 +373,7 @@ void ScoreView::saveScore (int itemId, std::unique_ptr<juce::FileChooser>& choos
     if (itemId <= 0)
         return;
     const juce::String extension = exportExtension (itemId);
-    auto file = juce::File::getSpecialLocation (juce::File::userDesktopDirectory)
+    auto file = folders::chooserStart (juce::File::getSpecialLocation (juce::File::userDesktopDirectory))
                     .getChildFile (i18n::translate ("Ноты Quellory") + extension);
     if (file.exists())
         file = file.getNonexistentSibling (true);
