@@ -4,6 +4,7 @@
 #include "processor/SettingsFile.h"
 #include "processor/TonvexProcessor.h"
 #include "processor/Watchdog.h"
+#include "ui/look/MessageBox.h"
 #include "ui/panel/SettingsWindow.h"
 #include "ui/panel/TonvexEditor.h"
 
@@ -179,16 +180,16 @@ private:
             if (diag)
                 watchdog::appendAudioLog ("warning: no audio");
             juce::Component::SafePointer<MainWindow> safe (this);
-            juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                              .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                              .withTitle ("Quellory")
-                                              .withMessage (i18n::translate ("Звуковое устройство не работает, поэтому звука нет. Выбери выход в настройках звука (откроются сейчас). В Linux запусти сервер JACK или выбери тип «ALSA» и свою звуковую карту."))
-                                              .withButton ("OK"),
-                                          [safe] (int)
-                                          {
-                                              if (safe != nullptr)
-                                                  safe->holder->showAudioSettingsDialog();
-                                          });
+            look::showMessageBox (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle ("Quellory")
+                                      .withMessage (i18n::translate ("Звуковое устройство не работает, поэтому звука нет. Выбери выход в настройках звука (откроются сейчас). В Linux запусти сервер JACK или выбери тип «ALSA» и свою звуковую карту."))
+                                      .withButton ("OK"),
+                                  [safe] (int)
+                                  {
+                                      if (safe != nullptr)
+                                          safe->holder->showAudioSettingsDialog();
+                                  });
         }
 
         if (quitAfter > 0 && silence.seconds >= quitAfter)

@@ -7,6 +7,7 @@
 #include "processor/Takes.h"
 #include "processor/TonvexProcessor.h"
 #include "ui/look/Drawing.h"
+#include "ui/look/MessageBox.h"
 #include "ui/panel/MainPanel.h"
 
 #include <cmath>
@@ -118,8 +119,8 @@ void confirmReplace (MainPanel& panel, const juce::String& question, std::functi
                              .withMessage (question)
                              .withButton (takeText ("Заменить"))
                              .withButton (takeText ("Отмена"));
-    juce::AlertWindow::showAsync (options, [safe = juce::WeakReference<MainPanel> (&panel), onYes = std::move (onYes)] (int button)
-                                  {
+    look::showMessageBox (options, [safe = juce::WeakReference<MainPanel> (&panel), onYes = std::move (onYes)] (int button)
+                          {
                                       if (safe != nullptr && button == 1)
                                           onYes (*safe); });
 }
