@@ -1,5 +1,7 @@
 #include "ui/look/MessageBox.h"
 
+#include "i18n/Translate.h"
+#include "ui/look/Drawing.h"
 
 namespace look
 {
@@ -12,6 +14,7 @@ constexpr int iconSide = 50;
 constexpr int iconLeft = 15, iconTop = 22;
 constexpr int sizeOffset = 50; // the framework's own look makes its boxes this much larger
 constexpr juce::Point<int> buttonOffset { 25, 40 }; // and moves the buttons by this into the room
+constexpr juce::int64 leastRoom = 1 << 20;
 
 MessageBoxLook& messageBoxLook()
 {
@@ -24,6 +27,18 @@ juce::KeyPress firstLetterKey (const juce::String& text)
     return juce::KeyPress ((int) juce::CharacterFunctions::toLowerCase (text[0]), 0, 0);
 }
 
+// What the file system shows about the folder a file was to be written into, or nothing it shows.
+juce::String folderReason (const juce::File& file, juce::int64 roomNeeded)
+{
+    const auto folder = file.getParentDirectory();
+    if (!folder.isDirectory())
+        return i18n::translate ("Такой папки нет.");
+    if (!folder.hasWriteAccess())
+        return i18n::translate ("В эту папку нельзя записывать.");
+    if (folder.getBytesFreeOnVolume() < juce::jmax (roomNeeded, leastRoom))
+        return i18n::translate ("На диске не хватает места.");
+    return {};
+}
 } // namespace
 
 juce::AlertWindow* MessageBoxLook::createAlertWindow (const juce::String& title, const juce::String& message, const juce::String& button1,
@@ -134,4 +149,20 @@ void showMessageBox (const juce::MessageBoxOptions& options, std::function<void 
     box.release(); // deleted when it closes
 }
 
+juce::String fileFailureText (const juce::String& headline, const juce::File& file, juce::int64 roomNeeded)
+{
+    juce::StringArray lines { headline };
+    if (file != juce::File())
+    {
+        lines.add (file.getFullPathName());
+        lines.add (folderReason (file, roomNeeded));
+    }
+    lines.removeEmptyStrings();
+    return lines.joinIntoString ("\n");
+}
+
+void showFileFailure (const juce::String& headline, const juce::File& file, juce::int64 roomNeeded)
+{
+    showMessage (fileFailureText (headline, file, roomNeeded));
+}
 } // namespace look

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-// The program's message boxes.
+// The program's message boxes, and what they say when a file could not be written.
 namespace look
 {
 // The framework's look for message boxes with the icon drawn wholly inside the box: the framework's
@@ -37,4 +37,11 @@ std::unique_ptr<juce::AlertWindow> makeMessageBox (const juce::MessageBoxOptions
 // three: 1, 2 and 0. Needs a display.
 void showMessageBox (const juce::MessageBoxOptions& options, std::function<void (int)> onClosed = {});
 
+// What the user is told when a file could not be written: `headline` (translated by the caller),
+// the file's path, and what its folder shows now, in the user's language: that it does not exist,
+// that it may not be written to, or that its disk has less room than `roomNeeded` (at least a
+// megabyte). The writers' own reasons name system calls in English and are left out.
+juce::String fileFailureText (const juce::String& headline, const juce::File& file, juce::int64 roomNeeded = 0);
+// Shows that text in the program's information box.
+void showFileFailure (const juce::String& headline, const juce::File& file, juce::int64 roomNeeded = 0);
 } // namespace look

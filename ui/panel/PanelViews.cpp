@@ -10,6 +10,7 @@
 #include "ui/palettes/ChordLabels.h"
 #include "ui/palettes/ProcessorKey.h"
 #include "ui/look/Drawing.h"
+#include "ui/look/MessageBox.h"
 #include "ui/look/Skin.h"
 #include "ui/look/UpdateCheck.h"
 #include "ui/panel/PanelPlaces.h"
@@ -152,11 +153,11 @@ void MainPanel::wireMidiDrag()
     }
     midiDrag.fileProvider = [this]
     {
-        // A file that could not be written is not dragged; the user learns why instead.
-        juce::String error;
-        auto file = offline::exportProgressionMidi (processor, false, midiDragPart, &error);
+        // A file that could not be written is not dragged; the user is told instead (where it was to
+        // go, a private temporary file, would tell him nothing).
+        auto file = offline::exportProgressionMidi (processor, false, midiDragPart);
         if (file == juce::File())
-            look::showMessage (i18n::translate ("Не получилось сохранить MIDI-файл.") + "\n" + error);
+            look::showFileFailure (i18n::translate ("Не получилось сохранить MIDI-файл."), {});
         return file;
     };
     midiDrag.onMenu = [this]

@@ -55,7 +55,8 @@ void saveAudioTo (MainPanel& panel, const TakeTargets& targets)
     juce::String error;
     if (takeWritersOpen (p) || !saveTakeFiles (p, targets, saved, error))
     {
-        look::showMessage (takeText ("Не получилось сохранить аудиофайл.") + (error.isNotEmpty() ? "\n" + error : juce::String()));
+        // The copy needs at least the room of the take's mix.
+        look::showFileFailure (takeText ("Не получилось сохранить аудиофайл."), targets.wav, takes::takeMixFile().getSize());
         return;
     }
     look::showMessage (takeSummary (targets, saved, p.takeWriters.mixFramesWritten.load(), p.sampleRate));
@@ -250,7 +251,7 @@ void toggleRecording (MainPanel& panel)
     {
         juce::String error;
         if (!takes::startTake (p, error))
-            look::showMessage (takeText ("Не получилось начать запись.") + "\n" + error);
+            look::showFileFailure (takeText ("Не получилось начать запись."), takes::takeMixFile(), takes::bytesPerMinute (p.sampleRate));
         refreshRecordButton (panel);
         return;
     }
@@ -301,9 +302,8 @@ void chooseSaveRecording (MainPanel& panel)
                     const auto target = chosen.withFileExtension ("mid");
                     askBeforeReplacing (owner, chosen, { target }, takeText ("Заменить файл?"), [target] (MainPanel& asked)
                                         {
-                                            juce::String error;
-                                            if (!takes::writeTakeMidi (asked.processor, target, &error))
-                                                look::showMessage (takeText ("Не получилось сохранить MIDI-файл.") + "\n" + error); });
+                                            if (!takes::writeTakeMidi (asked.processor, target))
+                                                look::showFileFailure (takeText ("Не получилось сохранить MIDI-файл."), target); });
                 });
 }
 
@@ -316,7 +316,7 @@ void chooseSaveChain (MainPanel& panel)
                                         {
                                             juce::String error;
                                             if (!saveChainMidi (asked.processor, chosen, error))
-                                                look::showMessage (takeText ("Не получилось сохранить MIDI-файл.") + "\n" + error); });
+                                                look::showFileFailure (takeText ("Не получилось сохранить MIDI-файл."), chosen.withFileExtension ("mid")); });
                 });
 }
 
@@ -331,7 +331,12 @@ void refreshRecordButton (MainPanel& panel)
     if (panel.recordButton.getButtonText() != caption)
         panel.recordButton.setButtonText (caption);
 
-    if (const auto notice = takes::takeFailureNotice (p); notice.isNotEmpty())
-        look::showMessage (notice);
+    tellTakeFailure (p);
+}
+
+void tellTakeFailure (TonvexProcessor& processor)
+{
+    if (takes::takeFailureNotice (processor).isNotEmpty())
+        look::showFileFailure (takeText ("Запись остановилась: её файл не получилось записать. Записанное до этого осталось."), takes::takeMixFile());
 }
 } // namespace panel

@@ -7,6 +7,7 @@
 #include "processor/TonvexProcessor.h"
 #include "ui/look/Drawing.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/MessageBox.h"
 #include "ui/palettes/ChordLabels.h"
 #include "ui/palettes/ProcessorKey.h"
 #include "ui/results/PlayingGuide.h"
@@ -393,9 +394,10 @@ void ScoreView::saveScore (int itemId, std::unique_ptr<juce::FileChooser>& choos
                                                                        slot->reset(); });
                               if (safe == nullptr || chosen == juce::File())
                                   return;
+                              const auto target = exportTarget (chosen, itemId);
                               juce::String error;
-                              if (!writeScoreFile (safe->processor, itemId, exportTarget (chosen, itemId), error))
-                                  look::showMessage (i18n::translate ("Не получилось сохранить файл.") + "\n" + error); });
+                              if (!writeScoreFile (safe->processor, itemId, target, error))
+                                  look::showFileFailure (i18n::translate ("Не получилось сохранить файл."), target); });
 }
 
 } // namespace score

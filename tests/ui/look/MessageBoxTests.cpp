@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace messageboxtests
 {
 using namespace look;
@@ -153,5 +155,66 @@ TEST_P (MessageBoxButtons, GiveTheFrameworksResults)
     EXPECT_TRUE (shownBoxes().isEmpty()) << "a pressed button closes the box";
 }
 
+// What the folder of a file that could not be written shows, as the user reads it.
+struct FailureCase
+{
+    const char* name;
+    std::function<juce::File (const juce::File& home)> file;
+    juce::int64 roomNeeded;
+    const char* reason; // nullptr: none
+};
+
+void PrintTo (const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class FileFailureText : public ::testing::TestWithParam<FailureCase>
+{
+protected:
+    void SetUp() override { i18n::uiLanguage.store (i18n::russian); }
+    testsupport::LanguageGuard language;
+};
+
+INSTANTIATE_TEST_SUITE_P (
+    Folders, FileFailureText,
+    ::testing::Values (FailureCase { "AMissingFolder", [] (const juce::File& home)
+                                     { return home.getChildFile ("gone/song.mid"); },
+                                     0, "Такой папки нет." },
+                       FailureCase { "AFolderThatMayNotBeWritten", [] (const juce::File& home)
+                                     {
+                                         const auto folder = home.getChildFile ("locked");
+                                         folder.createDirectory();
+                                         folder.setReadOnly (true);
+                                         return folder.getChildFile ("song.mid"); },
+                                     0, "В эту папку нельзя записывать." },
+                       FailureCase { "ADiskWithoutTheRoomNeeded", [] (const juce::File& home)
+                                     { return home.getChildFile ("take.wav"); },
+                                     (juce::int64) 1 << 60, "На диске не хватает места." },
+                       FailureCase { "AFolderThatShowsNothingWrong", [] (const juce::File& home)
+                                     { return home.getChildFile ("song.mid"); },
+                                     0, nullptr }),
+    [] (const auto& row)
+    { return std::string (row.param.name); });
+
+TEST_P (FileFailureText, TheHeadlineTheFileAndTheReasonTheFolderShows)
+{
+    const auto& c = GetParam();
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto file = c.file (home);
+    if (juce::String (c.name) == "AFolderThatMayNotBeWritten" && file.getParentDirectory().hasWriteAccess())
+        GTEST_SKIP() << "this user may write into any folder";
+
+    const auto headline = testsupport::utf8 ("Не получилось.");
+    const auto text = fileFailureText (headline, file, c.roomNeeded);
+    auto expected = headline + "\n" + file.getFullPathName();
+    if (c.reason != nullptr)
+        expected << "\n"
+                 << i18n::translate (c.reason);
+    EXPECT_EQ (text, expected);
+}
+
+TEST (FileFailureText, WithoutAFileOnlyTheHeadline)
+{
+    const auto headline = testsupport::utf8 ("Не получилось.");
+    EXPECT_EQ (fileFailureText (headline, {}), headline);
+}
 } // namespace
 } // namespace messageboxtests
