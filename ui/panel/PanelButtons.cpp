@@ -530,7 +530,7 @@ void MainPanel::insertRest()
 
 void MainPanel::showWindowSizeMenu (juce::Component& button)
 {
-    showMenu (windowSizeMenu (processor.uiScale), button, [] (MainPanel& panel, int id)
+    showMenu (windowSizeMenu (processor.uiScale, fitScale ? fitScale() : maximumScale), button, [] (MainPanel& panel, int id)
               { panel.applyWindowSizeChoice (id); });
 }
 

@@ -210,6 +210,8 @@ void TonvexEditor::rebuild()
         if (safe != nullptr)
             safe->refitWindow();
     };
+    panel->fitScale = [safe]
+    { return safe != nullptr ? safe->fitScale() : maximumScale; };
 
     panel->setVisible (true);
     addAndMakeVisible (*panel, 0); // below the corner resizer
