@@ -59,7 +59,9 @@ TEST_P (PanelHints, TheKeyHintIsLetteredBoldInTheAccent)
     expected.setBounds (hint.getLocalBounds());
     const auto drawn = testsupport::paintToImage (hint, hint.getWidth(), hint.getHeight(), 2.0f);
     const auto wanted = testsupport::paintToImage (expected, hint.getWidth(), hint.getHeight(), 2.0f);
-    testsupport::savePng (drawn, "key-hint-" + juce::String (testsupport::skinTestName (GetParam())));
+    // Beside the page buttons, for a person to look at.
+    testsupport::savePng (panel.createComponentSnapshot (hint.getBounds().withLeft (0).expanded (0, 12).withWidth (panel.getWidth()), true, 1.0f),
+                          "key-hint-" + juce::String (testsupport::skinTestName (GetParam())));
     EXPECT_EQ (testsupport::countDifferingPixels (drawn, wanted), 0);
     expected.setLookAndFeel (nullptr);
 }
