@@ -777,6 +777,10 @@ const TextPair englishPairs[] = {
     { "MIDI-выход отдаёт всё, что играет Quellory, нотами в другие инструменты: аккорды — канал 1, бас — 2, сочинённая мелодия — 3, твоя мелодия — 4, ударные — 10 (ноты General MIDI).\n\nПриложение: в «MIDI-выход ▾ → Устройство» выбери для каждой партии MIDI-устройство ALSA; соединения видны в qjackctl (вкладка ALSA) или по команде aconnect -l, а JACK-программы видят порты ALSA через мост a2jmidid.\nПлагин в Ardour, Reaper или Bitwig: на MIDI-дорожке с другим инструментом выбери входом дорожку с Quellory MIDI (и канал, если нужна одна партия).\n\n«Только MIDI» выключает собственный звук Quellory.", "The MIDI output sends everything Quellory plays as notes to other instruments: chords — channel 1, bass — 2, composed melody — 3, your melody — 4, drums — 10 (General MIDI notes).\n\nApplication: in “MIDI output ▾ → Device”, choose an ALSA MIDI device for each part; the connections show in qjackctl (ALSA tab) or with aconnect -l, and JACK programs see ALSA ports through the a2jmidid bridge.\nPlugin in Ardour, Reaper or Bitwig: on a MIDI track with another instrument, choose the track with Quellory MIDI as its input (and a channel, if you want a single part).\n\n“MIDI only” turns off Quellory's own sound." },
     { "Не получилось начать запись.", "Could not start recording." },
     { "Рядом уже есть файлы с этими именами. Заменить их?", "Files with these names are already there. Replace them?" },
+    { "Такой папки нет.", "There is no such folder." },
+    { "В эту папку нельзя записывать.", "This folder cannot be written to." },
+    { "На диске не хватает места.", "There is not enough space on the disk." },
+    { "Запись остановилась: её файл не получилось записать. Записанное до этого осталось.", "The recording stopped: its file could not be written. What was recorded until then is kept." },
 };
 
 const std::size_t englishPairCount = sizeof (englishPairs) / sizeof (englishPairs[0]);

@@ -803,6 +803,10 @@ const TextPair frenchPairs[] = {
     { "The MIDI output sends everything Quellory plays as notes to other instruments: chords — channel 1, bass — 2, composed melody — 3, your melody — 4, drums — 10 (General MIDI notes).\n\nApplication: in “MIDI output ▾ → Device”, choose an ALSA MIDI device for each part; the connections show in qjackctl (ALSA tab) or with aconnect -l, and JACK programs see ALSA ports through the a2jmidid bridge.\nPlugin in Ardour, Reaper or Bitwig: on a MIDI track with another instrument, choose the track with Quellory MIDI as its input (and a channel, if you want a single part).\n\n“MIDI only” turns off Quellory's own sound.", "La sortie MIDI envoie tout ce que joue Quellory, sous forme de notes, vers d’autres instruments : accords — canal 1, basse — 2, mélodie composée — 3, ta mélodie — 4, batterie — 10 (notes General MIDI).\n\nApplication : dans « Sortie MIDI ▾ → Périphérique », choisis un périphérique MIDI ALSA pour chaque partie ; les connexions se voient dans qjackctl (onglet ALSA) ou avec aconnect -l, et les programmes JACK voient les ports ALSA par le pont a2jmidid.\nPlug-in dans Ardour, Reaper ou Bitwig : sur une piste MIDI avec un autre instrument, choisis comme entrée la piste de Quellory MIDI (et le canal, si tu veux une seule partie).\n\n« MIDI seul » coupe le son propre de Quellory." },
     { "Could not start recording.", "Impossible de démarrer l’enregistrement." },
     { "Files with these names are already there. Replace them?", "Des fichiers portant ces noms existent déjà. Les remplacer ?" },
+    { "There is no such folder.", "Ce dossier n’existe pas." },
+    { "This folder cannot be written to.", "Impossible d’écrire dans ce dossier." },
+    { "There is not enough space on the disk.", "Il n’y a pas assez d’espace sur le disque." },
+    { "The recording stopped: its file could not be written. What was recorded until then is kept.", "L’enregistrement s’est arrêté : son fichier n’a pas pu être écrit. Ce qui a été enregistré jusque-là est conservé." },
 };
 
 const std::size_t frenchPairCount = std::size (frenchPairs);

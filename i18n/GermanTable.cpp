@@ -803,6 +803,10 @@ const TextPair germanPairs[] = {
     { "The MIDI output sends everything Quellory plays as notes to other instruments: chords — channel 1, bass — 2, composed melody — 3, your melody — 4, drums — 10 (General MIDI notes).\n\nApplication: in “MIDI output ▾ → Device”, choose an ALSA MIDI device for each part; the connections show in qjackctl (ALSA tab) or with aconnect -l, and JACK programs see ALSA ports through the a2jmidid bridge.\nPlugin in Ardour, Reaper or Bitwig: on a MIDI track with another instrument, choose the track with Quellory MIDI as its input (and a channel, if you want a single part).\n\n“MIDI only” turns off Quellory's own sound.", "Der MIDI-Ausgang schickt alles, was Quellory spielt, als Noten an andere Instrumente: Akkorde — Kanal 1, Bass — 2, komponierte Melodie — 3, deine Melodie — 4, Drums — 10 (General-MIDI-Noten).\n\nAnwendung: Wähle unter „MIDI-Ausgang ▾ → Gerät“ für jede Stimme ein ALSA-MIDI-Gerät; die Verbindungen zeigt qjackctl (Reiter ALSA) oder der Befehl aconnect -l, und JACK-Programme sehen ALSA-Ports über die Brücke a2jmidid.\nPlug-in in Ardour, Reaper oder Bitwig: Wähle auf einer MIDI-Spur mit einem anderen Instrument die Spur mit Quellory MIDI als Eingang (und den Kanal, wenn du nur eine Stimme willst).\n\n„Nur MIDI“ schaltet den eigenen Klang von Quellory ab." },
     { "Could not start recording.", "Die Aufnahme konnte nicht gestartet werden." },
     { "Files with these names are already there. Replace them?", "Dateien mit diesen Namen gibt es dort schon. Ersetzen?" },
+    { "There is no such folder.", "Diesen Ordner gibt es nicht." },
+    { "This folder cannot be written to.", "In diesen Ordner kann nicht geschrieben werden." },
+    { "There is not enough space on the disk.", "Auf dem Datenträger ist nicht genug Platz." },
+    { "The recording stopped: its file could not be written. What was recorded until then is kept.", "Die Aufnahme wurde angehalten, weil ihre Datei nicht geschrieben werden konnte. Was bis dahin aufgenommen wurde, bleibt erhalten." },
 };
 
 const std::size_t germanPairCount = std::size (germanPairs);

@@ -800,6 +800,10 @@ const TextPair italianPairs[] = {
     { "The MIDI output sends everything Quellory plays as notes to other instruments: chords — channel 1, bass — 2, composed melody — 3, your melody — 4, drums — 10 (General MIDI notes).\n\nApplication: in “MIDI output ▾ → Device”, choose an ALSA MIDI device for each part; the connections show in qjackctl (ALSA tab) or with aconnect -l, and JACK programs see ALSA ports through the a2jmidid bridge.\nPlugin in Ardour, Reaper or Bitwig: on a MIDI track with another instrument, choose the track with Quellory MIDI as its input (and a channel, if you want a single part).\n\n“MIDI only” turns off Quellory's own sound.", "L'uscita MIDI invia tutto ciò che suona Quellory, come note, ad altri strumenti: accordi — canale 1, basso — 2, melodia composta — 3, la tua melodia — 4, batteria — 10 (note General MIDI).\n\nApplicazione: in «Uscita MIDI ▾ → Dispositivo» scegli un dispositivo MIDI ALSA per ogni parte; i collegamenti si vedono in qjackctl (scheda ALSA) o con aconnect -l, e i programmi JACK vedono le porte ALSA tramite il ponte a2jmidid.\nPlugin in Ardour, Reaper o Bitwig: in una traccia MIDI con un altro strumento, scegli come ingresso la traccia con Quellory MIDI (e il canale, se serve una sola parte).\n\n«Solo MIDI» spegne il suono proprio di Quellory." },
     { "Could not start recording.", "Impossibile avviare la registrazione." },
     { "Files with these names are already there. Replace them?", "Esistono già file con questi nomi. Sostituirli?" },
+    { "There is no such folder.", "Questa cartella non esiste." },
+    { "This folder cannot be written to.", "In questa cartella non si può scrivere." },
+    { "There is not enough space on the disk.", "Sul disco non c’è abbastanza spazio." },
+    { "The recording stopped: its file could not be written. What was recorded until then is kept.", "La registrazione si è fermata: non è stato possibile scriverne il file. Quanto registrato fino ad allora resta." },
 };
 
 const std::size_t italianPairCount = std::size (italianPairs);

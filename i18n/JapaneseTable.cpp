@@ -800,6 +800,10 @@ const TextPair japanesePairs[] = {
     { "The MIDI output sends everything Quellory plays as notes to other instruments: chords — channel 1, bass — 2, composed melody — 3, your melody — 4, drums — 10 (General MIDI notes).\n\nApplication: in “MIDI output ▾ → Device”, choose an ALSA MIDI device for each part; the connections show in qjackctl (ALSA tab) or with aconnect -l, and JACK programs see ALSA ports through the a2jmidid bridge.\nPlugin in Ardour, Reaper or Bitwig: on a MIDI track with another instrument, choose the track with Quellory MIDI as its input (and a channel, if you want a single part).\n\n“MIDI only” turns off Quellory's own sound.", "MIDI 出力は、Quellory が演奏するすべてをノートとして他の楽器へ送ります：コード — チャンネル 1、ベース — 2、作曲されたメロディ — 3、あなたのメロディ — 4、ドラム — 10（General MIDI のノート）。\n\nアプリ：「MIDI 出力 ▾ → デバイス」でパートごとに ALSA の MIDI デバイスを選んでください。接続は qjackctl（ALSA タブ）か aconnect -l で確認でき、JACK のプログラムからは a2jmidid ブリッジで ALSA のポートが見えます。\nArdour、Reaper、Bitwig のプラグイン：別の楽器を立ち上げた MIDI トラックで、入力に Quellory MIDI のトラックを選んでください（1 パートだけならチャンネルも）。\n\n「MIDI のみ」は Quellory 自身の音を止めます。" },
     { "Could not start recording.", "録音を開始できませんでした。" },
     { "Files with these names are already there. Replace them?", "同じ名前のファイルがすでにあります。置き換えますか？" },
+    { "There is no such folder.", "このフォルダーはありません。" },
+    { "This folder cannot be written to.", "このフォルダーには書き込めません。" },
+    { "There is not enough space on the disk.", "ディスクの空き容量が足りません。" },
+    { "The recording stopped: its file could not be written. What was recorded until then is kept.", "録音が止まりました：ファイルを書き込めませんでした。それまでに録音した分は残っています。" },
 };
 
 const std::size_t japanesePairCount = std::size (japanesePairs);

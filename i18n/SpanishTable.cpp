@@ -803,6 +803,10 @@ const TextPair spanishPairs[] = {
     { "The MIDI output sends everything Quellory plays as notes to other instruments: chords — channel 1, bass — 2, composed melody — 3, your melody — 4, drums — 10 (General MIDI notes).\n\nApplication: in “MIDI output ▾ → Device”, choose an ALSA MIDI device for each part; the connections show in qjackctl (ALSA tab) or with aconnect -l, and JACK programs see ALSA ports through the a2jmidid bridge.\nPlugin in Ardour, Reaper or Bitwig: on a MIDI track with another instrument, choose the track with Quellory MIDI as its input (and a channel, if you want a single part).\n\n“MIDI only” turns off Quellory's own sound.", "La salida MIDI envía todo lo que toca Quellory como notas a otros instrumentos: acordes — canal 1, bajo — 2, melodía compuesta — 3, tu melodía — 4, batería — 10 (notas General MIDI).\n\nAplicación: en «Salida MIDI ▾ → Dispositivo» elige un dispositivo MIDI ALSA para cada parte; las conexiones se ven en qjackctl (pestaña ALSA) o con aconnect -l, y los programas JACK ven los puertos ALSA a través del puente a2jmidid.\nPlugin en Ardour, Reaper o Bitwig: en una pista MIDI con otro instrumento, elige como entrada la pista con Quellory MIDI (y el canal, si quieres una sola parte).\n\n«Solo MIDI» apaga el sonido propio de Quellory." },
     { "Could not start recording.", "No se pudo empezar a grabar." },
     { "Files with these names are already there. Replace them?", "Ya hay archivos con estos nombres. ¿Reemplazarlos?" },
+    { "There is no such folder.", "No existe esa carpeta." },
+    { "This folder cannot be written to.", "No se puede escribir en esta carpeta." },
+    { "There is not enough space on the disk.", "No hay espacio suficiente en el disco." },
+    { "The recording stopped: its file could not be written. What was recorded until then is kept.", "La grabación se detuvo: no se pudo escribir su archivo. Lo grabado hasta entonces se conserva." },
 };
 
 const std::size_t spanishPairCount = std::size (spanishPairs);

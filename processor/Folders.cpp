@@ -88,4 +88,13 @@ juce::File privateTemp()
     return madeTemp;
 }
 
+juce::File chooserStart (const juce::File& wanted)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    for (auto folder = wanted; folder != juce::File() && !folder.isRoot(); folder = folder.getParentDirectory())
+        if (folder.isDirectory())
+            return folder;
+    return home;
+}
+
 } // namespace folders

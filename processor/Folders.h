@@ -12,4 +12,9 @@ juce::File userData(); // $XDG_DATA_HOME/Quellory
 juce::File privateTemp(); // exports for drag-out: private to the user (mode 0700)
 juce::File takes(); // take audio, on disk: $XDG_CACHE_HOME/Quellory/Takes, private (mode 0700); none when
     // it cannot be made private
+
+// The folder a file chooser opens in, for a chooser that would open in `wanted` (a desktop or music
+// folder, which a fresh account may not have): `wanted` when it exists, else the nearest folder above
+// it that exists, and home when only the root lies above it, or nothing was wanted.
+juce::File chooserStart (const juce::File& wanted);
 } // namespace folders

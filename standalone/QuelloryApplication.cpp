@@ -4,6 +4,8 @@
 #include "processor/SettingsFile.h"
 #include "processor/TonvexProcessor.h"
 #include "processor/Watchdog.h"
+#include "ui/look/MessageBox.h"
+#include "ui/panel/ApplicationWindow.h"
 #include "ui/panel/SettingsWindow.h"
 #include "ui/panel/TonvexEditor.h"
 
@@ -78,31 +80,18 @@ private:
 };
 
 //==============================================================================
-// The application window: the editor of the one processor that the framework's plug-in holder owns,
-// the menu bar, and the one-second watchdog.
-class MainWindow : public juce::DocumentWindow, private juce::Timer
+// The application window (its editor, menu bar and size rules are the library's), the framework's
+// plug-in holder whose processor the editor shows, and the one-second watchdog.
+class MainWindow : public panel::ApplicationWindow, private juce::Timer
 {
 public:
     MainWindow (std::unique_ptr<juce::StandalonePluginHolder> holderToOwn, Menu& menu)
-        : juce::DocumentWindow ("Quellory", juce::Colour (0xff141518), juce::DocumentWindow::allButtons),
+        : panel::ApplicationWindow (editorOf (*holderToOwn), menu),
           holder (std::move (holderToOwn)), menuModel (menu)
     {
         quitAfter = watchdog::leadingInteger (juce::SystemStats::getEnvironmentVariable ("QL_QUIT_AFTER", "0"));
         diag = watchdog::isSet ("QL_DIAG");
-        setUsingNativeTitleBar (true);
-        if (auto* processor = holder->processor.get())
-            if (auto* editor = processor->createEditorIfNeeded())
-            {
-                setContentOwned (editor, true);
-                setResizable (true, false);
-                constrainer.window = this;
-                setConstrainer (&constrainer);
-            }
-        // After the editor, which sets the interface language the menu's title is read in.
-        setMenuBar (&menu);
         menuTitle = menu.getMenuBarNames().joinIntoString ({});
-        centreWithSize (getWidth(), getHeight());
-        setVisible (true);
         startTimer (1000);
     }
 
@@ -122,30 +111,11 @@ public:
     std::unique_ptr<juce::StandalonePluginHolder> holder;
 
 private:
-    // The window's size rules are the editor's, around the menu bar.
-    struct WindowConstrainer : juce::ComponentBoundsConstrainer
+    static std::unique_ptr<juce::AudioProcessorEditor> editorOf (juce::StandalonePluginHolder& h)
     {
-        MainWindow* window = nullptr;
-
-        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous, const juce::Rectangle<int>& limits,
-                          bool top, bool left, bool bottom, bool right) override
-        {
-            auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (window->getContentComponent());
-            auto* inner = editor != nullptr ? editor->getConstrainer() : nullptr;
-            if (inner == nullptr)
-                return juce::ComponentBoundsConstrainer::checkBounds (bounds, previous, limits, top, left, bottom, right);
-            const auto border = window->getContentComponentBorder();
-            const auto requested = bounds;
-            border.subtractFrom (bounds);
-            inner->checkBounds (bounds, border.subtractedFrom (previous), limits, top, left, bottom, right);
-            border.addTo (bounds);
-            bounds = bounds.withPosition (requested.getPosition());
-            if (top && !bottom)
-                bounds = bounds.withBottomY (previous.getBottom());
-            if (left && !right)
-                bounds = bounds.withRightX (previous.getRight());
-        }
-    };
+        auto* processor = h.processor.get();
+        return std::unique_ptr<juce::AudioProcessorEditor> (processor != nullptr ? processor->createEditorIfNeeded() : nullptr);
+    }
 
     void timerCallback() override
     {
@@ -179,16 +149,16 @@ private:
             if (diag)
                 watchdog::appendAudioLog ("warning: no audio");
             juce::Component::SafePointer<MainWindow> safe (this);
-            juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                              .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                              .withTitle ("Quellory")
-                                              .withMessage (i18n::translate ("Звуковое устройство не работает, поэтому звука нет. Выбери выход в настройках звука (откроются сейчас). В Linux запусти сервер JACK или выбери тип «ALSA» и свою звуковую карту."))
-                                              .withButton ("OK"),
-                                          [safe] (int)
-                                          {
-                                              if (safe != nullptr)
-                                                  safe->holder->showAudioSettingsDialog();
-                                          });
+            look::showMessageBox (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle ("Quellory")
+                                      .withMessage (i18n::translate ("Звуковое устройство не работает, поэтому звука нет. Выбери выход в настройках звука (откроются сейчас). В Linux запусти сервер JACK или выбери тип «ALSA» и свою звуковую карту."))
+                                      .withButton ("OK"),
+                                  [safe] (int)
+                                  {
+                                      if (safe != nullptr)
+                                          safe->holder->showAudioSettingsDialog();
+                                  });
         }
 
         if (quitAfter > 0 && silence.seconds >= quitAfter)
@@ -200,7 +170,6 @@ private:
     bool diag = false;
     juce::String menuTitle;
     watchdog::SilenceWatch silence;
-    WindowConstrainer constrainer;
 };
 
 //==============================================================================

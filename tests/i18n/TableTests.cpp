@@ -55,7 +55,7 @@ std::set<std::string> distinctEnglishValues()
 
 TEST (EnglishTable, HasEveryKeyOnceAndTheSharedValuesOnly)
 {
-    ASSERT_EQ (i18n::englishPairCount, 766u);
+    ASSERT_EQ (i18n::englishPairCount, 770u);
 
     std::set<std::string_view> keys;
     std::map<std::string, std::set<std::string>> keysByValue;
@@ -67,8 +67,8 @@ TEST (EnglishTable, HasEveryKeyOnceAndTheSharedValuesOnly)
         EXPECT_TRUE (keys.insert (pair.key).second) << "repeated key: " << pair.key;
         keysByValue[pair.value].insert (pair.key);
     }
-    EXPECT_EQ (i18n::englishTable().size(), 766u);
-    EXPECT_EQ (keysByValue.size(), 757u);
+    EXPECT_EQ (i18n::englishTable().size(), 770u);
+    EXPECT_EQ (keysByValue.size(), 761u);
 
     const std::map<std::string, std::set<std::string>> expectedShared = {
         { "Dark", { "Мрачные · Dark", "Тёмное" } },

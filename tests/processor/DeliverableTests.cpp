@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <vector>
+
 namespace deliverabletests
 {
 namespace
@@ -72,5 +74,51 @@ TEST (Folders, TemporaryFolderIsPrivate)
     EXPECT_NE (fallback, shared.getChildFile ("Quellory"));
     ASSERT_EQ (::stat (fallback.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 077, 0u);
+}
+
+// Where a file chooser opens for a folder it would open in. Paths are below the test's home unless
+// they start with "/"; `made` are folders made first, `file` a plain file made first.
+struct ChooserStartCase
+{
+    const char* name;
+    std::vector<const char*> made;
+    const char* file;
+    const char* wanted; // nullptr: nothing wanted
+    const char* expected; // "" is home
+};
+
+void PrintTo (const ChooserStartCase& c, std::ostream* os) { *os << c.name; }
+
+class ChooserStart : public ::testing::TestWithParam<ChooserStartCase>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (
+    Folders, ChooserStart,
+    ::testing::Values (ChooserStartCase { "AnExistingDesktop", { "Desktop" }, nullptr, "Desktop", "Desktop" },
+                       ChooserStartCase { "NoDesktop", {}, nullptr, "Desktop", "" },
+                       ChooserStartCase { "NoMusic", { "Documents" }, nullptr, "Music", "" },
+                       ChooserStartCase { "AMissingFolderInsideMusic", { "Music" }, nullptr, "Music/Albums/2024", "Music" },
+                       ChooserStartCase { "AFileWhereTheDesktopShouldBe", {}, "Desktop", "Desktop", "" },
+                       ChooserStartCase { "HomeItself", {}, nullptr, "", "" },
+                       ChooserStartCase { "NothingWanted", {}, nullptr, nullptr, "" },
+                       ChooserStartCase { "AMissingFolderOnAnotherDisk", {}, nullptr, "/quellory-no-such-disk/Music", "" },
+                       ChooserStartCase { "AnExistingFolderOutsideHome", {}, nullptr, "/tmp", "/tmp" }),
+    [] (const auto& row)
+    { return std::string (row.param.name); });
+
+TEST_P (ChooserStart, TheNearestFolderThatExistsAndHomeAtTheLast)
+{
+    const auto& c = GetParam();
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto at = [&home] (const char* path)
+    { return juce::String (path).startsWith ("/") ? juce::File (path) : home.getChildFile (path); };
+    for (const auto* folder : c.made)
+        ASSERT_TRUE (at (folder).createDirectory().wasOk());
+    if (c.file != nullptr)
+        ASSERT_TRUE (at (c.file).replaceWithText ("not a folder"));
+
+    const auto wanted = c.wanted != nullptr ? at (c.wanted) : juce::File();
+    EXPECT_EQ (folders::chooserStart (wanted).getFullPathName(), at (c.expected).getFullPathName());
 }
 } // namespace deliverabletests

@@ -4,6 +4,7 @@
 #include "processor/TonvexProcessor.h"
 #include "ui/editors/UserFiles.h"
 #include "ui/look/Drawing.h"
+#include "ui/look/MessageBox.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
 #include "ui/look/FittingText.h"
@@ -55,7 +56,7 @@ bool EditorCard::writeAndConfirm (const juce::File& file, const juce::String& te
 {
     if (!writeUserFile (file, text))
     {
-        look::showMessage (i18n::translate ("Не получилось сохранить файл.") + "\n" + file.getFullPathName());
+        look::showFileFailure (i18n::translate ("Не получилось сохранить файл."), file);
         return false;
     }
     saveButton.setButtonText (i18n::translate ("Сохранено ✓"));

@@ -4,6 +4,7 @@
 #include "core/UserStyleFiles.h"
 #include "i18n/Translate.h"
 #include "ui/look/Drawing.h"
+#include "ui/look/MessageBox.h"
 #include "processor/UserStyleSlot.h"
 
 namespace chords
@@ -108,12 +109,12 @@ void askToReplace (juce::Component& owner, const juce::File& file, std::function
                        .withButton (translate ("Отмена"))
                        .withAssociatedComponent (&owner);
     juce::Component::SafePointer<juce::Component> safe (&owner);
-    juce::AlertWindow::showAsync (options,
-                                  [safe, replace = std::move (replace)] (int result)
-                                  {
-                                      if (safe != nullptr && result == 1)
-                                          replace();
-                                  });
+    look::showMessageBox (options,
+                          [safe, replace = std::move (replace)] (int result)
+                          {
+                              if (safe != nullptr && result == 1)
+                                  replace();
+                          });
 }
 
 void askToTrash (juce::Component& owner, const juce::String& question, const juce::String& name,
@@ -128,19 +129,19 @@ void askToTrash (juce::Component& owner, const juce::String& question, const juc
                        .withButton (translate ("Отмена"))
                        .withAssociatedComponent (&owner);
     juce::Component::SafePointer<juce::Component> safe (&owner);
-    juce::AlertWindow::showAsync (options,
-                                  [safe, file, trashed = std::move (trashed)] (int result)
-                                  {
-                                      if (safe == nullptr || result != 1)
-                                          return;
-                                      // A file that stays where it was is still the user's: say so and
-                                      // keep using it.
-                                      if (!moveToTrash (file))
-                                      {
-                                          look::showMessage (translate ("Не получилось переместить файл в корзину.") + "\n" + file.getFullPathName());
-                                          return;
-                                      }
-                                      trashed();
-                                  });
+    look::showMessageBox (options,
+                          [safe, file, trashed = std::move (trashed)] (int result)
+                          {
+                              if (safe == nullptr || result != 1)
+                                  return;
+                              // A file that stays where it was is still the user's: say so and
+                              // keep using it.
+                              if (!moveToTrash (file))
+                              {
+                                  look::showMessage (translate ("Не получилось переместить файл в корзину.") + "\n" + file.getFullPathName());
+                                  return;
+                              }
+                              trashed();
+                          });
 }
 } // namespace chords

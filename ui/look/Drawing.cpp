@@ -1,8 +1,9 @@
 #include "ui/look/Drawing.h"
 
-#include "ui/look/Fonts.h"
-#include "ui/look/Skin.h"
 #include "ui/look/FittingText.h"
+#include "ui/look/Fonts.h"
+#include "ui/look/MessageBox.h"
+#include "ui/look/Skin.h"
 
 #include <cmath>
 #include <vector>
@@ -260,6 +261,6 @@ void showMessage (const juce::String& text)
         juce::Logger::writeToLog ("Quellory: " + text);
         return;
     }
-    juce::AlertWindow::showAsync (messageOptions (text), nullptr);
+    showMessageBox (messageOptions (text));
 }
 } // namespace look

@@ -116,6 +116,7 @@ public:
     std::function<void (int)> onLanguage; // a language 0..7 was chosen
     std::function<void (float)> onScale; // a window scale was chosen, 0 = fit to the screen
     std::function<void()> onRefit; // panelHeight changed
+    std::function<float()> fitScale; // the largest window scale the screen takes (see EditorScale.h)
 
     bool advanced = false;
     int folded = 0; // folded card bits: 1 sound, 2 drums, 4 melody, 8 keyboard

@@ -220,7 +220,8 @@ void MainPanel::wireCommandButtons()
     creditLink.setFont (look::skinFont (12.0f, false), false, juce::Justification::centredLeft);
     creditLink.setColour (juce::HyperlinkButton::textColourId, colours.textDim);
     // Takes the credit link's place once the update check has found a newer version.
-    updateLink.setFont (look::skinFont (12.0f, true), false, juce::Justification::centredLeft);
+    updateLink.setTooltip (i18n::translate ("Открыть страницу загрузки на сайте"));
+    updateLink.setFont (look::skinFont (12.5f, true), false, juce::Justification::centredLeft);
     updateLink.setColour (juce::HyperlinkButton::textColourId, colours.accent);
 
     wireHostSlot();
@@ -529,7 +530,7 @@ void MainPanel::insertRest()
 
 void MainPanel::showWindowSizeMenu (juce::Component& button)
 {
-    showMenu (windowSizeMenu (processor.uiScale), button, [] (MainPanel& panel, int id)
+    showMenu (windowSizeMenu (processor.uiScale, fitScale ? fitScale() : maximumScale), button, [] (MainPanel& panel, int id)
               { panel.applyWindowSizeChoice (id); });
 }
 

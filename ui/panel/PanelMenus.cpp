@@ -69,13 +69,14 @@ juce::String languageButtonText (int language)
     return withMenuArrow (i18n::languageCode (known ? language : i18n::english));
 }
 
-MenuModel windowSizeMenu (float uiScale)
+MenuModel windowSizeMenu (float uiScale, float fit)
 {
     // Rounded halves to even, so 0.85 lies 5 away from both neighbours and ticks neither.
     const int percent = (int) std::nearbyint ((double) uiScale * 100.0);
+    const int largest = (int) std::floor ((double) juce::jmax (0.5f, fit) * 100.0 + 1.0e-3);
     MenuModel menu { menuHeader (i18n::translate ("Размер окна")), menuItem (1, i18n::translate ("По размеру экрана")) };
     for (int id = 50; id <= 130; id += 10)
-        menu.push_back (menuItem (id, juce::String (id) + "%", true, std::abs (id - percent) < 5));
+        menu.push_back (menuItem (id, juce::String (id) + "%", id <= largest, std::abs (id - percent) < 5));
     return menu;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/Theory.h"
 #include "ui/chain/ChainMenus.h"
+#include "ui/panel/EditorScale.h"
 
 #include <array>
 #include <optional>
@@ -38,8 +39,9 @@ juce::String scoreModeCaption (int scoreLayout);
 juce::String languageButtonText (int language);
 
 //==============================================================================
-// Window size: item 1 fits the screen, items 50..130 are percentages.
-MenuModel windowSizeMenu (float uiScale);
+// Window size: item 1 fits the screen, items 50..130 are percentages. A size above `fit` (the largest
+// scale the window's screen takes) is greyed, since the window would only take the fit; 50% stays.
+MenuModel windowSizeMenu (float uiScale, float fit = maximumScale);
 // The scale an item chooses: 0 (fit) for item 1, the percentage / 100 otherwise; nothing for 0.
 std::optional<float> windowSizeChoice (int id);
 // The window-size button's text: a scale as a whole percentage and "%".

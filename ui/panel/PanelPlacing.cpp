@@ -5,6 +5,7 @@
 #include "processor/Parameters.h"
 #include "processor/TonvexProcessor.h"
 #include "ui/look/Drawing.h"
+#include "ui/look/MessageBox.h"
 #include "ui/look/Skin.h"
 #include "ui/palettes/ProcessorKey.h"
 #include "ui/panel/MainPanel.h"
@@ -51,8 +52,8 @@ void MainPanel::applyAudioResult (const audiochords::Result& result, const juce:
                              .withMessage (i18n::translate ("Разложить их по секциям A, B, C? Заменится то, что сейчас в секциях:") + " " + overwritten.joinIntoString (", "))
                              .withButton (i18n::translate ("Разложить"))
                              .withButton (i18n::translate ("Только первую часть"));
-    juce::AlertWindow::showAsync (options, [safe = juce::WeakReference<MainPanel> (this), result, title] (int answer)
-                                  {
+    look::showMessageBox (options, [safe = juce::WeakReference<MainPanel> (this), result, title] (int answer)
+                          {
                                       if (safe != nullptr)
                                           safe->placeAudioResult (result, title, answer == 1); });
 }

@@ -12,6 +12,7 @@
 #include "ui/look/UpdateCheck.h"
 #include "ui/palettes/ChordLabels.h"
 #include "ui/palettes/ProcessorKey.h"
+#include "ui/panel/Recording.h"
 #include "ui/panel/UpdateNotice.h"
 
 #include <cmath>
@@ -268,9 +269,7 @@ void MainPanel::updateRecordButton()
     else
         setTextIfChanged (recordButton, i18n::translate ("●  Запись"));
     setToggleIfChanged (recordButton, running);
-    // A take whose file could not be written has stopped; say so once.
-    if (const auto notice = takes::takeFailureNotice (processor); notice.isNotEmpty())
-        look::showMessage (notice);
+    tellTakeFailure (processor);
 
     // The computer keyboard plays at once in a new window.
     if (!focusGrabbed && isShowing())

@@ -10,6 +10,8 @@
 #include "ui/palettes/ChordLabels.h"
 #include "ui/palettes/ProcessorKey.h"
 #include "ui/look/Drawing.h"
+#include "ui/look/Fonts.h"
+#include "ui/look/MessageBox.h"
 #include "ui/look/Skin.h"
 #include "ui/look/UpdateCheck.h"
 #include "ui/panel/PanelPlaces.h"
@@ -159,11 +161,11 @@ void MainPanel::wireMidiDrag()
     }
     midiDrag.fileProvider = [this]
     {
-        // A file that could not be written is not dragged; the user learns why instead.
-        juce::String error;
-        auto file = offline::exportProgressionMidi (processor, false, midiDragPart, &error);
+        // A file that could not be written is not dragged; the user is told instead (where it was to
+        // go, a private temporary file, would tell him nothing).
+        auto file = offline::exportProgressionMidi (processor, false, midiDragPart);
         if (file == juce::File())
-            look::showMessage (i18n::translate ("Не получилось сохранить MIDI-файл.") + "\n" + error);
+            look::showFileFailure (i18n::translate ("Не получилось сохранить MIDI-файл."), {});
         return file;
     };
     midiDrag.onMenu = [this]
@@ -211,7 +213,12 @@ void MainPanel::wireChordViews()
         addChildComponent (*view);
     }
     cadenceView.updateKeyButtons();
+    scoreView.setTooltip (i18n::translate ("Весь период нотами: скрипичный и басовый ключ, над нотами — аккорды. Зелёная линия — где мы сейчас."));
     addChildComponent (scoreView);
+    // The key in effect at the selected chord, in the accent, beside the page buttons.
+    keyContextLabel.setFont (look::skinFont (13.0f, true));
+    keyContextLabel.setColour (juce::Label::textColourId, look::SkinColours.accent);
+    keyContextLabel.setTooltip (i18n::translate ("Выбранный аккорд стоит после смены тональности: палитра, клавиатура и мелодия — в этой тональности. Метки ставятся правым кликом по аккорду в цепочке."));
     resultView.setTooltip (i18n::translate ("Ноты цепочки падают на клавиши: бас синий, аккорды красные. Зелёная линия — что звучит сейчас."));
     addChildComponent (resultView);
     keyboardView.setTooltip (i18n::translate ("Горят звучащие ноты, по клавишам можно кликать. Полосы — диапазоны баса, аккордов и мелодии: тяни полосу или край."));

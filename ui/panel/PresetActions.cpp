@@ -4,6 +4,7 @@
 #include "ui/panel/MainPanel.h"
 
 #include "i18n/Translate.h"
+#include "processor/Folders.h"
 #include "processor/TonvexProcessor.h"
 #include "ui/look/Drawing.h"
 #include "ui/panel/Presets.h"
@@ -53,7 +54,7 @@ void MainPanel::chooseSavePreset()
 {
     const auto folder = userPresetsFolder();
     folder.createDirectory();
-    launchSave (*this, i18n::translate ("Сохранить пресет"), folder.getChildFile (i18n::translate ("Мой пресет") + ".aupreset"), "*.aupreset",
+    launchSave (*this, i18n::translate ("Сохранить пресет"), folders::chooserStart (folder).getChildFile (i18n::translate ("Мой пресет") + ".aupreset"), "*.aupreset",
                 [] (MainPanel& owner, const juce::File& chosen)
                 {
                     const auto file = chosen.withFileExtension ("aupreset");
@@ -82,7 +83,7 @@ void MainPanel::chooseOpenPreset()
 {
     const auto folder = userPresetsFolder();
     folder.createDirectory();
-    fileChooser = std::make_unique<juce::FileChooser> (i18n::translate ("Открыть пресет"), folder, "*.aupreset;*.vstpreset");
+    fileChooser = std::make_unique<juce::FileChooser> (i18n::translate ("Открыть пресет"), folders::chooserStart (folder), "*.aupreset;*.vstpreset");
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                               [safe = juce::WeakReference<MainPanel> (this)] (const juce::FileChooser& chooser)
                               {
@@ -274,7 +275,7 @@ void MainPanel::showMoodSearch()
 void MainPanel::chooseAudioFile()
 {
     fileChooser = std::make_unique<juce::FileChooser> (i18n::translate ("Аудиофайл с аккордами"),
-                                                       juce::File::getSpecialLocation (juce::File::userMusicDirectory),
+                                                       folders::chooserStart (juce::File::getSpecialLocation (juce::File::userMusicDirectory)),
                                                        "*.wav;*.aif;*.aiff;*.mp3;*.m4a;*.aac;*.flac;*.ogg;*.caf;*.mid;*.midi");
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                               [safe = juce::WeakReference<MainPanel> (this)] (const juce::FileChooser& chooser)

@@ -2,10 +2,12 @@
 
 #include "core/SafeFile.h"
 #include "i18n/Translate.h"
+#include "processor/Folders.h"
 #include "processor/MidiFileExport.h"
 #include "processor/Takes.h"
 #include "processor/TonvexProcessor.h"
 #include "ui/look/Drawing.h"
+#include "ui/look/MessageBox.h"
 #include "ui/panel/MainPanel.h"
 
 #include <cmath>
@@ -25,7 +27,7 @@ juce::String takeText (const char* russian)
 
 juce::File desktop()
 {
-    return juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    return folders::chooserStart (juce::File::getSpecialLocation (juce::File::userDesktopDirectory));
 }
 
 // Copies a file over `target` through a temporary file beside it: the user's file is replaced only
@@ -53,7 +55,8 @@ void saveAudioTo (MainPanel& panel, const TakeTargets& targets)
     juce::String error;
     if (takeWritersOpen (p) || !saveTakeFiles (p, targets, saved, error))
     {
-        look::showMessage (takeText ("Не получилось сохранить аудиофайл.") + (error.isNotEmpty() ? "\n" + error : juce::String()));
+        // The copy needs at least the room of the take's mix.
+        look::showFileFailure (takeText ("Не получилось сохранить аудиофайл."), targets.wav, takes::takeMixFile().getSize());
         return;
     }
     look::showMessage (takeSummary (targets, saved, p.takeWriters.mixFramesWritten.load(), p.sampleRate));
@@ -117,8 +120,8 @@ void confirmReplace (MainPanel& panel, const juce::String& question, std::functi
                              .withMessage (question)
                              .withButton (takeText ("Заменить"))
                              .withButton (takeText ("Отмена"));
-    juce::AlertWindow::showAsync (options, [safe = juce::WeakReference<MainPanel> (&panel), onYes = std::move (onYes)] (int button)
-                                  {
+    look::showMessageBox (options, [safe = juce::WeakReference<MainPanel> (&panel), onYes = std::move (onYes)] (int button)
+                          {
                                       if (safe != nullptr && button == 1)
                                           onYes (*safe); });
 }
@@ -248,7 +251,7 @@ void toggleRecording (MainPanel& panel)
     {
         juce::String error;
         if (!takes::startTake (p, error))
-            look::showMessage (takeText ("Не получилось начать запись.") + "\n" + error);
+            look::showFileFailure (takeText ("Не получилось начать запись."), takes::takeMixFile(), takes::bytesPerMinute (p.sampleRate));
         refreshRecordButton (panel);
         return;
     }
@@ -299,9 +302,8 @@ void chooseSaveRecording (MainPanel& panel)
                     const auto target = chosen.withFileExtension ("mid");
                     askBeforeReplacing (owner, chosen, { target }, takeText ("Заменить файл?"), [target] (MainPanel& asked)
                                         {
-                                            juce::String error;
-                                            if (!takes::writeTakeMidi (asked.processor, target, &error))
-                                                look::showMessage (takeText ("Не получилось сохранить MIDI-файл.") + "\n" + error); });
+                                            if (!takes::writeTakeMidi (asked.processor, target))
+                                                look::showFileFailure (takeText ("Не получилось сохранить MIDI-файл."), target); });
                 });
 }
 
@@ -314,7 +316,7 @@ void chooseSaveChain (MainPanel& panel)
                                         {
                                             juce::String error;
                                             if (!saveChainMidi (asked.processor, chosen, error))
-                                                look::showMessage (takeText ("Не получилось сохранить MIDI-файл.") + "\n" + error); });
+                                                look::showFileFailure (takeText ("Не получилось сохранить MIDI-файл."), chosen.withFileExtension ("mid")); });
                 });
 }
 
@@ -329,7 +331,12 @@ void refreshRecordButton (MainPanel& panel)
     if (panel.recordButton.getButtonText() != caption)
         panel.recordButton.setButtonText (caption);
 
-    if (const auto notice = takes::takeFailureNotice (p); notice.isNotEmpty())
-        look::showMessage (notice);
+    tellTakeFailure (p);
+}
+
+void tellTakeFailure (TonvexProcessor& processor)
+{
+    if (takes::takeFailureNotice (processor).isNotEmpty())
+        look::showFileFailure (takeText ("Запись остановилась: её файл не получилось записать. Записанное до этого осталось."), takes::takeMixFile());
 }
 } // namespace panel

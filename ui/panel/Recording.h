@@ -24,6 +24,8 @@ void chooseSaveChain (MainPanel& panel);
 // The record button's caption for the take's state ("■  Стоп 0:12" while a take runs or waits for
 // its tail), and a notice about a take a failed write stopped. Called by the panel's timer.
 void refreshRecordButton (MainPanel& panel);
+// A take whose file could not be written has stopped: says so once, in the user's language.
+void tellTakeFailure (TonvexProcessor& processor);
 
 // How the save dialogs ask for a file and whether to replace files: the panel's file chooser and a
 // question box unless something is installed here (tests answer for the user).

@@ -5,6 +5,7 @@
 #include "processor/Preferences.h"
 #include "processor/TonvexProcessor.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/MessageBox.h"
 #include "ui/look/Skin.h"
 #include "ui/panel/CustomColourChooser.h"
 
@@ -30,11 +31,14 @@ void showMissingSamplesAlert()
     // A message box needs a screen to sit on.
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return;
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Quellory", i18n::translate ("Не найден файл с семплами инструментов (Quellory.samples) — рояль, гитары, струнные и живые ударные молчат, "
-                                                                                                                "синтезаторы играют.\n\nQuellory ищет этот файл рядом с программой, затем в папках ~/.local/share/Quellory "
-                                                                                                                "(или $XDG_DATA_HOME/Quellory), /usr/local/share/Quellory и /usr/share/Quellory. Положите его в одну из них или "
-                                                                                                                "переустановите Quellory."),
-                                            "OK");
+    look::showMessageBox (juce::MessageBoxOptions()
+                              .withIconType (juce::MessageBoxIconType::WarningIcon)
+                              .withTitle ("Quellory")
+                              .withButton ("OK")
+                              .withMessage (i18n::translate ("Не найден файл с семплами инструментов (Quellory.samples) — рояль, гитары, струнные и живые ударные молчат, "
+                                                             "синтезаторы играют.\n\nQuellory ищет этот файл рядом с программой, затем в папках ~/.local/share/Quellory "
+                                                             "(или $XDG_DATA_HOME/Quellory), /usr/local/share/Quellory и /usr/share/Quellory. Положите его в одну из них или "
+                                                             "переустановите Quellory.")));
 }
 
 // The colours the custom skin starts from when the user first edits it: those of the skin on show,
@@ -206,6 +210,8 @@ void TonvexEditor::rebuild()
         if (safe != nullptr)
             safe->refitWindow();
     };
+    panel->fitScale = [safe]
+    { return safe != nullptr ? safe->fitScale() : maximumScale; };
 
     panel->setVisible (true);
     addAndMakeVisible (*panel, 0); // below the corner resizer

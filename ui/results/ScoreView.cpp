@@ -3,9 +3,11 @@
 #include "core/RhythmFigures.h"
 #include "core/Styles.h"
 #include "i18n/Translate.h"
+#include "processor/Folders.h"
 #include "processor/TonvexProcessor.h"
 #include "ui/look/Drawing.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/MessageBox.h"
 #include "ui/palettes/ChordLabels.h"
 #include "ui/palettes/ProcessorKey.h"
 #include "ui/results/PlayingGuide.h"
@@ -372,7 +374,7 @@ void ScoreView::saveScore (int itemId, std::unique_ptr<juce::FileChooser>& choos
     if (itemId <= 0)
         return;
     const juce::String extension = exportExtension (itemId);
-    auto file = juce::File::getSpecialLocation (juce::File::userDesktopDirectory)
+    auto file = folders::chooserStart (juce::File::getSpecialLocation (juce::File::userDesktopDirectory))
                     .getChildFile (i18n::translate ("Ноты Quellory") + extension);
     if (file.exists())
         file = file.getNonexistentSibling (true);
@@ -392,9 +394,10 @@ void ScoreView::saveScore (int itemId, std::unique_ptr<juce::FileChooser>& choos
                                                                        slot->reset(); });
                               if (safe == nullptr || chosen == juce::File())
                                   return;
+                              const auto target = exportTarget (chosen, itemId);
                               juce::String error;
-                              if (!writeScoreFile (safe->processor, itemId, exportTarget (chosen, itemId), error))
-                                  look::showMessage (i18n::translate ("Не получилось сохранить файл.") + "\n" + error); });
+                              if (!writeScoreFile (safe->processor, itemId, target, error))
+                                  look::showFileFailure (i18n::translate ("Не получилось сохранить файл."), target); });
 }
 
 } // namespace score

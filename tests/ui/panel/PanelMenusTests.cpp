@@ -229,6 +229,22 @@ INSTANTIATE_TEST_SUITE_P (Scales, WindowSizeMenu,
                           [] (const auto& info)
                           { return std::string (info.param.name); });
 
+// A size the screen cannot take is greyed: choosing it would give the fit, not the size.
+TEST (PanelMenus, WindowSizesAboveTheFitAreGreyed)
+{
+    struct Case
+    {
+        const char* name;
+        float fit;
+        int largest; // the largest size offered
+    };
+    for (const auto& c : { Case { "FullHdWide", 1.119048f, 110 }, Case { "Large", 1.3f, 130 }, Case { "ExactlyNinety", 1512.0f / 1680.0f, 90 },
+                           Case { "Tiny", 0.4f, 50 }, Case { "Half", 0.5f, 50 } })
+        for (const auto& e : windowSizeMenu (1.0f, c.fit))
+            if (e.kind == MenuEntry::Kind::item)
+                EXPECT_EQ (e.enabled, e.id == 1 || e.id <= c.largest) << c.name << " " << e.id;
+}
+
 TEST (PanelMenus, WindowSizeChoicesGiveTheirScale)
 {
     EXPECT_EQ (windowSizeChoice (1), 0.0f);
