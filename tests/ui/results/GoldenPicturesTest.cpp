@@ -166,6 +166,12 @@ INSTANTIATE_TEST_SUITE_P (
                     f->scoreView = 2;
                 },
                 0, Variant::exportPicture },
+        Scene { "score-export-piano-with-rests", [] (ProcessorFixture& f)
+                {
+                    f.chain ({ degreeSlot (0), restSlot(), degreeSlot (4), restSlot (0.5), degreeSlot (5, 3, 1.5) }).key (0, 0).metre (1).stopped();
+                    f->scoreView = 0;
+                },
+                0, Variant::exportPicture },
         Scene { "score-empty-chain", [] (ProcessorFixture& f)
                 { f.chain (theory::Progression {}).stopped(); } }),
     sceneName);
