@@ -8,6 +8,8 @@
 #   ui/palettes/      ui/look/ and itself; ui/chain/ and ui/editors/ may use the palettes' labels
 #   ui/results/       ui/look/, ui/palettes/ (chord labels) and itself
 #   ui/panel/         wires everything below it; only standalone/ sits above it
+# It also checks that a parameter is looked up by its name in the parameter table (params::id), never
+# by its id typed again as a string: a misspelt string finds no parameter and fails silently.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -42,3 +44,17 @@ if [ $bad -ne 0 ]; then
     exit 1
 fi
 echo "layers: includes point down"
+
+ids=$(sed -n 's/^QL_PARAMETER_ID (\([A-Za-z]*\))$/\1/p' processor/Parameters.h | paste -sd '|' -)
+if [ -z "$ids" ]; then
+    echo "parameter ids: no QL_PARAMETER_ID lines found in processor/Parameters.h"
+    exit 1
+fi
+spelt=$(grep -rnE "Parameter[A-Za-z]*[[:space:]]*\([^)]*\"($ids)\"" core i18n instruments analysis processor ui standalone \
+            --include='*.h' --include='*.cpp' | grep -v '^processor/Parameters\.' || true)
+if [ -n "$spelt" ]; then
+    echo "$spelt"
+    echo "parameter ids: look a parameter up by its name in params::id (processor/Parameters.h), not by a string"
+    exit 1
+fi
+echo "parameter ids: every lookup names the parameter table"

@@ -14,7 +14,7 @@ juce::Image paintToImage (juce::Component& component, int width, int height, flo
     return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
 }
 
-juce::File savePng (const juce::Image& image, const juce::String& name)
+juce::File testOutputFolder()
 {
     juce::File folder;
     if (const char* env = std::getenv ("QL_TEST_OUTPUT"))
@@ -22,7 +22,12 @@ juce::File savePng (const juce::Image& image, const juce::String& name)
     else
         folder = juce::File (QL_BINARY_DIR).getChildFile ("test-output");
     folder.createDirectory();
-    auto file = folder.getChildFile (name.endsWithIgnoreCase (".png") ? name : name + ".png");
+    return folder;
+}
+
+juce::File savePng (const juce::Image& image, const juce::String& name)
+{
+    auto file = testOutputFolder().getChildFile (name.endsWithIgnoreCase (".png") ? name : name + ".png");
     file.deleteFile();
     juce::FileOutputStream out (file);
     if (out.openedOk())

@@ -7,8 +7,12 @@ namespace testsupport
 // Paints a component into an image without any display: the way UI tests check what a view draws.
 juce::Image paintToImage (juce::Component& component, int width, int height, float scale = 1.0f);
 
-// Writes an image as PNG into the test output folder (QL_TEST_OUTPUT or the build folder's
-// "test-output") and returns the file, so a person can look at what a test painted.
+// The folder where tests leave what a person may want to look at: QL_TEST_OUTPUT or the build
+// folder's "test-output", created on first use.
+juce::File testOutputFolder();
+
+// Writes an image as PNG into the test output folder and returns the file, so a person can look at
+// what a test painted.
 juce::File savePng (const juce::Image& image, const juce::String& name);
 
 // True when an X display is reachable (the tests run under xvfb-run in `make test`).

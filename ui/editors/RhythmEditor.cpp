@@ -3,6 +3,7 @@
 #include "core/Melody.h"
 #include "core/UserStyleFiles.h"
 #include "i18n/Translate.h"
+#include "processor/Parameters.h"
 #include "processor/PlaybackRules.h"
 #include "processor/TonvexProcessor.h"
 #include "ui/palettes/ProcessorKey.h"
@@ -460,7 +461,7 @@ void RhythmEditor::open (bool editCurrent)
     gridView.stepsPerBeat = stepsPerBeatFor (metre.beatLen);
 
     if (processor.param.autoMelody->load() < 0.5f)
-        if (auto* autoMelody = processor.parameters.getParameter ("autoMelody"))
+        if (auto* autoMelody = processor.parameters.getParameter (params::id::autoMelody))
             autoMelody->setValueNotifyingHost (1.0f);
 
     commitChanges();

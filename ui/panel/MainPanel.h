@@ -518,6 +518,14 @@ private:
     void bindByPosition (juce::ComboBox& combo, const char* parameterId);
     void showDawSyncMenu();
     void wireCommandButtons();
+    // The groups of wireCommandButtons, in the order it calls them (in PanelButtons.cpp).
+    void wireTransportButtons();
+    void wirePresetButtons();
+    void wireInstrumentAndSettingsButtons();
+    void wireSizeHelpAndMidiOutButtons();
+    void wireChainEditButtons();
+    void wireResultPageButtons();
+    void wireRestLanguageAndAdvancedButtons();
     void wireSectionButtons();
     void wireHostSlot();
     void showMenu (const MenuModel& menu, juce::Component& button, std::function<void (MainPanel&, int)> apply);

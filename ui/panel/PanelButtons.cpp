@@ -48,7 +48,7 @@ void callIfSet (const Action& action, Args&&... args)
 //==============================================================================
 // Construction
 
-void MainPanel::wireCommandButtons()
+void MainPanel::wireTransportButtons()
 {
     if (standalone)
     {
@@ -78,7 +78,10 @@ void MainPanel::wireCommandButtons()
     markLook (clearButton, look::buttonProperty::quiet);
     clearButton.onClick = [this]
     { callIfSet (actions.clearChain); };
+}
 
+void MainPanel::wirePresetButtons()
+{
     const auto& colours = look::SkinColours;
     moodsButton.setTooltip (i18n::translate ("Готовые цепочки по настроению и жанрам в твоей тональности, и твои пресеты (раздел User). Стрелки ‹ › — листать подряд."));
     moodsButton.setColour (juce::TextButton::buttonColourId, colours.accent.withAlpha ((juce::uint8) 0x52));
@@ -101,7 +104,10 @@ void MainPanel::wireCommandButtons()
     saveAsPresetButton.setTooltip (i18n::translate ("Сохранить всё (цепочку, звуки, стиль, ручки) как новый пресет."));
     saveAsPresetButton.onClick = [this]
     { callIfSet (actions.chooseSavePreset); };
+}
 
+void MainPanel::wireInstrumentAndSettingsButtons()
+{
     if (standalone)
     {
         instrumentButton.setTooltip (i18n::translate ("Играть аккорды (и бас «как у аккордов») другим синтезатором: Serum, Vital, Kontakt и любым LV2- или VST3-инструментом на этом компьютере. Мелодия и ударные остаются встроенными."));
@@ -115,7 +121,10 @@ void MainPanel::wireCommandButtons()
         settingsButton.onClick = [this]
         { callIfSet (actions.handleFileMenu, 6); };
     }
+}
 
+void MainPanel::wireSizeHelpAndMidiOutButtons()
+{
     sizeButton.setTooltip (i18n::translate ("Размер окна плагина"));
     sizeButton.onClick = [this]
     { showWindowSizeMenu (sizeButton); };
@@ -128,7 +137,10 @@ void MainPanel::wireCommandButtons()
     midiOutButton.setButtonText (i18n::translate ("MIDI-выход") + utf8Text ("  ▾"));
     midiOutButton.onClick = [this]
     { callIfSet (actions.showMidiOutMenu, midiOutButton); };
+}
 
+void MainPanel::wireChainEditButtons()
+{
     undoButton.setButtonText (juce::String::fromUTF8 ("↺"));
     undoButton.setTooltip (i18n::translate ("Отменить (Ctrl+Z)"));
     redoButton.setButtonText (juce::String::fromUTF8 ("↻"));
@@ -157,7 +169,10 @@ void MainPanel::wireCommandButtons()
     { scaleTime (2.0); };
     halveButton.onClick = [this]
     { scaleTime (0.5); };
+}
 
+void MainPanel::wireResultPageButtons()
+{
     viewModeButton.setName ("instrument");
     viewModeButton.setTooltip (i18n::translate ("На каком инструменте показать: фортепиано, гитара, укулеле или бас-гитара"));
     viewModeButton.onClick = [this]
@@ -197,7 +212,10 @@ void MainPanel::wireCommandButtons()
     { callIfSet (actions.showScoreLayoutMenu, scoreModeButton); };
     updateViewModeButton();
     updateScoreModeButton();
+}
 
+void MainPanel::wireRestLanguageAndAdvancedButtons()
+{
     restButton.setButtonText (i18n::translate ("+ Пауза"));
     restButton.setTooltip (i18n::translate ("Вставить пустой такт после выделенного аккорда (или в конец). Растягивается за край, как аккорд."));
     restButton.onClick = [this]
@@ -210,7 +228,19 @@ void MainPanel::wireCommandButtons()
     advancedToggle.setTooltip (i18n::translate ("Показать все настройки: круг квинт, каденции, аккорды вне лада, размер такта, свинг, живость, ритм мелодии, расположение аккордов. Выключи — останется только главное."));
     advancedToggle.onClick = [this]
     { setAdvanced (advancedToggle.getToggleState()); };
+}
 
+void MainPanel::wireCommandButtons()
+{
+    wireTransportButtons();
+    wirePresetButtons();
+    wireInstrumentAndSettingsButtons();
+    wireSizeHelpAndMidiOutButtons();
+    wireChainEditButtons();
+    wireResultPageButtons();
+    wireRestLanguageAndAdvancedButtons();
+
+    const auto& colours = look::SkinColours;
     // The program's own site; the timer puts the update link in its place when there is news.
     creditLink.setButtonText (i18n::translate ("Сайт Quellory"));
     // Opened by hand: JUCE 7's setURL copies the empty post data through a null pointer.

@@ -5,6 +5,7 @@
 
 #include "i18n/Translate.h"
 #include "processor/Folders.h"
+#include "processor/Parameters.h"
 #include "processor/TonvexProcessor.h"
 #include "ui/look/Drawing.h"
 #include "ui/panel/Presets.h"
@@ -156,12 +157,12 @@ void MainPanel::applyMood (int category, int index)
 
     currentPresetFile = juce::File();
     const auto& entry = categories[(size_t) category].entries[(size_t) index];
-    const int key = presetParameterInt (processor, "key");
-    const int mode = presetParameterInt (processor, "mode");
+    const int key = presetParameterInt (processor, params::id::key);
+    const int mode = presetParameterInt (processor, params::id::mode);
     const auto [tonic, chainMode] = catalogue::catalogueTonicAndMode (entry, key, mode, processor.moodSetsMode);
 
     if (chainMode != mode && processor.moodSetsMode)
-        if (auto* parameter = processor.parameters.getParameter ("mode"))
+        if (auto* parameter = processor.parameters.getParameter (params::id::mode))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) chainMode));
 
     theory::Progression applied;
@@ -200,8 +201,8 @@ MoodMenuState MainPanel::moodMenuState() const
 {
     auto& p = processor;
     MoodMenuState state;
-    state.key = presetParameterInt (p, "key");
-    state.mode = presetParameterInt (p, "mode");
+    state.key = presetParameterInt (p, params::id::key);
+    state.mode = presetParameterInt (p, params::id::mode);
     state.moodSetsMode = p.moodSetsMode;
     state.favourites = look::loadFavourites();
     for (const auto& file : listUserPresets())
@@ -258,8 +259,8 @@ void MainPanel::applyMoodChoice (int id)
 
 void MainPanel::showMoodSearch()
 {
-    const int key = presetParameterInt (processor, "key");
-    const int mode = presetParameterInt (processor, "mode");
+    const int key = presetParameterInt (processor, params::id::key);
+    const int mode = presetParameterInt (processor, params::id::mode);
     auto picker = std::make_unique<look::SearchPicker> (moodSearchEntries (key, mode, processor.moodSetsMode), -1,
                                                         [safe = juce::WeakReference<MainPanel> (this)] (int id)
                                                         {

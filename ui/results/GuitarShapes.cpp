@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace guitar
 {
@@ -612,6 +613,134 @@ GuitarShape finishUkulele (const std::array<int32_t, 4>& strings) noexcept
     return shape;
 }
 
+/** Which tones a ukulele shape may and must hold: the guitar's rules without a bass, and the ninth
+    of a five-tone chord only. */
+ToneRules ukuleleRules (const theory::Chord& chord) noexcept
+{
+    ToneRules rules;
+    rules.count = chordCount (chord);
+    rules.root = theory::pitchClass (chord.root);
+    for (int k = 0; k < rules.count; ++k)
+        rules.allowed |= 1u << toneOf (chord, k);
+    rules.t1 = rules.count > 1 ? toneOf (chord, 1) : -1;
+    rules.t2 = rules.count > 2 ? toneOf (chord, 2) : -1;
+    rules.t3 = rules.count > 3 ? toneOf (chord, 3) : -1;
+    rules.t4 = rules.count == 5 ? toneOf (chord, 4) : -1;
+    rules.tlast = rules.count >= 6 ? toneOf (chord, rules.count - 1) : -1;
+    if (dropsThird (chord))
+    {
+        rules.allowed &= ~(1u << rules.t1);
+        rules.t1 = -1;
+    }
+    return rules;
+}
+
+/** The candidate frets of each ukulele string in one window; not playable when a string has none. */
+struct UkuleleWindow
+{
+    std::array<std::array<int32_t, 5>, 4> choices {};
+    std::array<int, 4> sizes {};
+    bool playable = true;
+};
+
+UkuleleWindow ukuleleWindow (const ToneRules& rules, int window) noexcept
+{
+    UkuleleWindow w;
+    for (size_t s = 0; s < 4; ++s)
+    {
+        int n = 0;
+        if (window <= 1 && (rules.allowed & (1u << theory::pitchClass (ukuleleTuning[s]))) != 0)
+            w.choices[s][(size_t) n++] = 0;
+        for (int fret = std::max (window, 1); fret <= window + 3; ++fret)
+            if ((rules.allowed & (1u << theory::pitchClass (ukuleleTuning[s] + fret))) != 0)
+                w.choices[s][(size_t) n++] = fret;
+        if (n == 0)
+        {
+            w.playable = false;
+            return w;
+        }
+        w.sizes[s] = n;
+    }
+    return w;
+}
+
+/** What the ukulele's search measures of one combination of four frets. */
+struct UkuleleMeasures
+{
+    unsigned pcs = 0;
+    int fretted = 0, open = 0, L = 99, H = 0, span = 0;
+    int C = 0; // strings at the lowest fret
+    bool handBarre = false; // the finger at the lowest fret can lie across from its first string to its last
+    int fingers = 0;
+};
+
+UkuleleMeasures measureUkulele (const std::array<int32_t, 6>& frets) noexcept
+{
+    UkuleleMeasures m;
+    for (size_t s = 0; s < 4; ++s)
+    {
+        const int fret = frets[s];
+        m.pcs |= 1u << theory::pitchClass (ukuleleTuning[s] + fret);
+        if (fret == 0)
+            ++m.open;
+        else
+        {
+            ++m.fretted;
+            m.L = std::min (m.L, fret);
+            m.H = std::max (m.H, fret);
+        }
+    }
+    if (m.fretted == 0)
+        m.L = 0;
+    m.span = m.H - m.L;
+    int f = -1, l = -1;
+    if (m.fretted > 0)
+        for (int s = 0; s < 4; ++s)
+            if (frets[(size_t) s] == m.L)
+            {
+                ++m.C;
+                if (f < 0)
+                    f = s;
+                l = s;
+            }
+    m.handBarre = m.C >= 2;
+    for (int s = f; m.handBarre && s <= l; ++s)
+        m.handBarre = frets[(size_t) s] >= m.L;
+    m.fingers = m.fretted - (m.handBarre ? m.C - 1 : 0);
+    return m;
+}
+
+/** The cost of a ukulele combination in a window, or none when the hand cannot hold it or it leaves
+    out a tone it must sound. */
+std::optional<float> ukuleleCost (const UkuleleMeasures& m, const ToneRules& rules, int window) noexcept
+{
+    if (m.fretted > 0 && m.span > 3)
+        return std::nullopt;
+    if (m.open > 0 && m.H > 4)
+        return std::nullopt;
+    if (window >= 1 && m.fretted > 0 && m.L != window)
+        return std::nullopt;
+    if (!sounds (m.pcs, rules.t1) || !sounds (m.pcs, rules.t3) || !sounds (m.pcs, rules.tlast))
+        return std::nullopt;
+    const bool rootSounds = sounds (m.pcs, rules.root);
+    if (rules.count == 5 ? (!rootSounds && !sounds (m.pcs, rules.t4)) : !rootSounds)
+        return std::nullopt;
+
+    float cost = 0.35f * (float) m.L;
+    cost += 0.3f * (float) m.span;
+    cost += 0.2f * (float) m.fingers;
+    cost -= 0.3f * (float) m.open;
+    if (!sounds (m.pcs, rules.t2))
+        cost += 0.4f;
+    if (!rootSounds)
+        cost += 1.0f;
+    if (!sounds (m.pcs, rules.t4))
+        cost += 1.5f;
+    if (m.handBarre && m.C >= 3)
+        cost += 0.3f;
+    return cost;
+}
+
 } // namespace
 
 //==============================================================================
@@ -699,106 +828,23 @@ const std::vector<GuitarShape>& variants (const theory::Chord& chord)
 
 void searchUkulele (const theory::Chord& chord, int window, float& bestCost, GuitarShape& best)
 {
-    const int count = chordCount (chord);
-    if (count == 0)
+    if (chordCount (chord) == 0)
         return;
-
-    const int root = theory::pitchClass (chord.root);
-    unsigned allowed = 0;
-    for (int k = 0; k < count; ++k)
-        allowed |= 1u << toneOf (chord, k);
-    int t1 = count > 1 ? toneOf (chord, 1) : -1;
-    const int t2 = count > 2 ? toneOf (chord, 2) : -1;
-    const int t3 = count > 3 ? toneOf (chord, 3) : -1;
-    const int t4 = count == 5 ? toneOf (chord, 4) : -1;
-    const int tlast = count >= 6 ? toneOf (chord, count - 1) : -1;
-    if (dropsThird (chord))
-    {
-        allowed &= ~(1u << t1);
-        t1 = -1;
-    }
-
-    std::array<std::array<int32_t, 5>, 4> choices {};
-    std::array<int, 4> sizes {};
-    for (size_t s = 0; s < 4; ++s)
-    {
-        int n = 0;
-        if (window <= 1 && (allowed & (1u << theory::pitchClass (ukuleleTuning[s]))) != 0)
-            choices[s][(size_t) n++] = 0;
-        for (int fret = std::max (window, 1); fret <= window + 3; ++fret)
-            if ((allowed & (1u << theory::pitchClass (ukuleleTuning[s] + fret))) != 0)
-                choices[s][(size_t) n++] = fret;
-        if (n == 0)
-            return;
-        sizes[s] = n;
-    }
+    const auto rules = ukuleleRules (chord);
+    const auto candidates = ukuleleWindow (rules, window);
+    if (!candidates.playable)
+        return;
 
     std::array<int32_t, 6> frets { -1, -1, -1, -1, -1, -1 };
     forEachCombination<4> (
-        choices, sizes, frets, 0, [] (size_t)
+        candidates.choices, candidates.sizes, frets, 0, [] (size_t)
         { return true; },
         [&]
         {
-        unsigned pcs = 0;
-        int fretted = 0, open = 0, L = 99, H = 0;
-        for (size_t s = 0; s < 4; ++s)
+        const auto cost = ukuleleCost (measureUkulele (frets), rules, window);
+        if (cost && *cost < bestCost)
         {
-            const int fret = frets[s];
-            pcs |= 1u << theory::pitchClass (ukuleleTuning[s] + fret);
-            if (fret == 0)
-                ++open;
-            else
-            {
-                ++fretted;
-                L = std::min (L, fret);
-                H = std::max (H, fret);
-            }
-        }
-        if (fretted == 0)
-            L = 0;
-        const int span = H - L;
-        int C = 0, f = -1, l = -1;
-        if (fretted > 0)
-            for (int s = 0; s < 4; ++s)
-                if (frets[(size_t) s] == L)
-                {
-                    ++C;
-                    if (f < 0)
-                        f = s;
-                    l = s;
-                }
-        bool handBarre = C >= 2;
-        for (int s = f; handBarre && s <= l; ++s)
-            handBarre = frets[(size_t) s] >= L;
-        const int fingers = fretted - (handBarre ? C - 1 : 0);
-
-        if (fretted > 0 && span > 3)
-            return;
-        if (open > 0 && H > 4)
-            return;
-        if (window >= 1 && fretted > 0 && L != window)
-            return;
-        if (! sounds (pcs, t1) || ! sounds (pcs, t3) || ! sounds (pcs, tlast))
-            return;
-        const bool rootSounds = sounds (pcs, root);
-        if (count == 5 ? (! rootSounds && ! sounds (pcs, t4)) : ! rootSounds)
-            return;
-
-        float cost = 0.35f * (float) L;
-        cost += 0.3f * (float) span;
-        cost += 0.2f * (float) fingers;
-        cost -= 0.3f * (float) open;
-        if (! sounds (pcs, t2))
-            cost += 0.4f;
-        if (! rootSounds)
-            cost += 1.0f;
-        if (! sounds (pcs, t4))
-            cost += 1.5f;
-        if (handBarre && C >= 3)
-            cost += 0.3f;
-        if (cost < bestCost)
-        {
-            bestCost = cost;
+            bestCost = *cost;
             best = finishUkulele ({ frets[0], frets[1], frets[2], frets[3] });
         } });
 }

@@ -250,11 +250,23 @@ bool KeyboardView::refreshFromPlayback (juce::uint32 now)
 
 void KeyboardView::paint (juce::Graphics& g)
 {
-    const float kw = keyWidth();
+    // Read once: both key passes mark the same root.
     const int root = processor.chordRoot.load (std::memory_order_relaxed);
-    auto rootDot = [&] (int k)
-    { return root >= 0 && k % 12 == root && (isSounding (processor.heldChordNotes, k) || isSounding (processor.heldBassNotes, k)); };
+    paintWhiteKeys (g, root);
+    paintBlackKeys (g, root);
+    const auto labelFont = look::skinFont (11.0f, true);
+    for (int row = 0; row < 3; ++row)
+        paintRangeBar (g, row, labelFont);
+}
 
+bool KeyboardView::showsRootDot (int key, int root) const noexcept
+{
+    return root >= 0 && key % 12 == root && (isSounding (processor.heldChordNotes, key) || isSounding (processor.heldBassNotes, key));
+}
+
+void KeyboardView::paintWhiteKeys (juce::Graphics& g, int root)
+{
+    const float kw = keyWidth();
     const auto nameFont = look::skinFont (11.0f, false);
     for (int k = lowestKey; k <= highestKey; ++k)
     {
@@ -272,7 +284,7 @@ void KeyboardView::paint (juce::Graphics& g)
         g.fillRect (x + 0.5f, 0.0f, std::max (0.0f, kw - 1.0f), whiteKeyHeight);
         g.setColour (juce::Colour (0x59000000));
         g.fillRect (x + kw - 0.5f, 0.0f, 1.0f, whiteKeyHeight);
-        if (rootDot (k))
+        if (showsRootDot (k, root))
         {
             g.setColour (juce::Colour (0x8c000000));
             g.fillEllipse (x + kw / 2.0f - 2.5f, 47.0f, 5.0f, 5.0f);
@@ -284,6 +296,10 @@ void KeyboardView::paint (juce::Graphics& g)
             g.drawText (octaveName (k), juce::Rectangle<float> (x, 32.0f, kw, 12.0f), juce::Justification::centred, true);
         }
     }
+}
+
+void KeyboardView::paintBlackKeys (juce::Graphics& g, int root)
+{
     for (int k = lowestKey; k <= highestKey; ++k)
     {
         if (!isBlackKey (k))
@@ -298,67 +314,66 @@ void KeyboardView::paint (juce::Graphics& g)
         const auto r = keyBounds (k);
         g.setColour (colour);
         g.fillRoundedRectangle (r, 2.0f);
-        if (rootDot (k))
+        if (showsRootDot (k, root))
         {
             g.setColour (juce::Colour (0x8c000000));
             g.fillEllipse (r.getCentreX() - 2.5f, blackKeyHeight - 11.0f, 5.0f, 5.0f);
         }
     }
+}
 
-    const auto labelFont = look::skinFont (11.0f, true);
-    for (int row = 0; row < 3; ++row)
+void KeyboardView::paintRangeBar (juce::Graphics& g, int row, const juce::Font& labelFont)
+{
+    const auto bar = rangeBounds (row);
+    auto c = juce::Colour (rangeRows[(size_t) row].colour);
+    if (look::currentSkin.darkText)
     {
-        const auto bar = rangeBounds (row);
-        auto c = juce::Colour (rangeRows[(size_t) row].colour);
-        if (look::currentSkin.darkText)
-        {
-            auto darker = [] (juce::uint8 v)
-            { return (juce::uint8) ((float) v * 0.6451613f); };
-            c = juce::Colour (darker (c.getRed()), darker (c.getGreen()), darker (c.getBlue()));
-        }
-        const bool active = row == hoverRow || row == dragRow;
-        const float left = bar.getX(), right = bar.getRight(), cy = bar.getY() + 6.5f;
-
-        juce::Path line;
-        line.startNewSubPath (left + 1.0f, cy);
-        line.lineTo (right - 1.0f, cy);
-        if (active)
-        {
-            g.setColour (c);
-            g.strokePath (line, juce::PathStrokeType (3.0f));
-        }
-        else
-        {
-            const float dashes[] = { 5.0f, 4.0f };
-            juce::Path dashed;
-            juce::PathStrokeType (2.0f).createDashedStroke (dashed, line, dashes, 2);
-            g.setColour (c.withAlpha ((juce::uint8) 0xe6));
-            g.fillPath (dashed);
-        }
-        g.setColour (c);
-        g.fillRoundedRectangle (left, cy - 5.0f, 3.0f, 10.0f, 1.5f);
-        g.fillRoundedRectangle (right - 3.0f, cy - 5.0f, 3.0f, 10.0f, 1.5f);
-
-        const auto text = i18n::translate (rangeRows[(size_t) row].label);
-        const float lw = labelFont.getStringWidthFloat (text) + 6.0f;
-        float start = left + 10.0f;
-        if (look::currentSkin.backgroundStyle == 3)
-        {
-            g.setColour (juce::Colour (0x8c0a1448));
-            g.fillRoundedRectangle (left + 7.0f, cy - 8.0f, lw + 4.0f, 16.0f, 8.0f);
-            g.setColour (c.withAlpha ((juce::uint8) 0x8c));
-            g.drawRoundedRectangle (left + 7.5f, cy - 7.5f, std::max (0.0f, lw + 3.0f), 15.0f, 8.0f, 1.0f);
-            start = left + 12.0f;
-        }
-        else
-        {
-            g.setColour (look::SkinColours.panel);
-            g.fillRect (left + 8.0f, cy - 6.0f, lw, 12.0f);
-        }
-        g.setColour (c);
-        g.setFont (labelFont);
-        g.drawText (text, juce::Rectangle<float> (start, cy - 7.0f, lw, 14.0f), juce::Justification::centredLeft, true);
+        auto darker = [] (juce::uint8 v)
+        { return (juce::uint8) ((float) v * 0.6451613f); };
+        c = juce::Colour (darker (c.getRed()), darker (c.getGreen()), darker (c.getBlue()));
     }
+    const bool active = row == hoverRow || row == dragRow;
+    const float left = bar.getX(), right = bar.getRight(), cy = bar.getY() + 6.5f;
+
+    juce::Path line;
+    line.startNewSubPath (left + 1.0f, cy);
+    line.lineTo (right - 1.0f, cy);
+    if (active)
+    {
+        g.setColour (c);
+        g.strokePath (line, juce::PathStrokeType (3.0f));
+    }
+    else
+    {
+        const float dashes[] = { 5.0f, 4.0f };
+        juce::Path dashed;
+        juce::PathStrokeType (2.0f).createDashedStroke (dashed, line, dashes, 2);
+        g.setColour (c.withAlpha ((juce::uint8) 0xe6));
+        g.fillPath (dashed);
+    }
+    g.setColour (c);
+    g.fillRoundedRectangle (left, cy - 5.0f, 3.0f, 10.0f, 1.5f);
+    g.fillRoundedRectangle (right - 3.0f, cy - 5.0f, 3.0f, 10.0f, 1.5f);
+
+    const auto text = i18n::translate (rangeRows[(size_t) row].label);
+    const float lw = labelFont.getStringWidthFloat (text) + 6.0f;
+    float start = left + 10.0f;
+    if (look::currentSkin.backgroundStyle == 3)
+    {
+        g.setColour (juce::Colour (0x8c0a1448));
+        g.fillRoundedRectangle (left + 7.0f, cy - 8.0f, lw + 4.0f, 16.0f, 8.0f);
+        g.setColour (c.withAlpha ((juce::uint8) 0x8c));
+        g.drawRoundedRectangle (left + 7.5f, cy - 7.5f, std::max (0.0f, lw + 3.0f), 15.0f, 8.0f, 1.0f);
+        start = left + 12.0f;
+    }
+    else
+    {
+        g.setColour (look::SkinColours.panel);
+        g.fillRect (left + 8.0f, cy - 6.0f, lw, 12.0f);
+    }
+    g.setColour (c);
+    g.setFont (labelFont);
+    g.drawText (text, juce::Rectangle<float> (start, cy - 7.0f, lw, 14.0f), juce::Justification::centredLeft, true);
 }
 
 } // namespace guide

@@ -78,6 +78,14 @@ private:
     int parameterValue (const char* id) const;
     void setParameterValue (const char* id, int value);
 
+    // The passes of paint: the white keys with the octaves' names, the black keys over them, then
+    // one range bar with its label. `root` is the chord's root pitch class, -1 for none.
+    void paintWhiteKeys (juce::Graphics&, int root);
+    void paintBlackKeys (juce::Graphics&, int root);
+    void paintRangeBar (juce::Graphics&, int row, const juce::Font& labelFont);
+    // A sounding chord or bass key of the root's pitch class carries a dot.
+    bool showsRootDot (int key, int root) const noexcept;
+
     int heldKey = -1;
     TonvexProcessor& processor;
     int dragRow = -1, dragPart = 0;

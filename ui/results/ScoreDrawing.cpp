@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace score
 {
@@ -59,33 +60,63 @@ void drawKeySignature (juce::Graphics& g, const ScorePicture& picture, float bot
                    bottom - (float) (steps[(size_t) i] - bottomStep) * sp / 2.0f);
 }
 
-void drawSystem (juce::Graphics& g, const ScorePicture& picture, const ScoreSystem& system, float screenTop)
+// One system's places on screen, which all its passes share.
+struct SystemFrame
+{
+    Staves s;
+    float screenTop = 0.0f;
+    float end = 0.0f; // where the staff lines end
+    bool piano = true, firstLine = false, lastLine = false;
+    float barThickness = 0.0f, lineTop = 0.0f, lineBottom = 0.0f; // bar lines run from the top staff's line to the bottom one's
+    int32_t from = 0, to = 0; // the system's ticks
+};
+
+SystemFrame frameOf (const ScorePicture& picture, const ScoreSystem& system, float screenTop) noexcept
+{
+    const float sp = picture.metrics.sp;
+    SystemFrame f;
+    f.s = stavesOf (system, picture, screenTop);
+    f.screenTop = screenTop;
+    f.end = lineEnd (system, picture);
+    f.piano = !picture.metrics.guitar;
+    f.lastLine = system.endBar >= barCount (picture.timing);
+    f.firstLine = system.firstBar == 0;
+    const float lineThickness = std::max (0.13f * sp, 1.0f);
+    f.barThickness = std::max (0.16f * sp, 1.0f);
+    f.lineTop = f.s.top1 - lineThickness / 2.0f;
+    f.lineBottom = f.s.last + lineThickness / 2.0f;
+    std::tie (f.from, f.to) = systemTicks (system, picture.timing);
+    return f;
+}
+
+void fillBarLine (juce::Graphics& g, const SystemFrame& f, float rightEdge, float width)
+{
+    g.fillRect (juce::Rectangle<float> (rightEdge - width, f.lineTop, width, f.lineBottom - f.lineTop));
+}
+
+// The staff lines: the grand staff's two staves, or the guitar staff and its tablature.
+void drawStaves (juce::Graphics& g, const ScorePicture& picture, const SystemFrame& f)
+{
+    const auto& m = picture.metrics;
+    g.setColour (colours::grey);
+    drawStaffLines (g, f.s.top1, m.leftMargin, f.end, m.sp);
+    if (f.piano)
+        drawStaffLines (g, f.s.top2, 1.7f * m.sp + 12.0f, f.end, m.sp);
+    else
+        drawTabLines (g, f.s.tabTop, m.sp, f.end);
+}
+
+// The system's opening: its first bar line, the brace and clefs (or the guitar clef and "TAB"), the
+// key signatures and, on the first line, the time signatures.
+void drawOpening (juce::Graphics& g, const ScorePicture& picture, const SystemFrame& f)
 {
     const auto& m = picture.metrics;
     const float sp = m.sp;
-    const auto s = stavesOf (system, picture, screenTop);
-    const float end = lineEnd (system, picture);
-    const bool piano = !m.guitar;
-    const int32_t bars = barCount (picture.timing);
-    const bool lastLine = system.endBar >= bars;
-    const bool firstLine = system.firstBar == 0;
-    const float lineThickness = std::max (0.13f * sp, 1.0f);
-    const float barThickness = std::max (0.16f * sp, 1.0f);
-    const float lineTop = s.top1 - lineThickness / 2.0f, lineBottom = s.last + lineThickness / 2.0f;
-    auto barLine = [&] (float rightEdge, float width)
-    { g.fillRect (juce::Rectangle<float> (rightEdge - width, lineTop, width, lineBottom - lineTop)); };
-
-    g.setColour (colours::grey);
-    drawStaffLines (g, s.top1, m.leftMargin, end, sp);
-    if (piano)
-        drawStaffLines (g, s.top2, 1.7f * sp + 12.0f, end, sp);
-    else
-        drawTabLines (g, s.tabTop, sp, end);
-
+    const auto& s = f.s;
     g.setColour (colours::ink);
-    barLine (m.leftMargin + barThickness, barThickness);
+    fillBarLine (g, f, m.leftMargin + f.barThickness, f.barThickness);
 
-    if (piano)
+    if (f.piano)
     {
         const float h = s.bottom2 - s.top1;
         const auto& brace = musicGlyph (smufl::brace);
@@ -102,26 +133,33 @@ void drawSystem (juce::Graphics& g, const ScorePicture& picture, const ScoreSyst
     }
 
     drawKeySignature (g, picture, s.bottom1, true);
-    if (piano)
+    if (f.piano)
         drawKeySignature (g, picture, s.bottom2, false);
 
-    if (firstLine)
-        for (const float top : piano ? std::vector<float> { s.top1, s.top2 } : std::vector<float> { s.top1 })
+    if (f.firstLine)
+        for (const float top : f.piano ? std::vector<float> { s.top1, s.top2 } : std::vector<float> { s.top1 })
         {
             drawGlyphText (g, picture.header.timeSigX, picture.header.timeSigWidth, sp, picture.header.numerator, top + sp);
             drawGlyphText (g, picture.header.timeSigX, picture.header.timeSigWidth, sp, picture.header.denominator, top + 3.0f * sp);
         }
+}
 
+// The bar lines inside the system and its closing one: a repeat sign at the right margin on the last
+// line, since the chain loops.
+void drawBarLines (juce::Graphics& g, const ScorePicture& picture, const ScoreSystem& system, const SystemFrame& f)
+{
+    const auto& m = picture.metrics;
+    const float sp = m.sp, barThickness = f.barThickness;
+    g.setColour (colours::ink);
     for (size_t b = 1; b + 1 < system.barXs.size(); ++b)
-        barLine (system.barXs[b] + barThickness / 2.0f, barThickness);
+        fillBarLine (g, f, system.barXs[b] + barThickness / 2.0f, barThickness);
 
-    if (lastLine)
+    if (f.lastLine)
     {
-        // The chain loops: its last line closes with a repeat sign at the right margin.
         const float right = m.right;
-        g.fillRect (juce::Rectangle<float> (right - 0.5f * sp, lineTop, 0.5f * sp, lineBottom - lineTop));
+        g.fillRect (juce::Rectangle<float> (right - 0.5f * sp, f.lineTop, 0.5f * sp, f.lineBottom - f.lineTop));
         const float thinRight = right - 0.5f * sp - 0.4f * sp;
-        barLine (thinRight, barThickness);
+        fillBarLine (g, f, thinRight, barThickness);
         const float dot = 0.44f * sp;
         const float dotX = thinRight - barThickness - 0.16f * sp - dot;
         auto dots = [&] (float top, float first, float second)
@@ -129,33 +167,37 @@ void drawSystem (juce::Graphics& g, const ScorePicture& picture, const ScoreSyst
             g.fillEllipse (dotX, top + first - dot / 2.0f, dot, dot);
             g.fillEllipse (dotX, top + second - dot / 2.0f, dot, dot);
         };
-        dots (s.top1, 1.5f * sp, 2.5f * sp);
-        if (piano)
-            dots (s.top2, 1.5f * sp, 2.5f * sp);
+        dots (f.s.top1, 1.5f * sp, 2.5f * sp);
+        if (f.piano)
+            dots (f.s.top2, 1.5f * sp, 2.5f * sp);
         else
-            dots (s.tabTop, 1.5f * m.ts, 3.5f * m.ts);
+            dots (f.s.tabTop, 1.5f * m.ts, 3.5f * m.ts);
     }
     else
     {
-        barLine (system.endX + barThickness / 2.0f, barThickness);
+        fillBarLine (g, f, system.endX + barThickness / 2.0f, barThickness);
     }
+}
 
-    // Slots: the playing one's tint and each slot's symbol where it starts.
-    const auto [from, to] = systemTicks (system, picture.timing);
+// Slots: the playing one's tint and each slot's symbol where it starts.
+void drawSlotSymbols (juce::Graphics& g, const ScorePicture& picture, const ScoreSystem& system, const SystemFrame& f)
+{
+    const auto& m = picture.metrics;
+    const float sp = m.sp;
     for (size_t i = 0; i < picture.slots.size(); ++i)
     {
         const auto& slot = picture.slots[i];
-        if (slot.end <= from || slot.start >= to)
+        if (slot.end <= f.from || slot.start >= f.to)
             continue;
-        const float startX = slot.start <= from ? system.barXs.front() : slotX (system, slot.start, picture);
-        const float endX = slot.end < to ? slotX (system, slot.end, picture) : end;
+        const float startX = slot.start <= f.from ? system.barXs.front() : slotX (system, slot.start, picture);
+        const float endX = slot.end < f.to ? slotX (system, slot.end, picture) : f.end;
         const bool playing = (int) i == picture.playingSlot;
         if (playing)
         {
             g.setColour (colours::highlight.withAlpha ((juce::uint8) 0x14));
-            g.fillRect (juce::Rectangle<float>::leftTopRightBottom (startX, screenTop - 2.0f, std::max (endX, startX), s.last + 0.8f * sp));
+            g.fillRect (juce::Rectangle<float>::leftTopRightBottom (startX, f.screenTop - 2.0f, std::max (endX, startX), f.s.last + 0.8f * sp));
         }
-        if (slot.start >= from)
+        if (slot.start >= f.from)
         {
             const auto exact = system.onsetXMap.find (slot.start);
             const float onset = exact != system.onsetXMap.end() ? exact->second : system.onsetX (slot.start);
@@ -163,58 +205,76 @@ void drawSystem (juce::Graphics& g, const ScorePicture& picture, const ScoreSyst
             const float width = std::max (endX - x - 4.0f, 4.0f * sp);
             g.setColour (slot.rest ? colours::grey : (playing ? colours::highlight : colours::chordSymbol));
             g.setFont (picture.labelFont);
-            g.drawFittedText (slot.label, juce::Rectangle<float> (x, screenTop, width, labelHeight).toNearestInt(),
+            g.drawFittedText (slot.label, juce::Rectangle<float> (x, f.screenTop, width, labelHeight).toNearestInt(),
                               juce::Justification::centredLeft, 1, 0.7f);
         }
     }
+}
 
-    if (firstLine && picture.swing)
+void drawSwingMark (juce::Graphics& g, const ScorePicture& picture, const ScoreSystem& system, const SystemFrame& f)
+{
+    const auto& m = picture.metrics;
+    g.setColour (colours::ink);
+    g.setFont (juce::Font (1.3f * m.sp, juce::Font::bold | juce::Font::italic));
+    g.drawText ("Swing", juce::Rectangle<float> (m.leftMargin + 2.0f, f.screenTop, system.startX - m.leftMargin - 6.0f, labelHeight),
+                juce::Justification::centredLeft, true);
+}
+
+// The notes of every voice on their staves.
+void drawVoices (juce::Graphics& g, const ScorePicture& picture, const ScoreSystem& system, const SystemFrame& f)
+{
+    StaffContext context;
+    context.trebleTopY = f.s.top1;
+    context.trebleBottomY = f.s.bottom1;
+    context.bassTopY = f.s.top2;
+    context.bassBottomY = f.s.bottom2;
+    context.sp = picture.metrics.sp;
+    context.ticksPerBar = picture.timing.ticksPerBar;
+    context.beatTicks = picture.timing.beatTicks;
+    context.chordSpans = picture.spans;
+    context.keySignature = picture.key.signature;
+    context.preferFlats = picture.key.preferFlats;
+    context.highlight = colours::highlight;
+    context.ink = colours::ink;
+    context.staffLine = colours::grey;
+    context.system = &system;
+    context.noteheadWidth = picture.metrics.noteheadWidth;
+    for (const auto& voice : *picture.voices)
     {
-        g.setColour (colours::ink);
-        g.setFont (juce::Font (1.3f * sp, juce::Font::bold | juce::Font::italic));
-        g.drawText ("Swing", juce::Rectangle<float> (m.leftMargin + 2.0f, screenTop, system.startX - m.leftMargin - 6.0f, labelHeight),
-                    juce::Justification::centredLeft, true);
+        const auto [events, count] = eventsIn (voice.events, f.from, f.to);
+        drawStaffSystem (context, g, events, count, voice.treble, voice.stemDirection, voice.restOffset);
     }
+}
 
+// The play cursor: a line over the staves with a triangle on top.
+void drawCursor (juce::Graphics& g, const ScorePicture& picture, const ScoreSystem& system, const SystemFrame& f)
+{
+    const float x = interpolatedX (system, picture.cursorTicks);
+    g.setColour (colours::highlight);
+    g.fillRect (juce::Rectangle<float>::leftTopRightBottom (x - 1.0f, f.screenTop + 19.0f, x + 1.0f, f.s.last + 0.8f * picture.metrics.sp));
+    juce::Path triangle;
+    triangle.addTriangle (x - 5.0f, f.screenTop + 13.0f, x + 5.0f, f.screenTop + 13.0f, x, f.screenTop + 21.0f);
+    g.fillPath (triangle);
+}
+
+void drawSystem (juce::Graphics& g, const ScorePicture& picture, const ScoreSystem& system, float screenTop)
+{
+    const auto f = frameOf (picture, system, screenTop);
+    drawStaves (g, picture, f);
+    drawOpening (g, picture, f);
+    drawBarLines (g, picture, system, f);
+    drawSlotSymbols (g, picture, system, f);
+    if (f.firstLine && picture.swing)
+        drawSwingMark (g, picture, system, f);
     if (picture.voices != nullptr)
-    {
-        StaffContext context;
-        context.trebleTopY = s.top1;
-        context.trebleBottomY = s.bottom1;
-        context.bassTopY = s.top2;
-        context.bassBottomY = s.bottom2;
-        context.sp = sp;
-        context.ticksPerBar = picture.timing.ticksPerBar;
-        context.beatTicks = picture.timing.beatTicks;
-        context.chordSpans = picture.spans;
-        context.keySignature = picture.key.signature;
-        context.preferFlats = picture.key.preferFlats;
-        context.highlight = colours::highlight;
-        context.ink = colours::ink;
-        context.staffLine = colours::grey;
-        context.system = &system;
-        context.noteheadWidth = m.noteheadWidth;
-        for (const auto& voice : *picture.voices)
-        {
-            const auto [events, count] = eventsIn (voice.events, from, to);
-            drawStaffSystem (context, g, events, count, voice.treble, voice.stemDirection, voice.restOffset);
-        }
-    }
+        drawVoices (g, picture, system, f);
 
     const auto cursorTick = (int32_t) std::floor (picture.cursorTicks);
-    if (!piano && picture.tabNotes != nullptr)
-        drawTabFrets (g, *picture.tabNotes, system, picture.timing.ticksPerBar, s.tabTop, sp,
+    if (!f.piano && picture.tabNotes != nullptr)
+        drawTabFrets (g, *picture.tabNotes, system, picture.timing.ticksPerBar, f.s.tabTop, picture.metrics.sp,
                       picture.cursor ? std::optional<int32_t> (cursorTick) : std::nullopt);
-
-    if (picture.cursor && cursorTick >= from && cursorTick < to)
-    {
-        const float x = interpolatedX (system, picture.cursorTicks);
-        g.setColour (colours::highlight);
-        g.fillRect (juce::Rectangle<float>::leftTopRightBottom (x - 1.0f, screenTop + 19.0f, x + 1.0f, s.last + 0.8f * sp));
-        juce::Path triangle;
-        triangle.addTriangle (x - 5.0f, screenTop + 13.0f, x + 5.0f, screenTop + 13.0f, x, screenTop + 21.0f);
-        g.fillPath (triangle);
-    }
+    if (picture.cursor && cursorTick >= f.from && cursorTick < f.to)
+        drawCursor (g, picture, system, f);
 }
 } // namespace
 

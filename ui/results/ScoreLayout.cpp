@@ -37,6 +37,172 @@ float roomFor (int32_t lastBar, int32_t bars, float startX, float right, float s
     const float e = lastBar == bars - 1 ? 2.4f : 0.4f;
     return right - startX - e * sp;
 }
+
+// Onsets of every voice, and which of them carry a tie or a printed accidental.
+struct Onsets
+{
+    std::set<int32_t> all, tied, accidental;
+};
+
+Onsets collectOnsets (const LayoutInput& input)
+{
+    Onsets onsets;
+    for (const auto& voice : *input.voices)
+        for (const auto& event : voice.events)
+        {
+            onsets.all.insert (event.start);
+            if (event.tieToNext)
+                onsets.tied.insert (event.start);
+            for (const auto pitch : event.pitches)
+                if (spellPitch (pitch, input.key.signature, input.key.preferFlats).accidental != keyAccidental)
+                {
+                    onsets.accidental.insert (event.start);
+                    break;
+                }
+        }
+    return onsets;
+}
+
+// The width each onset takes, bar by bar, and the bars' widths before a line stretches them.
+struct BarWidths
+{
+    std::vector<std::vector<std::pair<int32_t, float>>> onsets;
+    std::vector<float> widths;
+};
+
+BarWidths measureBars (const Onsets& onsets, const ScoreTiming& timing, float sp, int32_t bars)
+{
+    const int32_t tpb = std::max (1, timing.ticksPerBar);
+    BarWidths out;
+    out.onsets.resize ((size_t) bars);
+    out.widths.assign ((size_t) bars, 2.1f * sp);
+    for (auto it = onsets.all.begin(); it != onsets.all.end(); ++it)
+    {
+        const int32_t t = *it;
+        if (t < 0 || t >= timing.totalTicks)
+            continue;
+        const auto next = std::next (it);
+        int32_t until = std::min ((t / tpb + 1) * tpb, timing.totalTicks);
+        if (next != onsets.all.end())
+            until = std::min (until, *next);
+        const float width = onsetWidth (until - t, sp, onsets.tied.count (t) > 0);
+        const auto bar = (size_t) (t / tpb);
+        out.onsets[bar].push_back ({ t, width });
+        out.widths[bar] += width;
+    }
+    return out;
+}
+
+// The lines the bars break into, each stretched to the right margin: where its bars and onsets lie.
+std::vector<ScoreSystem> placeSystems (const BarWidths& bars, const Onsets& onsets, const LayoutInput& input)
+{
+    const auto& timing = input.timing;
+    const auto& metrics = input.metrics;
+    const float sp = metrics.sp;
+    const auto count = (int32_t) bars.widths.size();
+    const int32_t tpb = std::max (1, timing.ticksPerBar);
+    std::vector<ScoreSystem> systems;
+    const float firstStart = systemStartX (0, input.header, input.key, sp);
+    const float otherStart = systemStartX (1, input.header, input.key, sp);
+    for (const auto& [first, end] : breakIntoSystems (bars.widths, firstStart, otherStart, metrics.right, sp))
+    {
+        ScoreSystem system;
+        system.firstBar = first;
+        system.endBar = end;
+        system.startX = first == 0 ? firstStart : otherStart;
+        system.endX = metrics.right - (end == count ? 2.4f : 0.4f) * sp;
+        float sum = 0.0f;
+        for (int32_t b = first; b < end; ++b)
+            sum += bars.widths[(size_t) b];
+        const float scale = (system.endX - system.startX) / std::max (sum, 1.0f);
+        float x0 = system.startX;
+        for (int32_t b = first; b < end; ++b)
+        {
+            system.barXs.push_back (x0);
+            const bool signed_ = onsets.accidental.count (b * tpb) > 0;
+            float x = x0 + (1.5f * sp + (signed_ ? 0.8f * sp : 0.0f)) * scale;
+            for (const auto& [tick, width] : bars.onsets[(size_t) b])
+            {
+                system.onsetXMap[tick] = x;
+                system.onsetXs.push_back ({ tick, x });
+                x += width * scale;
+            }
+            x0 += bars.widths[(size_t) b] * scale;
+        }
+        system.barXs.push_back (system.endX);
+        system.onsetXs.push_back ({ std::min (end * tpb, timing.totalTicks), system.endX - 0.6f * sp * scale });
+        systems.push_back (std::move (system));
+    }
+    return systems;
+}
+
+// Heights: each system is drawn once into a tiny image, which widens the extent of what it drew.
+// Sets every system's gaps, top and height and returns the height of them all.
+float measureHeights (std::vector<ScoreSystem>& systems, const LayoutInput& input)
+{
+    const auto& timing = input.timing;
+    const auto& metrics = input.metrics;
+    const float sp = metrics.sp;
+    juce::Image scratch (juce::Image::ARGB, 1, 1, true);
+    juce::Graphics g (scratch);
+    StaffContext context;
+    context.sp = sp;
+    context.trebleTopY = 0.0f;
+    context.trebleBottomY = 4.0f * sp;
+    context.bassTopY = 10.0f * sp;
+    context.bassBottomY = 14.0f * sp;
+    context.ticksPerBar = std::max (1, timing.ticksPerBar);
+    context.beatTicks = timing.beatTicks;
+    context.chordSpans = input.spans;
+    context.keySignature = input.key.signature;
+    context.preferFlats = input.key.preferFlats;
+    context.noteheadWidth = metrics.noteheadWidth;
+
+    float y = metrics.exportMode ? 4.0f : 6.0f;
+    for (auto& system : systems)
+    {
+        context.system = &system;
+        const auto [from, to] = systemTicks (system, timing);
+        float trebleMin = -sp, trebleMax = 5.0f * sp;
+        float bassAbove = 0.0f, bassBelow = 4.0f * sp;
+        for (const auto& voice : *input.voices)
+        {
+            const auto [events, count] = eventsIn (voice.events, from, to);
+            if (voice.treble)
+            {
+                context.extentMin = trebleMin;
+                context.extentMax = trebleMax;
+            }
+            else
+            {
+                context.extentMin = 10.0f * sp;
+                context.extentMax = 14.0f * sp;
+            }
+            drawStaffSystem (context, g, events, count, voice.treble, voice.stemDirection, voice.restOffset);
+            if (voice.treble)
+            {
+                trebleMin = context.extentMin;
+                trebleMax = context.extentMax;
+            }
+            else
+            {
+                bassAbove = context.extentMin - 10.0f * sp;
+                bassBelow = context.extentMax - 10.0f * sp;
+            }
+        }
+        const float trebleBelow = trebleMax - 4.0f * sp;
+        system.pianoGap = std::max (trebleBelow - bassAbove + 1.2f * sp, 5.0f * sp);
+        system.tabGap = std::max (trebleBelow + 1.3f * sp, 3.5f * sp);
+        const float below = metrics.guitar ? 4.0f * sp + system.tabGap + 5.0f * metrics.ts
+                                           : 4.0f * sp + system.pianoGap + std::max (bassBelow, 4.0f * sp);
+        const float above = std::min (-1.2f * sp, trebleMin) - 0.6f * sp - 19.0f;
+        system.top = y;
+        system.height = below + 0.8f * sp - above;
+        system.staffTop = -above;
+        y += system.height + (metrics.exportMode ? 2.0f : 1.6f) * sp;
+    }
+    return y;
+}
 } // namespace
 
 TimelineNote timelineNote (const offline::ArrangementNote& note) noexcept
@@ -252,140 +418,13 @@ std::pair<const ScoreEvent*, size_t> eventsIn (const std::vector<ScoreEvent>& ev
 ScoreLayout layOutScore (const LayoutInput& input)
 {
     ScoreLayout layout;
-    const auto& timing = input.timing;
-    const auto& metrics = input.metrics;
-    const float sp = metrics.sp;
-    const int32_t bars = barCount (timing);
+    const int32_t bars = barCount (input.timing);
     if (bars <= 0 || input.voices == nullptr)
         return layout;
-    const int32_t tpb = std::max (1, timing.ticksPerBar);
-
-    // Onsets of every voice, and which of them carry a tie or a printed accidental.
-    std::set<int32_t> onsets, tied, accidental;
-    for (const auto& voice : *input.voices)
-        for (const auto& event : voice.events)
-        {
-            onsets.insert (event.start);
-            if (event.tieToNext)
-                tied.insert (event.start);
-            for (const auto pitch : event.pitches)
-                if (spellPitch (pitch, input.key.signature, input.key.preferFlats).accidental != keyAccidental)
-                {
-                    accidental.insert (event.start);
-                    break;
-                }
-        }
-
-    // Widths of the onsets and of the bars.
-    std::vector<std::vector<std::pair<int32_t, float>>> barOnsets ((size_t) bars);
-    std::vector<float> barWidths ((size_t) bars, 2.1f * sp);
-    for (auto it = onsets.begin(); it != onsets.end(); ++it)
-    {
-        const int32_t t = *it;
-        if (t < 0 || t >= timing.totalTicks)
-            continue;
-        const auto next = std::next (it);
-        int32_t until = std::min ((t / tpb + 1) * tpb, timing.totalTicks);
-        if (next != onsets.end())
-            until = std::min (until, *next);
-        const float width = onsetWidth (until - t, sp, tied.count (t) > 0);
-        const auto bar = (size_t) (t / tpb);
-        barOnsets[bar].push_back ({ t, width });
-        barWidths[bar] += width;
-    }
-
-    const float firstStart = systemStartX (0, input.header, input.key, sp);
-    const float otherStart = systemStartX (1, input.header, input.key, sp);
-    for (const auto& [first, end] : breakIntoSystems (barWidths, firstStart, otherStart, metrics.right, sp))
-    {
-        ScoreSystem system;
-        system.firstBar = first;
-        system.endBar = end;
-        system.startX = first == 0 ? firstStart : otherStart;
-        system.endX = metrics.right - (end == bars ? 2.4f : 0.4f) * sp;
-        float sum = 0.0f;
-        for (int32_t b = first; b < end; ++b)
-            sum += barWidths[(size_t) b];
-        const float scale = (system.endX - system.startX) / std::max (sum, 1.0f);
-        float x0 = system.startX;
-        for (int32_t b = first; b < end; ++b)
-        {
-            system.barXs.push_back (x0);
-            const bool signed_ = accidental.count (b * tpb) > 0;
-            float x = x0 + (1.5f * sp + (signed_ ? 0.8f * sp : 0.0f)) * scale;
-            for (const auto& [tick, width] : barOnsets[(size_t) b])
-            {
-                system.onsetXMap[tick] = x;
-                system.onsetXs.push_back ({ tick, x });
-                x += width * scale;
-            }
-            x0 += barWidths[(size_t) b] * scale;
-        }
-        system.barXs.push_back (system.endX);
-        system.onsetXs.push_back ({ std::min (end * tpb, timing.totalTicks), system.endX - 0.6f * sp * scale });
-        layout.systems.push_back (std::move (system));
-    }
-
-    // Heights: each system is drawn once into a tiny image, which widens the extent of what it drew.
-    juce::Image scratch (juce::Image::ARGB, 1, 1, true);
-    juce::Graphics g (scratch);
-    StaffContext context;
-    context.sp = sp;
-    context.trebleTopY = 0.0f;
-    context.trebleBottomY = 4.0f * sp;
-    context.bassTopY = 10.0f * sp;
-    context.bassBottomY = 14.0f * sp;
-    context.ticksPerBar = tpb;
-    context.beatTicks = timing.beatTicks;
-    context.chordSpans = input.spans;
-    context.keySignature = input.key.signature;
-    context.preferFlats = input.key.preferFlats;
-    context.noteheadWidth = metrics.noteheadWidth;
-
-    float y = metrics.exportMode ? 4.0f : 6.0f;
-    for (auto& system : layout.systems)
-    {
-        context.system = &system;
-        const auto [from, to] = systemTicks (system, timing);
-        float trebleMin = -sp, trebleMax = 5.0f * sp;
-        float bassAbove = 0.0f, bassBelow = 4.0f * sp;
-        for (const auto& voice : *input.voices)
-        {
-            const auto [events, count] = eventsIn (voice.events, from, to);
-            if (voice.treble)
-            {
-                context.extentMin = trebleMin;
-                context.extentMax = trebleMax;
-            }
-            else
-            {
-                context.extentMin = 10.0f * sp;
-                context.extentMax = 14.0f * sp;
-            }
-            drawStaffSystem (context, g, events, count, voice.treble, voice.stemDirection, voice.restOffset);
-            if (voice.treble)
-            {
-                trebleMin = context.extentMin;
-                trebleMax = context.extentMax;
-            }
-            else
-            {
-                bassAbove = context.extentMin - 10.0f * sp;
-                bassBelow = context.extentMax - 10.0f * sp;
-            }
-        }
-        const float trebleBelow = trebleMax - 4.0f * sp;
-        system.pianoGap = std::max (trebleBelow - bassAbove + 1.2f * sp, 5.0f * sp);
-        system.tabGap = std::max (trebleBelow + 1.3f * sp, 3.5f * sp);
-        const float below = metrics.guitar ? 4.0f * sp + system.tabGap + 5.0f * metrics.ts
-                                           : 4.0f * sp + system.pianoGap + std::max (bassBelow, 4.0f * sp);
-        const float above = std::min (-1.2f * sp, trebleMin) - 0.6f * sp - 19.0f;
-        system.top = y;
-        system.height = below + 0.8f * sp - above;
-        system.staffTop = -above;
-        y += system.height + (metrics.exportMode ? 2.0f : 1.6f) * sp;
-    }
-    layout.contentHeight = y;
+    const auto onsets = collectOnsets (input);
+    const auto widths = measureBars (onsets, input.timing, input.metrics.sp, bars);
+    layout.systems = placeSystems (widths, onsets, input);
+    layout.contentHeight = measureHeights (layout.systems, input);
     return layout;
 }
 

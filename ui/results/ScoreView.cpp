@@ -37,6 +37,25 @@ constexpr LayoutText layoutTexts[3] = {
     { "Гитара: фингерстайл (мелодия, бас и перебор)", "Фингерстайл" },
 };
 
+// The chain's slots as the score marks them: their ticks and their chord symbols (or the rest text).
+std::vector<SlotMark> slotMarks (const theory::Progression& chain, const ScoreTiming& timing, int key, int mode)
+{
+    std::vector<SlotMark> marks;
+    double before = 0.0;
+    for (int i = 0; i < chain.count; ++i)
+    {
+        const auto& slot = chain.slots[(size_t) i];
+        SlotMark mark;
+        mark.start = roundHalfAway (before * timing.ticksPerBar);
+        before += slot.bars;
+        mark.end = roundHalfAway (before * timing.ticksPerBar);
+        mark.rest = slot.rest;
+        mark.label = slot.rest ? i18n::translate ("пауза") : chords::chordLabelInKey (chain, i, key, mode);
+        marks.push_back (mark);
+    }
+    return marks;
+}
+
 } // namespace
 
 ScoreCursor scoreCursor (double playPosition, const theory::Progression& chain, int32_t ticksPerBar, bool exportMode) noexcept
@@ -118,14 +137,7 @@ void ScoreView::paint (juce::Graphics& g)
         g.setColour (colours::paper);
         g.fillRoundedRectangle (bounds, 7.0f);
     }
-
-    if (!timelineFresh)
-    {
-        timeline = renderTimeline();
-        timelineHash = timelineSignature (timeline);
-        timelineRefreshMs = clockMs();
-        timelineFresh = true;
-    }
+    renderTimelineIfStale();
 
     const auto chain = chords::copyOfChain (processor);
     const auto home = chords::homeKeyOf (processor.param.key->load(), processor.param.mode->load());
@@ -137,14 +149,7 @@ void ScoreView::paint (juce::Graphics& g)
 
     if (chain.count <= 0 || !(totalBars > 0.0))
     {
-        contentHeight = 0.0f;
-        systems.clear();
-        layoutKey = 0;
-        cursor = {};
-        g.setColour (colours::grey);
-        g.setFont (look::skinFont (14.0f, false));
-        g.drawText (i18n::translate ("Добавь аккорды в цепочку — здесь появятся их ноты"), getLocalBounds(),
-                    juce::Justification::centred, false);
+        paintEmptyChain (g);
         return;
     }
 
@@ -156,16 +161,83 @@ void ScoreView::paint (juce::Graphics& g)
     const auto spans = chordSpans (chain, key, mode, timing);
     cursor = scoreCursor (processor.loopBarPosition.load(), chain, timing.ticksPerBar, exportMode);
 
-    // The staff voices: in the piano layout chord notes on the treble staff and the bass line on the
-    // bass staff; in the guitar layouts the arrangement on the guitar staff, an octave above the sound.
     const auto playTick = cursor.shown ? std::optional<int32_t> (cursor.tick) : std::nullopt;
-    std::vector<StaffVoice> voices;
     std::vector<GuitarSlot> slots;
+    const auto voices = staffVoices (layoutMode, scoreMode, timing, metrics.sp, playTick, slots);
+
+    LayoutInput input;
+    input.voices = &voices;
+    input.spans = &spans;
+    input.timing = timing;
+    input.metrics = metrics;
+    input.header = header;
+    input.key = signature;
+    layOutIfChanged (input, layoutMode, key, mode);
+
+    const float area = bounds.getHeight() - reserve();
+    ScorePicture picture;
+    picture.areaHeight = area;
+    scrollPicture (picture, timing);
+
+    picture.systems = &systems;
+    picture.voices = &voices;
+    picture.spans = &spans;
+    picture.tabNotes = layoutMode != 0 ? &guitarTab.tabNotes : nullptr;
+    picture.timing = timing;
+    picture.metrics = metrics;
+    picture.header = header;
+    picture.key = signature;
+    picture.playingSlot = cursor.slot;
+    picture.cursor = cursor.shown;
+    picture.cursorTicks = (double) timing.ticksPerBar * cursor.bars;
+    picture.swing = swingShown (metre);
+    picture.labelFont = look::skinFont (1.65f * metrics.sp, true);
+    picture.slots = slotMarks (chain, timing, key, mode);
+    drawScore (g, picture);
+
+    if (!exportMode)
+    {
+        drawScrollBar (g, bounds.getWidth(), area, contentHeight, scrollY);
+        if (layoutMode != 0)
+            drawFretboardStrip (g, bounds.getWidth(), bounds.getHeight(), guitarTab.tabNotes, slots,
+                                processor.playingSlot.load(), playTick);
+    }
+}
+
+void ScoreView::renderTimelineIfStale()
+{
+    if (!timelineFresh)
+    {
+        timeline = renderTimeline();
+        timelineHash = timelineSignature (timeline);
+        timelineRefreshMs = clockMs();
+        timelineFresh = true;
+    }
+}
+
+void ScoreView::paintEmptyChain (juce::Graphics& g)
+{
+    contentHeight = 0.0f;
+    systems.clear();
+    layoutKey = 0;
+    cursor = {};
+    g.setColour (colours::grey);
+    g.setFont (look::skinFont (14.0f, false));
+    g.drawText (i18n::translate ("Добавь аккорды в цепочку — здесь появятся их ноты"), getLocalBounds(),
+                juce::Justification::centred, false);
+}
+
+std::vector<StaffVoice> ScoreView::staffVoices (int layoutMode, int scoreMode, const ScoreTiming& timing, float sp,
+                                                std::optional<int32_t> playTick, std::vector<GuitarSlot>& slots)
+{
+    // In the piano layout chord notes on the treble staff and the bass line on the bass staff; in the
+    // guitar layouts the arrangement on the guitar staff, an octave above the sound.
+    std::vector<StaffVoice> voices;
     if (layoutMode != 0)
     {
         slots = guitarSlots (processor, timing.ticksPerBar);
         guitarTab.update (timeline, (uint64_t) timelineHash, slots, timing, scoreMode);
-        voices = guitarStaffVoices (guitarTab.tabNotes, timing, scoreMode, metrics.sp, playTick);
+        voices = guitarStaffVoices (guitarTab.tabNotes, timing, scoreMode, sp, playTick);
     }
     else
     {
@@ -175,30 +247,29 @@ void ScoreView::paint (juce::Graphics& g)
         voices[1].events = buildVoiceEvents (collectStaffNotes (notes, timing, 1), timing, playTick);
         voices[1].treble = false;
     }
-    const juce::uint64 tabKey = layoutMode != 0 ? guitarTab.tabKey : 0u;
+    return voices;
+}
 
+void ScoreView::layOutIfChanged (const LayoutInput& input, int layoutMode, int key, int mode)
+{
+    const auto& timing = input.timing;
+    const juce::uint64 tabKey = layoutMode != 0 ? guitarTab.tabKey : 0u;
     juce::uint64 k = 7u * (juce::uint64) layoutMode + 977u * (juce::uint64) (juce::int64) (mode + 12 * key) + 131u * (juce::uint64) getWidth() + 7919u * (juce::uint64) timing.ticksPerBar + 104729u * (juce::uint64) timing.totalTicks + 3u * (exportMode ? 1u : 0u) + 31u * (juce::uint64) timelineHash + 61u * tabKey;
     if ((juce::int64) k != layoutKey || systems.empty())
     {
         layoutKey = (juce::int64) k;
-        LayoutInput input;
-        input.voices = &voices;
-        input.spans = &spans;
-        input.timing = timing;
-        input.metrics = metrics;
-        input.header = header;
-        input.key = signature;
         auto layout = layOutScore (input);
         systems = std::move (layout.systems);
         contentHeight = layout.contentHeight;
         relayoutPending = true;
         ++layouts;
     }
+}
 
-    // Scroll: whole lines, centred in the area; while playing, the playing line.
-    const float area = bounds.getHeight() - reserve();
-    ScorePicture picture;
-    picture.areaHeight = area;
+void ScoreView::scrollPicture (ScorePicture& picture, const ScoreTiming& timing)
+{
+    // Whole lines, centred in the area; while playing, the playing line.
+    const float area = picture.areaHeight;
     if (exportMode)
     {
         scrollY = scrollTarget = 0.0f;
@@ -240,41 +311,6 @@ void ScoreView::paint (juce::Graphics& g)
         }
     }
     relayoutPending = false;
-
-    picture.systems = &systems;
-    picture.voices = &voices;
-    picture.spans = &spans;
-    picture.tabNotes = layoutMode != 0 ? &guitarTab.tabNotes : nullptr;
-    picture.timing = timing;
-    picture.metrics = metrics;
-    picture.header = header;
-    picture.key = signature;
-    picture.playingSlot = cursor.slot;
-    picture.cursor = cursor.shown;
-    picture.cursorTicks = (double) timing.ticksPerBar * cursor.bars;
-    picture.swing = swingShown (metre);
-    picture.labelFont = look::skinFont (1.65f * metrics.sp, true);
-    double before = 0.0;
-    for (int i = 0; i < chain.count; ++i)
-    {
-        const auto& slot = chain.slots[(size_t) i];
-        SlotMark mark;
-        mark.start = roundHalfAway (before * timing.ticksPerBar);
-        before += slot.bars;
-        mark.end = roundHalfAway (before * timing.ticksPerBar);
-        mark.rest = slot.rest;
-        mark.label = slot.rest ? i18n::translate ("пауза") : chords::chordLabelInKey (chain, i, key, mode);
-        picture.slots.push_back (mark);
-    }
-    drawScore (g, picture);
-
-    if (!exportMode)
-    {
-        drawScrollBar (g, bounds.getWidth(), area, contentHeight, scrollY);
-        if (layoutMode != 0)
-            drawFretboardStrip (g, bounds.getWidth(), bounds.getHeight(), guitarTab.tabNotes, slots,
-                                processor.playingSlot.load(), playTick);
-    }
 }
 
 void ScoreView::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)

@@ -16,6 +16,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TonvexProcessor;
@@ -90,6 +91,19 @@ private:
     std::vector<offline::ArrangementNote> renderTimeline() const;
     float reserve() const noexcept;
     bool swingShown (const ScoreMetre& metre) const;
+
+    // The steps of paint.
+    void renderTimelineIfStale();
+    // An empty chain: no lines, no cursor, a hint in their place.
+    void paintEmptyChain (juce::Graphics&);
+    // The staves' voices of a layout; in the guitar layouts also the slots' shapes and the tablature.
+    std::vector<StaffVoice> staffVoices (int layoutMode, int scoreMode, const ScoreTiming& timing, float sp,
+                                         std::optional<int32_t> playTick, std::vector<GuitarSlot>& slots);
+    // Lays the lines out again when anything they depend on changed since the last layout.
+    void layOutIfChanged (const LayoutInput& input, int layoutMode, int key, int mode);
+    // Where the picture starts: the scroll position moves towards the lines to show, and the picture
+    // names them once it is there.
+    void scrollPicture (ScorePicture& picture, const ScoreTiming& timing);
 
     TonvexProcessor& processor;
     const bool exportMode;

@@ -138,7 +138,11 @@ std::vector<TabOption> candidates (const std::vector<int32_t>& pitches)
 }
 } // namespace detail
 
-void layout (std::vector<TabNote>& notes)
+namespace
+{
+// The notes sorted by time, folded into the guitar's range and cut into chords of the notes that
+// start together; of two notes of one folded pitch in a chord the higher voice stays, then the longer.
+std::vector<Chord> groupIntoChords (std::vector<TabNote>& notes)
 {
     std::stable_sort (notes.begin(), notes.end(), [] (const TabNote& a, const TabNote& b)
                       { return a.start != b.start ? a.start < b.start : a.pitch < b.pitch; });
@@ -157,133 +161,166 @@ void layout (std::vector<TabNote>& notes)
         else if (note.voice > same->voice || (note.voice == same->voice && note.end > same->end))
             *same = note;
     }
-    notes.clear();
-    if (chords.empty())
-        return;
+    return chords;
+}
 
-    for (auto& chord : chords)
+// A chord's string assignments; while it has none, it gives up its weakest note.
+void makePlayable (Chord& chord)
+{
+    chord.options = detail::candidates (pitchesOf (chord.notes));
+    while (chord.options.empty() && chord.notes.size() >= 2)
     {
+        size_t weakest = 0;
+        int weakestScore = removalScore (chord.notes, 0);
+        for (size_t k = 1; k < chord.notes.size(); ++k)
+            if (const int score = removalScore (chord.notes, k); score < weakestScore)
+            {
+                weakest = k;
+                weakestScore = score;
+            }
+        chord.notes.erase (chord.notes.begin() + (std::ptrdiff_t) weakest);
         chord.options = detail::candidates (pitchesOf (chord.notes));
-        while (chord.options.empty() && chord.notes.size() >= 2)
+    }
+}
+
+// A note still sounding on a string, and its fret there.
+struct Ringing
+{
+    const TabNote* note = nullptr;
+    int fret = 0;
+};
+
+// The notes still sounding on each string when chord i starts, along the cheapest path that reaches
+// option m of the chord before it, the latest first.
+std::array<Ringing, 6> ringingStrings (const std::vector<Chord>& chords, const std::vector<std::vector<Step>>& steps, size_t i, size_t m)
+{
+    const auto& chord = chords[i];
+    std::array<Ringing, 6> ringing {};
+    int back = (int) i - 1;
+    int pathOption = (int) m;
+    for (int depth = 0; depth < lookBackChords && back >= 0 && pathOption >= 0; ++depth)
+    {
+        const auto& earlier = chords[(size_t) back];
+        const auto& earlierOption = earlier.options[(size_t) pathOption];
+        for (size_t k = 0; k < earlier.notes.size(); ++k)
         {
-            size_t weakest = 0;
-            int weakestScore = removalScore (chord.notes, 0);
-            for (size_t k = 1; k < chord.notes.size(); ++k)
-                if (const int score = removalScore (chord.notes, k); score < weakestScore)
-                {
-                    weakest = k;
-                    weakestScore = score;
-                }
-            chord.notes.erase (chord.notes.begin() + (std::ptrdiff_t) weakest);
-            chord.options = detail::candidates (pitchesOf (chord.notes));
+            const auto& note = earlier.notes[k];
+            const int string = earlierOption.strings[k];
+            if (note.end > chord.start && ringing[(size_t) string].note == nullptr)
+                ringing[(size_t) string] = { &note, fretOn (note.pitch, string) };
+        }
+        pathOption = steps[(size_t) back].at ((size_t) pathOption).previous;
+        --back;
+    }
+    return ringing;
+}
+
+// The cheapest way to reach option d of chord i: from each option of the chord before, its total,
+// the option's own cost, the ringing strings it strikes again or stops, and the hand's move.
+Step bestStep (const std::vector<Chord>& chords, const std::vector<std::vector<Step>>& steps, size_t i, size_t d)
+{
+    const auto& chord = chords[i];
+    const auto& option = chord.options[d];
+    std::array<int, 6> noteOnString {};
+    noteOnString.fill (-1);
+    for (size_t k = 0; k < option.strings.size(); ++k)
+        noteOnString[(size_t) option.strings[k]] = (int) k;
+
+    Step best { 1.0e30f, -1, -1.0f };
+    bool found = false;
+    for (size_t m = 0; m < chords[i - 1].options.size(); ++m)
+    {
+        const auto ringing = ringingStrings (chords, steps, i, m);
+
+        float total = steps[i - 1][m].total + option.cost;
+        const bool fretted = option.position >= 0.0f;
+        int rangeLow = fretted ? option.lowest : 0, rangeHigh = fretted ? option.highest : 0;
+        bool rangeEmpty = !fretted;
+        for (int s = 0; s < 6; ++s)
+        {
+            const auto& ring = ringing[(size_t) s];
+            if (ring.note == nullptr)
+                continue;
+            const bool melody = ring.note->voice == 2;
+            if (const int k = noteOnString[(size_t) s]; k >= 0)
+            {
+                if (chord.notes[(size_t) k].pitch != ring.note->pitch)
+                    total += melody ? 8.0f : 0.3f;
+                continue;
+            }
+            if (ring.fret <= 0)
+                continue;
+            if (fretted && std::max (option.highest, ring.fret) - std::min (option.lowest, ring.fret) >= 4)
+            {
+                total += melody ? 4.0f : 0.3f;
+                continue;
+            }
+            rangeLow = rangeEmpty ? ring.fret : std::min (rangeLow, ring.fret);
+            rangeHigh = rangeEmpty ? ring.fret : std::max (rangeHigh, ring.fret);
+            rangeEmpty = false;
+        }
+
+        const float position = rangeEmpty ? -1.0f : (float) (rangeLow + rangeHigh) / 2.0f;
+        const float carried = steps[i - 1][m].position;
+        if (carried >= 0.0f && position >= 0.0f)
+        {
+            const float x = std::abs (position - carried);
+            total += 0.5f * x;
+            if (x > 4.0f)
+                total += 1.5f;
+        }
+        if (!found || total < best.total)
+        {
+            best = { total, (int) m, position >= 0.0f ? position : carried };
+            found = true;
         }
     }
+    return best;
+}
 
+// Dynamic programming over the passage: for every option of every chord, the cheapest way to it.
+std::vector<std::vector<Step>> cheapestSteps (const std::vector<Chord>& chords)
+{
     std::vector<std::vector<Step>> steps (chords.size());
     for (size_t d = 0; d < chords[0].options.size(); ++d)
         steps[0].push_back ({ chords[0].options[d].cost, -1, chords[0].options[d].position });
-
-    struct Ringing
-    {
-        const TabNote* note = nullptr;
-        int fret = 0;
-    };
-
     for (size_t i = 1; i < chords.size(); ++i)
     {
-        const auto& chord = chords[i];
-        steps[i].assign (chord.options.size(), {});
-        for (size_t d = 0; d < chord.options.size(); ++d)
-        {
-            const auto& option = chord.options[d];
-            std::array<int, 6> noteOnString {};
-            noteOnString.fill (-1);
-            for (size_t k = 0; k < option.strings.size(); ++k)
-                noteOnString[(size_t) option.strings[k]] = (int) k;
-
-            Step best { 1.0e30f, -1, -1.0f };
-            bool found = false;
-            for (size_t m = 0; m < chords[i - 1].options.size(); ++m)
-            {
-                // The notes still sounding on each string along the path through m, the latest first.
-                std::array<Ringing, 6> ringing {};
-                int back = (int) i - 1;
-                int pathOption = (int) m;
-                for (int depth = 0; depth < lookBackChords && back >= 0 && pathOption >= 0; ++depth)
-                {
-                    const auto& earlier = chords[(size_t) back];
-                    const auto& earlierOption = earlier.options[(size_t) pathOption];
-                    for (size_t k = 0; k < earlier.notes.size(); ++k)
-                    {
-                        const auto& note = earlier.notes[k];
-                        const int string = earlierOption.strings[k];
-                        if (note.end > chord.start && ringing[(size_t) string].note == nullptr)
-                            ringing[(size_t) string] = { &note, fretOn (note.pitch, string) };
-                    }
-                    pathOption = steps[(size_t) back].at ((size_t) pathOption).previous;
-                    --back;
-                }
-
-                float total = steps[i - 1][m].total + option.cost;
-                const bool fretted = option.position >= 0.0f;
-                int rangeLow = fretted ? option.lowest : 0, rangeHigh = fretted ? option.highest : 0;
-                bool rangeEmpty = !fretted;
-                for (int s = 0; s < 6; ++s)
-                {
-                    const auto& ring = ringing[(size_t) s];
-                    if (ring.note == nullptr)
-                        continue;
-                    const bool melody = ring.note->voice == 2;
-                    if (const int k = noteOnString[(size_t) s]; k >= 0)
-                    {
-                        if (chord.notes[(size_t) k].pitch != ring.note->pitch)
-                            total += melody ? 8.0f : 0.3f;
-                        continue;
-                    }
-                    if (ring.fret <= 0)
-                        continue;
-                    if (fretted && std::max (option.highest, ring.fret) - std::min (option.lowest, ring.fret) >= 4)
-                    {
-                        total += melody ? 4.0f : 0.3f;
-                        continue;
-                    }
-                    rangeLow = rangeEmpty ? ring.fret : std::min (rangeLow, ring.fret);
-                    rangeHigh = rangeEmpty ? ring.fret : std::max (rangeHigh, ring.fret);
-                    rangeEmpty = false;
-                }
-
-                const float position = rangeEmpty ? -1.0f : (float) (rangeLow + rangeHigh) / 2.0f;
-                const float carried = steps[i - 1][m].position;
-                if (carried >= 0.0f && position >= 0.0f)
-                {
-                    const float x = std::abs (position - carried);
-                    total += 0.5f * x;
-                    if (x > 4.0f)
-                        total += 1.5f;
-                }
-                if (!found || total < best.total)
-                {
-                    best = { total, (int) m, position >= 0.0f ? position : carried };
-                    found = true;
-                }
-            }
-            steps[i][d] = best;
-        }
+        steps[i].assign (chords[i].options.size(), {});
+        for (size_t d = 0; d < chords[i].options.size(); ++d)
+            steps[i][d] = bestStep (chords, steps, i, d);
     }
+    return steps;
+}
 
-    // Walk back from the cheapest ending.
-    std::vector<int> chosen (chords.size(), 0);
+// Walks back from the cheapest ending: the option chosen for every chord.
+std::vector<int> cheapestPath (const std::vector<std::vector<Step>>& steps)
+{
+    std::vector<int> chosen (steps.size(), 0);
     const auto& last = steps.back();
     int pick = 0;
     for (size_t d = 1; d < last.size(); ++d)
         if (last[d].total < last[(size_t) pick].total)
             pick = (int) d;
-    for (size_t i = chords.size(); i-- > 0;)
+    for (size_t i = steps.size(); i-- > 0;)
     {
         chosen[i] = pick;
         pick = steps[i][(size_t) pick].previous;
     }
+    return chosen;
+}
+} // namespace
 
+void layout (std::vector<TabNote>& notes)
+{
+    auto chords = groupIntoChords (notes);
+    notes.clear();
+    if (chords.empty())
+        return;
+    for (auto& chord : chords)
+        makePlayable (chord);
+    const auto steps = cheapestSteps (chords);
+    const auto chosen = cheapestPath (steps);
     for (size_t i = 0; i < chords.size(); ++i)
     {
         const auto& option = chords[i].options[(size_t) chosen[i]];
