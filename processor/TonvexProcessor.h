@@ -255,6 +255,12 @@ public:
     void switchVariant (int index);
     void requestVariant (int index);
     juce::MemoryBlock variantState (int index);
+    // Whether a section holds a state: the open one always does, another once it was visited or
+    // filled. The section buttons and menu ask here rather than read the slots, which a host's
+    // restore replaces on its own thread.
+    bool variantFilled (int index);
+    // Empties a section that is not the open one, as if it had never been visited.
+    void clearVariant (int index);
     bool variantKeyMode (int index, int& key, int& mode);
     void copyVariant (int from, int to, bool chordsOnly);
     void swapVariants (int a, int b);
