@@ -48,7 +48,7 @@ bool copySafely (const juce::File& source, const juce::File& target, juce::Strin
 
 void saveAudioTo (MainPanel& panel, const TakeTargets& targets)
 {
-    const auto& p = panel.processor;
+    auto& p = panel.processor;
     SavedTake saved;
     juce::String error;
     if (takeWritersOpen (p) || !saveTakeFiles (p, targets, saved, error))
@@ -56,7 +56,10 @@ void saveAudioTo (MainPanel& panel, const TakeTargets& targets)
         look::showMessage (takeText ("Не получилось сохранить аудиофайл.") + (error.isNotEmpty() ? "\n" + error : juce::String()));
         return;
     }
-    look::showMessage (takeSummary (targets, saved, p.takeWriters.mixFramesWritten.load(), p.sampleRate));
+    const auto summary = takeSummary (targets, saved, p.takeWriters.mixFramesWritten.load(), p.sampleRate);
+    // The take lives on in the user's files; its own (1.4 MB a second) would otherwise stay for good.
+    takes::discardTakeFiles (p);
+    look::showMessage (summary);
 }
 
 // The finishing step, the tail's time after a stop: the files are complete, the save is offered.
@@ -67,8 +70,13 @@ void finishTake (MainPanel& panel)
     p.stopTakeWriters();
     panel.recordStopPending = false;
     if (p.takeWriters.mixFramesWritten.load() > 0)
+    {
         chooseSaveAudio (panel);
-    else if (p.recordedEventCount > 0)
+        return;
+    }
+    // No audio reached the files (no device ran): they hold nothing to save.
+    takes::discardTakeFiles (p);
+    if (p.recordedEventCount > 0)
         chooseSaveRecording (panel);
 }
 } // namespace
