@@ -621,7 +621,11 @@ TEST (State, RestoringOnAnotherThreadNeverTearsTheChainOrTheStyle)
     setParam (*p, "autoMelody", 1.0f);
     chords::BarLockStrip strip (*p);
     strip.setSize (900, 26);
+    // The section menu as the panel runs it. The panel's own 33 ms timer is stopped: the loop below
+    // drives the menu itself, and that timer also follows interface settings (the view modes, the
+    // explorer's choices, the window size) that a restore writes without a lock.
     panel::MainPanel panel (*p);
+    ((juce::Timer*) &panel)->stopTimer(); // NOLINT(cppcoreguidelines-pro-type-cstyle-cast,google-readability-casting): a private base
 
     std::atomic<bool> stop { false }, hostDone { false };
     std::atomic<int> torn { 0 }, reads { 0 }, badSaves { 0 };

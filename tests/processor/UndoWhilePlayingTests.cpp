@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 
 // Undo and redo restore the chain, not the transport: a step back or forward while the own transport
@@ -223,5 +225,57 @@ TEST (UndoWhilePlaying, AHeldChainIsLetGoWhenPlaybackStops)
     ASSERT_TRUE (p.stepHistory (true));
     h->block (blockSize);
     EXPECT_EQ (p.blockProgression.count, eight.count) << "stopped, a step takes effect at once";
+}
+
+// The message thread steps back and forth through the history while the audio thread plays: every
+// block plays one whole chain of the history, and once playback stops the last one restored.
+TEST (UndoWhilePlaying, StepsWhileTheAudioThreadPlaysKeepEveryChainWhole)
+{
+    auto h = playingHarness();
+    auto& p = h->processor();
+    h->record = false;
+    for (const auto* chain : { &four, &seven, &eight })
+    {
+        setChain (p, *chain);
+        p.undoTick();
+        p.undoTick();
+    }
+    ASSERT_EQ (p.undoIndex, 2);
+
+    const auto isWhole = [] (const theory::Progression& played)
+    {
+        for (const auto* chain : { &four, &seven, &eight })
+        {
+            bool same = played.count == chain->count;
+            for (int i = 0; same && i < played.count; ++i)
+                same = played.slots[(size_t) i].degree == chain->slots[(size_t) i].degree;
+            if (same)
+                return true;
+        }
+        return false;
+    };
+
+    p.ownPlaying = true;
+    std::atomic<bool> done { false };
+    std::atomic<int> torn { 0 }, blocks { 0 };
+    std::thread audio ([&]
+                       {
+                           while (!done.load())
+                           {
+                               h->block (blockSize);
+                               if (!isWhole (p.blockProgression))
+                                   torn.fetch_add (1);
+                               blocks.fetch_add (1);
+                           } });
+    for (int step = 0; step < 400; ++step)
+        p.stepHistory (step % 4 >= 2); // back twice, forward twice
+    done = true;
+    audio.join();
+    EXPECT_EQ (torn.load(), 0);
+    EXPECT_GT (blocks.load(), 0);
+
+    p.ownPlaying = false;
+    h->block (blockSize);
+    EXPECT_EQ (p.blockProgression.count, eight.count) << "stopped, the chain restored last plays";
 }
 } // namespace undowhileplayingtests
