@@ -47,6 +47,15 @@ void TonvexProcessor::applySnapshot (const juce::MemoryBlock& snapshot)
     regenerateMelody();
 }
 
+void TonvexProcessor::holdPlayingChain()
+{
+    const juce::SpinLock::ScopedLockType sl (progressionLock);
+    // A hold that still waits for its bar line keeps the chain that plays.
+    if (chainHold.requested == chainHold.released)
+        chainHold.chain = progression;
+    ++chainHold.requested;
+}
+
 void TonvexProcessor::undoTick()
 {
     const juce::ScopedLock sl (stateLock);
@@ -92,7 +101,12 @@ bool TonvexProcessor::stepHistory (bool redo)
     undoIndex = target;
     auto& entry = undoHistory[(size_t) target];
     if (entry.getSize() > 0)
+    {
+        // A step restores the chain, not the transport: playback goes on at its bar and beat.
+        if (transportPlaying.load())
+            holdPlayingChain();
         applySnapshot (entry);
+    }
     // The entry becomes what the reader really restored, so it is not taken for a new change.
     entry = takeSnapshot();
     undoCandidate.reset();

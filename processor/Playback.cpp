@@ -158,20 +158,19 @@ void TonvexProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     const int total = buffer.getNumSamples();
 
-    if (total <= sectionSamples)
+    // Longer than announced: played in sections that fit the prepared buffers; a section also ends
+    // where a held chain lets go (holdChainForBarLine). The channel pointers of a section live inside
+    // the buffer object, so this allocates nothing. A block of no samples is played once.
+    for (int offset = 0; offset == 0 || offset < total;)
     {
-        playSection (buffer, midi, host, 0, total, true);
-    }
-    else
-    {
-        // Longer than announced: played in sections that fit the prepared buffers. The channel
-        // pointers of a section live inside the buffer object, so this allocates nothing.
-        for (int offset = 0; offset < total; offset += sectionSamples)
+        const int length = std::min (sectionSamples, total - offset);
+        if (offset == 0 && length == total)
         {
-            const int length = std::min (sectionSamples, total - offset);
-            juce::AudioBuffer<float> section (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset, length);
-            playSection (section, midi, host, offset, length, offset + length >= total);
+            offset += playSection (buffer, midi, host, 0, total, true);
+            continue;
         }
+        juce::AudioBuffer<float> section (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset, length);
+        offset += playSection (section, midi, host, offset, length, offset + length >= total);
     }
 
     sendDeviceMidi();
@@ -180,8 +179,8 @@ void TonvexProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     midi.swapWith (hostMidiOut);
 }
 
-void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::MidiBuffer& incoming,
-                                   const HostPosition& host, int offset, int numSamples, bool lastSection)
+int TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::MidiBuffer& incoming,
+                                  const HostPosition& host, int offset, int numSamples, bool lastSection)
 {
     // 1. A clear output to render into.
     if (audio.getNumChannels() > 0 && !audio.hasBeenCleared())
@@ -245,13 +244,8 @@ void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::
     b.style = &currentStyle();
     b.nowMs = millisecondClock();
 
-    // 4. The chain. The interface holds the lock only to copy; when it does, last block's copy plays on.
-    if (progressionLock.tryEnter())
-    {
-        blockProgression = progression;
-        progressionLock.exit();
-    }
-    blockProgression.count = std::clamp ((int) blockProgression.count, 0, theory::maxSlots);
+    // 4. The chain.
+    copyChain();
 
     generatedMidi.clear();
     playedMidi.clear();
@@ -265,6 +259,9 @@ void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::
         sectionHost.ppq = playback::limitedPosition (host.ppq + offset * bpm / (sampleRate * 60.0));
     }
     placeBlock (b, sectionHost);
+    holdChainForBarLine (b);
+    if (b.numSamples < numSamples)
+        inputMidi.clear (b.numSamples, numSamples - b.numSamples); // the next section plays them
 
     releaseStoppedParts (b); // 8
     copyMelody(); // 9
@@ -314,12 +311,98 @@ void TonvexProcessor::playSection (juce::AudioBuffer<float>& audio, const juce::
     renderClock.style = b.style;
     if (deliverable::hasAudioOutput (kind))
     {
-        renderParts (audio, lastSection);
-        takes::writeTakeAudio (*this, audio, { &chordBus, &bassBus, &melodyBus, &drumBus }, audio.getNumSamples());
+        if (b.numSamples < numSamples)
+        {
+            // The section ended at a bar line: the rest of it is another section's.
+            juce::AudioBuffer<float> played (audio.getArrayOfWritePointers(), audio.getNumChannels(), 0, b.numSamples);
+            renderParts (played, false);
+            takes::writeTakeAudio (*this, played, { &chordBus, &bassBus, &melodyBus, &drumBus }, played.getNumSamples());
+        }
+        else
+        {
+            renderParts (audio, lastSection);
+            takes::writeTakeAudio (*this, audio, { &chordBus, &bassBus, &melodyBus, &drumBus }, audio.getNumSamples());
+        }
     }
+    return b.numSamples;
 }
 
 //==============================================================================
+void TonvexProcessor::copyChain() noexcept
+{
+    // The interface holds the lock only to copy; when it does, last block's copy plays on.
+    if (progressionLock.tryEnter())
+    {
+        auto& hold = chainHold;
+        // The window reached the bar line of the last undo or redo: its chain takes over. One asked
+        // for meanwhile (two steps around a bar line) waits for the next bar line.
+        if (hold.due >= 0 && hold.due == hold.requested)
+            hold.released = hold.requested;
+        hold.due = -1;
+        hold.seen = hold.requested;
+        hold.active = hold.requested != hold.released;
+        blockProgression = hold.active ? hold.chain : progression;
+        progressionLock.exit();
+    }
+    blockProgression.count = std::clamp ((int) blockProgression.count, 0, theory::maxSlots);
+}
+
+void TonvexProcessor::releaseHeldChain() noexcept
+{
+    // Not now when the interface copies the chain: the next block tries again.
+    if (!progressionLock.tryEnter())
+        return;
+    auto& hold = chainHold;
+    hold.released = hold.requested;
+    hold.seen = hold.requested;
+    hold.due = -1;
+    hold.active = false;
+    blockProgression = progression;
+    progressionLock.exit();
+    blockProgression.count = std::clamp ((int) blockProgression.count, 0, theory::maxSlots);
+}
+
+void TonvexProcessor::holdChainForBarLine (Block& b)
+{
+    auto& hold = chainHold;
+    if (!hold.active)
+        return;
+    // Nothing to keep in time with at a stop or a jump, nor when the last bar line came but the
+    // chain could not be taken then.
+    if (!b.playing || b.jump || hold.due >= 0)
+    {
+        releaseHeldChain();
+        return;
+    }
+    // A section switch that waits for its bar line goes first; the chain lets go at a bar line after it.
+    if (barBoundaryFlag.load() != 0 || pendingVariant.load() >= 0)
+        return;
+
+    // The first bar line at or after the window's start, and the sample whose events it holds.
+    const double barLen = b.metre.barLen;
+    const double next = std::ceil (b.barOriginIndex + (b.windowStart - b.barOriginPpq) / barLen - 1e-9);
+    const double line = (next - b.barOriginIndex) * barLen + b.barOriginPpq;
+    const double sample = std::floor ((line - b.position) / b.quartersPerSample + playback::sampleRounding);
+    if (sample <= 0.0)
+    {
+        releaseHeldChain(); // the section starts on the line
+        return;
+    }
+    if (sample >= (double) b.numSamples)
+        return;
+
+    // The section ends where the line's events fall, as a block of that length would; the next
+    // section starts there with the restored chain.
+    b.numSamples = (int) sample;
+    b.lengthQuarters = b.quartersPerSample * b.numSamples;
+    const double spanEnd = b.position + (b.numSamples - playback::sampleRounding) * b.quartersPerSample;
+    b.windowEnd = std::max (b.windowStart, std::min (b.windowEnd, spanEnd));
+    lastWindowEnd = b.windowEnd;
+    if (b.ownPlays)
+        ownPosition = b.position + b.lengthQuarters;
+    hold.due = hold.seen;
+}
+
 void TonvexProcessor::placeBlock (Block& b, const HostPosition& host)
 {
     setTempoAndMetre (b, host);

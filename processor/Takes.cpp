@@ -321,6 +321,7 @@ bool startTake (TonvexProcessor& p, juce::String& error, const StreamOpener& ope
 
     const double rate = sampleRateOf (p);
     const auto folder = folders::takes();
+    p.takeWriters.filesKept = true; // from here on files may be made, the failed ones' included
     if (folder == juce::File())
     {
         error = "there is no private folder for the take files";
@@ -432,6 +433,26 @@ bool endFailedTake (TonvexProcessor& p)
     p.stopTakeWriters();
     w.failureNotice = "The take stopped because a take file could not be written: " + reason + ". What was recorded until then is kept.";
     return true;
+}
+
+void discardTakeFiles (TonvexProcessor& p)
+{
+    auto& w = p.takeWriters;
+    if (!w.filesKept)
+        return;
+    {
+        const juce::SpinLock::ScopedLockType lock (w.takeLock);
+        if (w.mixWriter != nullptr || std::any_of (w.stemWriters.begin(), w.stemWriters.end(), [] (const auto& s)
+                                                   { return s != nullptr; }))
+            return;
+    }
+    takeMixFile().deleteFile();
+    for (int stem = 0; stem < stemCount; ++stem)
+        takeWavFile (stem).deleteFile();
+    w.filesKept = false;
+    w.mixFramesWritten = 0;
+    for (auto& peak : w.stemPeaks)
+        peak = 0.0f;
 }
 
 juce::String takeFailureNotice (TonvexProcessor& p)

@@ -35,7 +35,8 @@ inline constexpr int takeBitsPerSample = 24;
 inline constexpr int takeRingFrames = 131072; // about three seconds the disk may fall behind
 inline constexpr double fallbackSampleRate = 44100.0;
 
-/** The mix file of a take: "Quellory take.wav" in the private takes folder (folders::takes()). */
+/** The mix file of a take: "Quellory take.wav" in this instance's private takes folder
+    (folders::takes()). */
 juce::File takeMixFile();
 
 /** The file of stem `stem`: "Quellory take <stem>.wav" in the private takes folder. Creates
@@ -116,6 +117,7 @@ struct TakeWriters
     std::atomic<bool> failed { false }; // a file could not be written: the take stopped (audio thread)
     juce::String failureNotice; // what the interface tells the user; message thread
     juce::String lastLogLine; // what the last take's closing said
+    bool filesKept = false; // message thread: this processor's take files are on disk
 };
 
 /** One writer's part of the take's log line: frames written, blocks dropped, failure. */
@@ -183,6 +185,12 @@ bool endFailedTake (TonvexProcessor& processor);
 /** What the interface tells the user about a take that a failed write stopped (English, with the
     file and the reason); empty when there is nothing new. Clears it. Message thread. */
 juce::String takeFailureNotice (TonvexProcessor& processor);
+
+/** Removes the take's files once they have served: saved to the user's own files, holding no audio,
+    or left behind by the processor that goes. The take's audio then counts as gone (no frames, no
+    stem sounded), so nothing offers to save it again; its notes stay. Nothing happens while the
+    writers are open or when this processor made no take files. Message thread. */
+void discardTakeFiles (TonvexProcessor& processor);
 
 /** The take's notes as a format-1 Standard MIDI File of one track at 960 ticks per quarter note,
     with the tempo and time signature in force now. Written beside the target and then put in its

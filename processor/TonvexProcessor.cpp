@@ -7,6 +7,7 @@
 #include "instruments/SampleBank.h"
 #include "instruments/SamplesPack.h"
 #include "instruments/SynthVoice.h"
+#include "processor/Folders.h"
 #include "processor/Parameters.h"
 #include "processor/Preferences.h"
 #include "processor/ProcessLife.h"
@@ -69,6 +70,11 @@ TonvexProcessor::TonvexProcessor (InputBus input)
     if (deliverable::hasAudioOutput (kind))
         addSoundProviders();
 
+    // Takes that ended instances (a crash, say) left behind go at the application's start; those of
+    // instances still running stay theirs.
+    if (deliverable::recordsTakes (kind))
+        folders::removeUnownedTakes();
+
     for (auto& row : playedMap)
         row.fill (-1);
 
@@ -106,6 +112,8 @@ TonvexProcessor::~TonvexProcessor()
     releaseTimer();
     variantTimer.releaseTimer();
     stopTakeWriters();
+    // A take nobody saved goes with the processor: nothing could save it any more.
+    takes::discardTakeFiles (*this);
     // The writers' thread gets its 2000 ms and then as long as it needs: killing it could leave a
     // lock held or unwind through code that must not throw.
     takeThread.signalThreadShouldExit();

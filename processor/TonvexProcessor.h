@@ -148,6 +148,22 @@ public:
     theory::Progression progression;
     theory::Progression blockProgression;
 
+    // An undo or redo while playing restores the chain, not the transport: the chain that plays goes
+    // on to the next bar line, where the restored one takes over at the same bar and beat, so the
+    // chord heard changes only at bar lines. The message thread asks for it (`holdPlayingChain`)
+    // under `progressionLock` before it restores; the audio thread plays `chain` meanwhile and lets
+    // go at the bar line, at a jump or when playback stops.
+    struct ChainHold
+    {
+        theory::Progression chain; // under progressionLock
+        int requested = 0; // under progressionLock
+        int released = 0; // under progressionLock, written by the audio thread
+        int seen = 0, due = -1; // audio thread: the request in force, and the one whose bar line came
+        bool active = false; // audio thread: the block plays `chain`
+    } chainHold;
+    // Message thread, before an undo or redo step restores a state while playing.
+    void holdPlayingChain();
+
     // A slot to be sounded at once; only its chord fields are used.
     using AuditionRequest = theory::Slot;
     struct LiveMidi
@@ -255,6 +271,12 @@ public:
     void switchVariant (int index);
     void requestVariant (int index);
     juce::MemoryBlock variantState (int index);
+    // Whether a section holds a state: the open one always does, another once it was visited or
+    // filled. The section buttons and menu ask here rather than read the slots, which a host's
+    // restore replaces on its own thread.
+    bool variantFilled (int index);
+    // Empties a section that is not the open one, as if it had never been visited.
+    void clearVariant (int index);
     bool variantKeyMode (int index, int& key, int& mode);
     void copyVariant (int from, int to, bool chordsOnly);
     void swapVariants (int a, int b);
@@ -451,10 +473,15 @@ private:
     void preparePlayback (int maximumBlockSize);
     void reserveBlockBuffers (int maximumBlockSize);
     HostPosition readHostPosition();
-    void playSection (juce::AudioBuffer<float>& audio, const juce::MidiBuffer& incoming, const HostPosition& host,
-                      int offset, int numSamples, bool lastSection);
+    // Plays a section of a host block; returns how many of its samples it played (at least one): all,
+    // unless the section holds the bar line where a held chain lets go, where it then ends.
+    int playSection (juce::AudioBuffer<float>& audio, const juce::MidiBuffer& incoming, const HostPosition& host,
+                     int offset, int numSamples, bool lastSection);
     // The clock stage: tempo and metre, which transport plays, and the span of musical time the block plays.
     void placeBlock (Block& block, const HostPosition& host);
+    void copyChain() noexcept;
+    void holdChainForBarLine (Block& block);
+    void releaseHeldChain() noexcept;
     void setTempoAndMetre (Block& block, const HostPosition& host);
     void chooseTransport (Block& block, const HostPosition& host);
     double placeWindow (Block& block); // returns where the block's own span ends

@@ -98,6 +98,19 @@ juce::MemoryBlock TonvexProcessor::variantState (int index)
     return variantSlots[(size_t) index];
 }
 
+bool TonvexProcessor::variantFilled (int index)
+{
+    const juce::ScopedLock sl (stateLock);
+    return isSection (index) && (index == activeVariant || variantSlots[(size_t) index].getSize() > 0);
+}
+
+void TonvexProcessor::clearVariant (int index)
+{
+    const juce::ScopedLock sl (stateLock);
+    if (isSection (index) && index != activeVariant)
+        variantSlots[(size_t) index].reset();
+}
+
 bool TonvexProcessor::variantKeyMode (int index, int& key, int& mode)
 {
     const juce::ScopedLock sl (stateLock);

@@ -2,6 +2,8 @@
 #include "tests/support/Snapshot.h"
 #include "tests/ui/look/LookTestSupport.h"
 #include "ui/chain/BarLockStrip.h"
+#include "ui/panel/MainPanel.h"
+#include "ui/panel/PanelMenus.h"
 
 #include <gtest/gtest.h>
 
@@ -606,8 +608,8 @@ TEST (State, RepeatedRestoresKeepAtMostTwoUserStylesAlive)
 
 // A host restores and saves on its own thread while the audio thread copies the chain and the
 // message thread does its own work on the same state: the 250 ms timer's recomposition, the undo
-// samples, section switches, bar-lock clicks and the strip painting. Nothing is torn, and
-// ThreadSanitizer sees no race.
+// samples, section switches, the section menu (its state, and clearing a section), bar-lock clicks
+// and the strip painting. Nothing is torn, and ThreadSanitizer sees no race.
 TEST (State, RestoringOnAnotherThreadNeverTearsTheChainOrTheStyle)
 {
     auto p = makeProcessor();
@@ -619,6 +621,11 @@ TEST (State, RestoringOnAnotherThreadNeverTearsTheChainOrTheStyle)
     setParam (*p, "autoMelody", 1.0f);
     chords::BarLockStrip strip (*p);
     strip.setSize (900, 26);
+    // The section menu as the panel runs it. The panel's own 33 ms timer is stopped: the loop below
+    // drives the menu itself, and that timer also follows interface settings (the view modes, the
+    // explorer's choices, the window size) that a restore writes without a lock.
+    panel::MainPanel panel (*p);
+    ((juce::Timer*) &panel)->stopTimer(); // NOLINT(cppcoreguidelines-pro-type-cstyle-cast,google-readability-casting): a private base
 
     std::atomic<bool> stop { false }, hostDone { false };
     std::atomic<int> torn { 0 }, reads { 0 }, badSaves { 0 };
@@ -680,6 +687,13 @@ TEST (State, RestoringOnAnotherThreadNeverTearsTheChainOrTheStyle)
             p->requestVariant (turn % 3);
         if (turn % 7 == 0)
             p->stepHistory (turn % 2 == 0);
+        if (turn % 3 == 0)
+        {
+            // The section menu of a section, and its "clear" (ignored for the open one).
+            const int section = (turn / 3) % 3;
+            (void) panel.sectionMenuState (section);
+            panel.applySectionChoice (section, panel::sectionClearItem, 0, 0);
+        }
         if (turn % 4 == 0)
             testsupport::paintToImage (strip, strip.getWidth(), strip.getHeight());
         mm->runDispatchLoopUntil (1);

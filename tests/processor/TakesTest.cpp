@@ -5,6 +5,7 @@
 #include "tests/processor/OfflineTestSupport.h"
 #include "tests/processor/PlaybackHarness.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/TakeInstance.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -637,5 +638,63 @@ TEST (Takes, AFileSizeLimitStopsTheTakeAndKeepsWhatWasWritten)
     };
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     EXPECT_EXIT (inItsOwnProcess(), ::testing::ExitedWithCode (0), "");
+}
+
+//==============================================================================
+namespace
+{
+// Another instance's process, killed when the test ends however it ends.
+struct OtherInstance
+{
+    explicit OtherInstance (const char* mode) { folder = testsupport::startTakeInstance (process, mode, said); }
+    ~OtherInstance() { process.kill(); }
+    OtherInstance (const OtherInstance&) = delete;
+    OtherInstance& operator= (const OtherInstance&) = delete;
+
+    juce::ChildProcess process;
+    juce::File folder;
+    juce::String said;
+};
+
+int wavFilesIn (const juce::File& folder)
+{
+    return folder.findChildFiles (juce::File::findFiles, false, "*.wav").size();
+}
+} // namespace
+
+// At its start the application removes the takes that no running instance owns: those of an instance
+// that crashed and loose ones of earlier versions. A second instance that runs keeps its take, and so
+// does this one.
+TEST (TakeFolders, AtStartTheTakesOfEndedInstancesGoAndThoseOfRunningOnesStay)
+{
+    OtherInstance running ("running");
+    ASSERT_TRUE (running.folder.isDirectory()) << running.said;
+    OtherInstance crashed ("crash");
+    ASSERT_TRUE (crashed.folder.isDirectory()) << crashed.said;
+    ASSERT_TRUE (crashed.process.waitForProcessToFinish (20000));
+    EXPECT_NE (running.folder, crashed.folder) << "each instance writes its takes apart";
+    EXPECT_EQ (wavFilesIn (running.folder), 1 + takes::stemCount);
+    EXPECT_EQ (wavFilesIn (crashed.folder), 1 + takes::stemCount) << "a crash leaves its take behind";
+
+    // A take an earlier version left in the takes folder itself, and one of this process.
+    const auto root = running.folder.getParentDirectory();
+    const auto loose = root.getChildFile ("Quellory take 2.wav");
+    ASSERT_TRUE (loose.replaceWithText ("an old take"));
+    const auto ours = folders::takes().getChildFile ("Quellory take.wav");
+    ASSERT_TRUE (ours.replaceWithText ("this instance's take"));
+
+    auto started = playtest::makeProcessor (Kind::application);
+    EXPECT_FALSE (crashed.folder.exists());
+    EXPECT_FALSE (loose.exists());
+    EXPECT_EQ (wavFilesIn (running.folder), 1 + takes::stemCount) << "a running instance's take is its own";
+    EXPECT_TRUE (ours.existsAsFile());
+
+    // Once the other instance has ended, the next start removes its take as well.
+    running.process.kill();
+    ASSERT_TRUE (running.process.waitForProcessToFinish (20000));
+    auto next = playtest::makeProcessor (Kind::application);
+    EXPECT_FALSE (running.folder.exists());
+    EXPECT_TRUE (ours.existsAsFile());
+    EXPECT_EQ (root.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 1) << "only this instance's folder is left";
 }
 } // namespace takestest

@@ -2,6 +2,7 @@
 #include "tests/support/IsolatedHome.h"
 #include "tests/support/PrivateDisplay.h"
 #include "tests/support/ProcessThreads.h"
+#include "tests/support/TakeInstance.h"
 #include "tests/support/TestIsolation.h"
 #include "tests/support/XAtoms.h"
 
@@ -20,6 +21,10 @@ int main (int argc, char** argv)
         juce::ScopedJuceInitialiser_GUI juce;
         return pluginhost::examineFromCommandLine ({ argv[1], argv[2], argv[3], argv[4] });
     }
+
+    // A second instance of the application that the take folder tests start (TakeInstance.h).
+    if (argc == 3 && juce::String (argv[1]) == testsupport::takeInstanceFlag)
+        return testsupport::runTakeInstance (argv[2]);
 
     testsupport::IsolatedHome home;
     ::testing::InitGoogleTest (&argc, argv);

@@ -339,7 +339,7 @@ void MainPanel::refreshSectionButtons()
     {
         auto& button = sectionButtons[(size_t) i];
         const bool open = processor.activeVariant == i;
-        const bool filled = open || processor.variantSlots[(size_t) i].getSize() > 0;
+        const bool filled = processor.variantFilled (i);
         // Written only when they differ: the timer renews them every few ticks.
         if (button.getToggleState() != open)
             button.setToggleState (open, juce::dontSendNotification);
@@ -360,7 +360,7 @@ SectionMenuState MainPanel::sectionMenuState (int section)
     for (int k = 0; k < 3; ++k)
     {
         const auto kk = (size_t) k;
-        state.filled[kk] = processor.variantSlots[kk].getSize() > 0;
+        state.filled[kk] = processor.variantFilled (k);
         state.readable[kk] = processor.variantKeyMode (k, state.key[kk], state.mode[kk]);
     }
     return state;
@@ -397,10 +397,7 @@ void MainPanel::applySectionChoice (int section, int id, int key, int mode)
         return;
     }
     else if (id == sectionClearItem)
-    {
-        if (section != p.activeVariant)
-            p.variantSlots[(size_t) section].reset();
-    }
+        p.clearVariant (section);
     else
         return;
 

@@ -55,7 +55,7 @@ struct SectionMenuState
 {
     int section = 0; // whose menu
     int open = 0; // the section that plays
-    std::array<bool, 3> filled {}; // a stored state in the section's slot
+    std::array<bool, 3> filled {}; // the section holds a state (the open one always does)
     std::array<bool, 3> readable {}; // its key and mode could be read
     std::array<int, 3> key {}, mode {};
 

@@ -33,7 +33,7 @@ void MainPanel::applyAudioResult (const audiochords::Result& result, const juce:
     }
     juce::StringArray overwritten;
     for (int i = 0; i < std::min (n, 3); ++i)
-        if (i != processor.activeVariant.load() && processor.variantSlots[(size_t) i].getSize() > 0)
+        if (i != processor.activeVariant.load() && processor.variantFilled (i))
             overwritten.add (sectionLetters[i]);
     if (overwritten.isEmpty())
     {

@@ -50,7 +50,7 @@ bool copySafely (const juce::File& source, const juce::File& target, juce::Strin
 
 void saveAudioTo (MainPanel& panel, const TakeTargets& targets)
 {
-    const auto& p = panel.processor;
+    auto& p = panel.processor;
     SavedTake saved;
     juce::String error;
     if (takeWritersOpen (p) || !saveTakeFiles (p, targets, saved, error))
@@ -59,7 +59,10 @@ void saveAudioTo (MainPanel& panel, const TakeTargets& targets)
         look::showFileFailure (takeText ("Не получилось сохранить аудиофайл."), targets.wav, takes::takeMixFile().getSize());
         return;
     }
-    look::showMessage (takeSummary (targets, saved, p.takeWriters.mixFramesWritten.load(), p.sampleRate));
+    const auto summary = takeSummary (targets, saved, p.takeWriters.mixFramesWritten.load(), p.sampleRate);
+    // The take lives on in the user's files; its own (1.4 MB a second) would otherwise stay for good.
+    takes::discardTakeFiles (p);
+    look::showMessage (summary);
 }
 
 // The finishing step, the tail's time after a stop: the files are complete, the save is offered.
@@ -70,8 +73,13 @@ void finishTake (MainPanel& panel)
     p.stopTakeWriters();
     panel.recordStopPending = false;
     if (p.takeWriters.mixFramesWritten.load() > 0)
+    {
         chooseSaveAudio (panel);
-    else if (p.recordedEventCount > 0)
+        return;
+    }
+    // No audio reached the files (no device ran): they hold nothing to save.
+    takes::discardTakeFiles (p);
+    if (p.recordedEventCount > 0)
         chooseSaveRecording (panel);
 }
 } // namespace

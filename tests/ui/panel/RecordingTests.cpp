@@ -248,6 +248,89 @@ TEST (PanelTakes, TheWritersCloseAfterTheTailEvenWhenThePanelIsGone)
 //==============================================================================
 namespace
 {
+// The WAV files in the processor's take folder.
+juce::StringArray takeFilesOnDisk()
+{
+    juce::StringArray names;
+    for (const auto& f : folders::takes().findChildFiles (juce::File::findFiles, false, "*.wav"))
+        names.add (f.getFileName());
+    return names;
+}
+} // namespace
+
+enum class TakeEnd
+{
+    saved, // the save offered after the take is answered
+    withoutAudio, // no audio device ran: the files hold nothing
+    cancelledThenProcessorGone, // the save is declined; then the application quits
+};
+
+struct TakeEndCase
+{
+    const char* name;
+    TakeEnd end;
+};
+
+class TakeFilesGo : public ::testing::TestWithParam<TakeEndCase>
+{
+};
+
+// A take's five files (1.4 MB a second) stay only while the take can still be saved from them.
+TEST_P (TakeFilesGo, OnceTheTakeIsSavedOrCanNoLongerBe)
+{
+    const auto end = GetParam().end;
+    RussianTexts texts;
+    ScriptedDialogs dialogs;
+    const auto folder = outputFolder();
+    if (end == TakeEnd::saved)
+        dialogs.answer = folder.getChildFile ("Kept.wav");
+    auto harness = std::make_unique<playtest::Harness> (Kind::application, 512, rate);
+    auto panel = std::make_unique<MainPanel> (harness->processor());
+    auto& p = harness->processor();
+
+    toggleRecording (*panel);
+    harness->block (512, { { 100, 0x90, 60, 90, 3 } });
+    if (end == TakeEnd::withoutAudio)
+    {
+        p.stopTakeWriters();
+        p.takeWriters.mixFramesWritten = 0;
+    }
+    else
+        harness->run ((juce::int64) rate);
+    EXPECT_EQ (takeFilesOnDisk().size(), 1 + takes::stemCount) << "the take is written to disk";
+    toggleRecording (*panel);
+    harness->run ((juce::int64) (0.5 * rate));
+    testsupport::pumpMessages (takes::tailMs + 300);
+    ASSERT_FALSE (takeWritersOpen (p));
+    ASSERT_EQ (dialogs.titles.size(), 1) << "a save was offered";
+
+    if (end == TakeEnd::saved)
+    {
+        ASSERT_TRUE (folder.getChildFile ("Kept.wav").existsAsFile());
+        EXPECT_GT (folder.getChildFile ("Kept.wav").getSize(), 100000) << "the user's copy is whole";
+        EXPECT_FALSE (fileMenuState (*panel).takeAudioSaveable) << "nothing is left to save again";
+        EXPECT_TRUE (fileMenuState (*panel).takeMidiSaveable) << "the notes stay";
+    }
+    if (end == TakeEnd::cancelledThenProcessorGone)
+    {
+        EXPECT_EQ (takeFilesOnDisk().size(), 1 + takes::stemCount) << "a declined save can be made later from the File menu";
+        EXPECT_TRUE (fileMenuState (*panel).takeAudioSaveable);
+        panel.reset();
+        harness.reset();
+    }
+    EXPECT_EQ (takeFilesOnDisk(), juce::StringArray()) << "in " << folders::takes().getFullPathName();
+}
+
+INSTANTIATE_TEST_SUITE_P (PanelTakes, TakeFilesGo,
+                          ::testing::Values (TakeEndCase { "Saved", TakeEnd::saved },
+                                             TakeEndCase { "WithoutAudio", TakeEnd::withoutAudio },
+                                             TakeEndCase { "CancelledThenTheProcessorGoes", TakeEnd::cancelledThenProcessorGone }),
+                          [] (const auto& info)
+                          { return std::string (info.param.name); });
+
+//==============================================================================
+namespace
+{
 enum class Save
 {
     takeAudio,

@@ -1,0 +1,281 @@
+#include "tests/processor/PlaybackHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
+#include <tuple>
+
+// Undo and redo restore the chain, not the transport: a step back or forward while the own transport
+// plays keeps its bar and beat. The chain that played goes on to the next bar line, and from there the
+// restored chain plays as if it had been playing all along, so the chord heard changes only at bar
+// lines. Driven block by block through processBlock, as the application's device does.
+namespace undowhileplayingtests
+{
+using deliverable::Kind;
+using playtest::Event;
+using playtest::Harness;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512; // a bar (96000 samples) ends in the middle of a block
+constexpr double barSamples = 4.0 * 60.0 / 120.0 * rate; // 4/4 at 120 BPM
+constexpr double stepBar = 4.3; // the step comes a third of the way into bar 5
+constexpr double lineBar = 5.0; // the next bar line
+constexpr double playedBars = 11.0; // past the end of the longest chain, into its second pass
+
+theory::Progression chainOf (std::initializer_list<int> degrees)
+{
+    theory::Progression chain;
+    for (int d : degrees)
+    {
+        theory::Slot slot;
+        slot.degree = d;
+        chain.slots[(size_t) chain.count++] = slot;
+    }
+    return chain;
+}
+
+void setChain (TonvexProcessor& p, const theory::Progression& chain)
+{
+    const juce::SpinLock::ScopedLockType sl (p.progressionLock);
+    p.progression = chain;
+}
+
+// Eight chords, and the chains an undo or redo brings while bar 5 plays: seven with another chord in
+// bar 5 (the fifth of eight was added last), and four, which end before bar 5.
+const auto eight = chainOf ({ 0, 3, 4, 5, 0, 4, 1, 3 });
+const auto seven = chainOf ({ 0, 3, 4, 5, 4, 1, 3 });
+const auto four = chainOf ({ 0, 3, 4, 5 });
+
+struct Played
+{
+    std::vector<Event> events;
+    std::vector<juce::int64> ends; // the sample after each block of the host
+    std::vector<double> bars, loopBars; // the published play position after each block
+};
+
+std::unique_ptr<Harness> playingHarness()
+{
+    auto h = std::make_unique<Harness> (Kind::application, blockSize, rate);
+    h->set ("sync", 0.0f);
+    h->set ("tempo", 120.0f);
+    h->set ("timeSig", 1.0f);
+    h->set ("drumsOn", 0.0f);
+    h->set ("autoMelody", 0.0f);
+    // Each chord voiced on its own, so that a chain taking over sounds as if it had played all along.
+    h->set ("voiceLead", 0.0f);
+    return h;
+}
+
+void playUntil (Harness& h, Played& played, double bar)
+{
+    auto& p = h.processor();
+    while ((double) h.clock < bar * barSamples)
+    {
+        h.block (blockSize);
+        played.ends.push_back (h.clock);
+        played.bars.push_back (p.barPosition.load());
+        played.loopBars.push_back (p.loopBarPosition.load());
+    }
+}
+
+// The chain played from the start without a step.
+Played playedThroughout (const theory::Progression& chain)
+{
+    auto h = playingHarness();
+    setChain (h->processor(), chain);
+    h->processor().ownPlaying = true;
+    Played played;
+    playUntil (*h, played, playedBars);
+    played.events = h->events;
+    return played;
+}
+
+using NoteOns = std::multiset<std::tuple<juce::int64, int, int, int>>; // sample, channel, note, velocity
+
+NoteOns noteOnsBetween (const std::vector<Event>& events, double from, double to)
+{
+    NoteOns ons;
+    for (const auto& e : events)
+        if (e.isNoteOn() && (double) e.sample >= from && (double) e.sample < to)
+            ons.emplace (e.sample, e.channel(), e.data1, e.data2);
+    return ons;
+}
+
+// The same note-ons in both, or the first that only one of them has.
+void expectSameNoteOns (const NoteOns& played, const NoteOns& throughout, const char* chain)
+{
+    NoteOns onlyPlayed, onlyThroughout;
+    std::set_difference (played.begin(), played.end(), throughout.begin(), throughout.end(), std::inserter (onlyPlayed, onlyPlayed.end()));
+    std::set_difference (throughout.begin(), throughout.end(), played.begin(), played.end(), std::inserter (onlyThroughout, onlyThroughout.end()));
+    const auto describe = [] (const NoteOns& ons)
+    {
+        if (ons.empty())
+            return std::string ("none");
+        const auto& [sample, channel, note, velocity] = *ons.begin();
+        return "note " + std::to_string (note) + " on channel " + std::to_string (channel) + " in bar " + std::to_string ((double) sample / barSamples + 1.0) + " (" + std::to_string (ons.size()) + " in all)";
+    };
+    EXPECT_TRUE (onlyPlayed.empty() && onlyThroughout.empty())
+        << "against " << chain << " played throughout: only played " << describe (onlyPlayed) << "; only throughout " << describe (onlyThroughout);
+}
+} // namespace
+
+struct StepCase
+{
+    const char* name;
+    const theory::Progression* first; // the older entry of the history
+    const theory::Progression* second; // the newer one
+    bool redo; // false: the newer chain plays and undo brings the older; true: the other way round
+};
+
+class UndoWhilePlaying : public ::testing::TestWithParam<StepCase>
+{
+};
+
+TEST_P (UndoWhilePlaying, KeepsTheBarAndBeatAndChangesTheChainAtTheNextBarLine)
+{
+    const auto& c = GetParam();
+    auto h = playingHarness();
+    auto& p = h->processor();
+
+    // The history: the first chain, then the second, each held long enough to be an entry.
+    setChain (p, *c.first);
+    p.undoTick();
+    setChain (p, *c.second);
+    p.undoTick();
+    p.undoTick();
+    ASSERT_EQ (p.undoIndex, 1);
+    if (c.redo)
+        ASSERT_TRUE (p.stepHistory (false));
+
+    p.ownPlaying = true;
+    Played played;
+    playUntil (*h, played, stepBar);
+    ASSERT_TRUE (p.stepHistory (c.redo));
+    EXPECT_EQ (p.undoIndex, c.redo ? 1 : 0);
+    playUntil (*h, played, playedBars);
+    played.events = h->events;
+
+    const auto& before = c.redo ? *c.first : *c.second;
+    const auto& restored = c.redo ? *c.second : *c.first;
+    const auto playing = playedThroughout (before);
+    const auto taking = playedThroughout (restored);
+
+    // The play position goes on as if nothing happened; it wraps through the chain that plays, the
+    // restored one from the bar line on. (The block that holds the line is played in two parts, and
+    // publishes where its second part starts: on the line.)
+    const double line = lineBar * barSamples;
+    constexpr double block = blockSize / barSamples;
+    ASSERT_EQ (played.ends, taking.ends);
+    for (size_t i = 0; i < played.ends.size(); ++i)
+    {
+        const auto& reference = (double) played.ends[i] <= line ? playing : taking;
+        ASSERT_NEAR (played.bars[i], reference.bars[i], block) << "after sample " << played.ends[i];
+        ASSERT_NEAR (played.loopBars[i], reference.loopBars[i], block) << "after sample " << played.ends[i];
+    }
+
+    // The chain that played sounds up to the bar line, the restored one from it: the same notes at
+    // the same samples as each played throughout.
+    const double end = playedBars * barSamples;
+    expectSameNoteOns (noteOnsBetween (played.events, 0.0, line), noteOnsBetween (playing.events, 0.0, line), "the chain that played");
+    expectSameNoteOns (noteOnsBetween (played.events, line, end), noteOnsBetween (taking.events, line, end), "the restored chain");
+    playtest::expectWellFormed (played.events);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Steps, UndoWhilePlaying,
+    ::testing::Values (StepCase { "UndoToAChainWithAnotherChordInTheBar", &seven, &eight, false },
+                       StepCase { "RedoToAChainWithAnotherChordInTheBar", &seven, &eight, true },
+                       // Bar 5 lies beyond four bars: the position wraps into the restored chain as its
+                       // playback always does, into bar 2 at the line.
+                       StepCase { "UndoToAChainThatEndsBeforeTheBar", &four, &eight, false }),
+    [] (const auto& info)
+    { return std::string (info.param.name); });
+
+// A step while stopped changes the chain at once; playback that stops before the bar line lets go of
+// the chain it held, so the next start plays the restored chain from its first bar.
+TEST (UndoWhilePlaying, AHeldChainIsLetGoWhenPlaybackStops)
+{
+    auto h = playingHarness();
+    auto& p = h->processor();
+    setChain (p, four);
+    p.undoTick();
+    setChain (p, eight);
+    p.undoTick();
+    p.undoTick();
+
+    p.ownPlaying = true;
+    Played played;
+    playUntil (*h, played, stepBar);
+    ASSERT_TRUE (p.stepHistory (false));
+    h->block (blockSize);
+    EXPECT_EQ (p.blockProgression.count, eight.count) << "the chain that plays goes on to the bar line";
+    p.ownPlaying = false;
+    h->block (blockSize);
+    EXPECT_EQ (p.blockProgression.count, four.count);
+    EXPECT_TRUE (playtest::sounding (h->events).empty());
+
+    ASSERT_TRUE (p.stepHistory (true));
+    h->block (blockSize);
+    EXPECT_EQ (p.blockProgression.count, eight.count) << "stopped, a step takes effect at once";
+}
+
+// The message thread steps back and forth through the history while the audio thread plays: every
+// block plays one whole chain of the history, and once playback stops the last one restored.
+TEST (UndoWhilePlaying, StepsWhileTheAudioThreadPlaysKeepEveryChainWhole)
+{
+    auto h = playingHarness();
+    auto& p = h->processor();
+    h->record = false;
+    for (const auto* chain : { &four, &seven, &eight })
+    {
+        setChain (p, *chain);
+        p.undoTick();
+        p.undoTick();
+    }
+    ASSERT_EQ (p.undoIndex, 2);
+
+    const auto isWhole = [] (const theory::Progression& played)
+    {
+        for (const auto* chain : { &four, &seven, &eight })
+        {
+            bool same = played.count == chain->count;
+            for (int i = 0; same && i < played.count; ++i)
+                same = played.slots[(size_t) i].degree == chain->slots[(size_t) i].degree;
+            if (same)
+                return true;
+        }
+        return false;
+    };
+
+    p.ownPlaying = true;
+    std::atomic<bool> done { false };
+    std::atomic<int> torn { 0 }, blocks { 0 };
+    std::thread audio ([&]
+                       {
+                           while (!done.load())
+                           {
+                               h->block (blockSize);
+                               if (!isWhole (p.blockProgression))
+                                   torn.fetch_add (1);
+                               blocks.fetch_add (1);
+                           } });
+    for (int step = 0; step < 400; ++step)
+        p.stepHistory (step % 4 >= 2); // back twice, forward twice
+    done = true;
+    audio.join();
+    EXPECT_EQ (torn.load(), 0);
+    EXPECT_GT (blocks.load(), 0);
+
+    p.ownPlaying = false;
+    h->block (blockSize);
+    EXPECT_EQ (p.blockProgression.count, eight.count) << "stopped, the chain restored last plays";
+}
+} // namespace undowhileplayingtests
