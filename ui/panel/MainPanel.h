@@ -548,6 +548,10 @@ private:
     void paintLegend (juce::Graphics&, juce::Colour separator);
     void paintPresetStrip (juce::Graphics&);
     void paintKeyboardStatus (juce::Graphics&);
+    // Tells each control what the panel paints under it, so that its texts stay readable there
+    // (look::setSurface); measured again when the skin or the layout changed.
+    void measureTextSurfaces();
+    juce::String surfacesKey;
 
     // The housekeeping tick's steps (in PanelTimer.cpp).
     void followExploreSettings();

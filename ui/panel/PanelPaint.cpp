@@ -11,10 +11,13 @@
 #include "ui/look/FittingText.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
+#include "ui/look/TNLookAndFeel.h"
 #include "ui/panel/MainPanel.h"
 #include "ui/results/MusicFont.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace panel
 {
@@ -565,6 +568,81 @@ void MainPanel::paintKeyboardStatus (juce::Graphics& g)
         g.setColour (c.textDim);
         g.drawText (i18n::translate ("полоски под клавишами — диапазоны: тяни полоску или её край"), k.getX() + 16, k.getBottom() - 20, 600, 14,
                     juce::Justification::centredLeft, true);
+    }
+}
+
+namespace
+{
+constexpr int toggleTextLeft = 39; // where the look-and-feel starts a switch's text
+
+// The middle value of each channel over an area: the colour a text there is drawn on, whatever
+// lines, dots or gradients run through it.
+juce::Colour middleColour (const juce::Image& image, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (image.getBounds());
+    if (area.isEmpty())
+        return juce::Colours::transparentBlack;
+    std::vector<juce::uint8> channels[3];
+    for (auto& values : channels)
+        values.reserve ((size_t) (area.getWidth() * area.getHeight()));
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            channels[0].push_back (pixel.getRed());
+            channels[1].push_back (pixel.getGreen());
+            channels[2].push_back (pixel.getBlue());
+        }
+    juce::uint8 middle[3] {};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& values = channels[i];
+        const auto at = values.begin() + (long) values.size() / 2;
+        std::nth_element (values.begin(), at, values.end());
+        middle[i] = *at;
+    }
+    return juce::Colour (middle[0], middle[1], middle[2]);
+}
+} // namespace
+
+void MainPanel::measureTextSurfaces()
+{
+    juce::String key;
+    key << look::currentSkin.index << '|' << getWidth() << 'x' << getHeight() << '|' << soundArea.toString() << '|' << drumsArea.toString()
+        << '|' << melodyArea.toString() << '|' << keyboardArea.toString();
+    if (key == surfacesKey || getWidth() <= 0 || getHeight() <= 0)
+        return;
+    surfacesKey = key;
+
+    // The panel's own painting at one pixel per point. The decorated background it draws for that is
+    // put back afterwards, so the screen's own resolution is not drawn again.
+    juce::Image own (juce::Image::RGB, getWidth(), getHeight(), false, juce::SoftwareImageType());
+    {
+        const auto keptImage = backgroundImage;
+        const auto keptKey = backgroundKey;
+        juce::Graphics g (own);
+        paint (g);
+        backgroundImage = keptImage;
+        backgroundKey = keptKey;
+    }
+    for (auto* child : getChildren())
+    {
+        const bool drawsText = dynamic_cast<juce::Label*> (child) != nullptr || dynamic_cast<juce::Button*> (child) != nullptr || dynamic_cast<juce::Slider*> (child) != nullptr || dynamic_cast<juce::ComboBox*> (child) != nullptr;
+        if (!drawsText)
+            continue;
+        // A slider's text lies in its text box, a switch's right of the switch.
+        auto area = child->getBounds();
+        if (dynamic_cast<juce::Slider*> (child) != nullptr)
+            for (auto* part : child->getChildren())
+                if (dynamic_cast<juce::Label*> (part) != nullptr)
+                    area = part->getBounds() + child->getPosition();
+        if (dynamic_cast<juce::ToggleButton*> (child) != nullptr)
+            area = area.withTrimmedLeft (juce::jmin (area.getWidth() / 2, toggleTextLeft));
+        const auto surface = middleColour (own, area);
+        look::setSurface (*child, surface);
+        // Links are drawn by the framework in their own colour.
+        if (auto* link = dynamic_cast<juce::HyperlinkButton*> (child))
+            link->setColour (juce::HyperlinkButton::textColourId, look::readableOn (surface, link->findColour (juce::HyperlinkButton::textColourId)));
     }
 }
 
