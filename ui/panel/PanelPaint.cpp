@@ -272,6 +272,8 @@ void paintSectionHeader (PaintContext& context, juce::Rectangle<int> r, const ch
         g.setColour (juce::Colour (0xff7a828b));
         g.fillRect (r.getX(), r.getY() + 34, r.getWidth(), 1);
     }
+    if (context.surfacesOnly)
+        return;
 
     auto font = look::skinFont (s.headerStyle == 0 ? 17.0f : 14.5f, true);
     if (s.headerStyle != 0)
@@ -370,11 +372,13 @@ void MainPanel::paintDecoratedBackground (juce::Graphics& g)
     }
 }
 
-void MainPanel::paint (juce::Graphics& g)
+void MainPanel::paint (juce::Graphics& g) { paintOwnSurface (g, true); }
+
+void MainPanel::paintOwnSurface (juce::Graphics& g, bool withTexts)
 {
     const auto& c = look::SkinColours;
     const auto& s = look::currentSkin;
-    PaintContext context { g, getWidth(), getHeight(), this };
+    PaintContext context { g, getWidth(), getHeight(), this, !withTexts };
 
     paintBackground (g);
     paintCard (context, headerArea, true);
@@ -387,23 +391,27 @@ void MainPanel::paint (juce::Graphics& g)
         g.fillPath (topRoundedBar (pageArea.toFloat().withHeight (44.0f), s.panelRadius));
     }
 
-    paintHeaderText (g);
+    if (withTexts)
+        paintHeaderText (g);
 
     // A thin line between the chord pages and the result pages.
     const auto separator = (s.tabStyle == 2 ? s.styleColour (4) : c.text).withAlpha ((juce::uint8) 0x47);
     g.setColour (separator);
     g.fillRect ((float) pageButtons[4].getX() - 9.5f, (float) pageArea.getY() + 14.0f, 1.0f, 16.0f);
 
-    if (processor.page <= 1)
+    if (withTexts && processor.page <= 1)
         paintLegend (g, separator);
 
     paintSectionHeader (context, chainArea, "Цепочка", 0, undoButton.getX());
-    g.setColour (c.textDim);
-    g.setFont (look::skinFont (12.0f, false));
-    const int sectionsLeft = redoButton.getRight() + 6;
-    g.drawFittedText (i18n::translate ("Секции"), sectionsLeft, redoButton.getY(), sectionButtons[0].getX() - redoButton.getRight() - 12,
-                      redoButton.getHeight(), juce::Justification::centredRight, 1, 0.7f);
-    paintPresetStrip (g);
+    if (withTexts)
+    {
+        g.setColour (c.textDim);
+        g.setFont (look::skinFont (12.0f, false));
+        const int sectionsLeft = redoButton.getRight() + 6;
+        g.drawFittedText (i18n::translate ("Секции"), sectionsLeft, redoButton.getY(), sectionButtons[0].getX() - redoButton.getRight() - 12,
+                          redoButton.getHeight(), juce::Justification::centredRight, 1, 0.7f);
+    }
+    paintPresetStrip (g, withTexts);
 
     paintSectionHeader (context, soundArea, standalone ? "Звук" : "Исполнение", 1, standalone ? instrumentButton.getX() : 0);
     if (standalone)
@@ -413,7 +421,7 @@ void MainPanel::paint (juce::Graphics& g)
     // before it, also in the skins that set captions in wide capitals.
     const int keyboardLimit = standalone ? ((folded & 8) == 0 ? keyboardArea.getX() + 260 : 0) : whiteChordsToggle.getX();
     paintSectionHeader (context, keyboardArea, "Игра с клавиатуры", 8, keyboardLimit);
-    if ((folded & 8) == 0 && !keyboardArea.isEmpty())
+    if (withTexts && (folded & 8) == 0 && !keyboardArea.isEmpty())
         paintKeyboardStatus (g);
 }
 
@@ -496,7 +504,7 @@ void MainPanel::paintLegend (juce::Graphics& g, juce::Colour separator)
     }
 }
 
-void MainPanel::paintPresetStrip (juce::Graphics& g)
+void MainPanel::paintPresetStrip (juce::Graphics& g, bool withCaption)
 {
     const auto& c = look::SkinColours;
     const auto& s = look::currentSkin;
@@ -504,6 +512,9 @@ void MainPanel::paintPresetStrip (juce::Graphics& g)
         return;
     look::drawSketchBox (g, c.accent.withAlpha ((juce::uint8) (s.darkText ? 0x1f : 0x29)), c.accent.withAlpha ((juce::uint8) 0xb2),
                          presetStrip.toFloat(), juce::jmin (s.controlRadius + 1.0f, 8.0f), s.handDrawn ? 2.0f : 1.2f);
+
+    if (!withCaption)
+        return;
 
     auto caption = c.accent;
     if (s.darkText && brightness (caption) > 0.6f)
@@ -574,6 +585,7 @@ void MainPanel::paintKeyboardStatus (juce::Graphics& g)
 namespace
 {
 constexpr int toggleTextLeft = 39; // where the look-and-feel starts a switch's text
+constexpr int surfaceShrink = 4; // the panel's surfaces are measured at a quarter of its size
 
 // The middle value of each channel over an area: the colour a text there is drawn on, whatever
 // lines, dots or gradients run through it.
@@ -614,31 +626,41 @@ void MainPanel::measureTextSurfaces()
         return;
     surfacesKey = key;
 
-    // The panel's own painting at one pixel per point. The decorated background it draws for that is
-    // put back afterwards, so the screen's own resolution is not drawn again.
-    juce::Image own (juce::Image::RGB, getWidth(), getHeight(), false, juce::SoftwareImageType());
+    auto& surfaces = measuredSurfaces[key];
+    if (surfaces.empty())
     {
-        const auto keptImage = backgroundImage;
-        const auto keptKey = backgroundKey;
-        juce::Graphics g (own);
-        paint (g);
-        backgroundImage = keptImage;
-        backgroundKey = keptKey;
+        // The panel's own painting without its texts, at a quarter of its size: surfaces are broad,
+        // and a small picture costs a fraction of a full one. The decorated background drawn for it is put back
+        // afterwards, so the screen's resolution is not drawn again.
+        juce::Image own (juce::Image::RGB, juce::jmax (1, getWidth() / surfaceShrink), juce::jmax (1, getHeight() / surfaceShrink), false,
+                         juce::SoftwareImageType());
+        {
+            const auto keptImage = backgroundImage;
+            const auto keptKey = backgroundKey;
+            juce::Graphics g (own);
+            g.addTransform (juce::AffineTransform::scale (1.0f / (float) surfaceShrink));
+            paintOwnSurface (g, false);
+            backgroundImage = keptImage;
+            backgroundKey = keptKey;
+        }
+        for (auto* child : getChildren())
+        {
+            if (child->getBounds().contains (getLocalBounds()))
+                continue; // an overlay paints its own surface
+            // A slider's text lies in its text box, a switch's right of the switch.
+            auto area = child->getBounds();
+            if (dynamic_cast<juce::Slider*> (child) != nullptr)
+                for (auto* part : child->getChildren())
+                    if (dynamic_cast<juce::Label*> (part) != nullptr)
+                        area = part->getBounds() + child->getPosition();
+            if (dynamic_cast<juce::ToggleButton*> (child) != nullptr)
+                area = area.withTrimmedLeft (juce::jmin (area.getWidth() / 2, toggleTextLeft));
+            const auto shrunk = (area.toFloat() / (float) surfaceShrink).getSmallestIntegerContainer();
+            surfaces.emplace_back (child, middleColour (own, shrunk));
+        }
     }
-    for (auto* child : getChildren())
+    for (const auto& [child, surface] : surfaces)
     {
-        const bool drawsText = dynamic_cast<juce::Label*> (child) != nullptr || dynamic_cast<juce::Button*> (child) != nullptr || dynamic_cast<juce::Slider*> (child) != nullptr || dynamic_cast<juce::ComboBox*> (child) != nullptr;
-        if (!drawsText)
-            continue;
-        // A slider's text lies in its text box, a switch's right of the switch.
-        auto area = child->getBounds();
-        if (dynamic_cast<juce::Slider*> (child) != nullptr)
-            for (auto* part : child->getChildren())
-                if (dynamic_cast<juce::Label*> (part) != nullptr)
-                    area = part->getBounds() + child->getPosition();
-        if (dynamic_cast<juce::ToggleButton*> (child) != nullptr)
-            area = area.withTrimmedLeft (juce::jmin (area.getWidth() / 2, toggleTextLeft));
-        const auto surface = middleColour (own, area);
         look::setSurface (*child, surface);
         // Links are drawn by the framework in their own colour.
         if (auto* link = dynamic_cast<juce::HyperlinkButton*> (child))

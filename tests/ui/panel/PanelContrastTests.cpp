@@ -3,6 +3,7 @@
 #include "tests/ui/panel/PanelTestSupport.h"
 
 #include "processor/Parameters.h"
+#include "ui/look/MidiDragButton.h"
 #include "ui/look/Skin.h"
 #include "ui/look/TNLookAndFeel.h"
 #include "ui/panel/MainPanel.h"
@@ -55,6 +56,8 @@ void collectTexts (juce::Component& c, juce::Component& panel, std::vector<Drawn
         pairs.push_back ({ describe (c, toggle->getButtonText()), area.withTrimmedLeft (39), lf->toggleTextColour (*toggle) });
     else if (auto* button = dynamic_cast<juce::TextButton*> (&c); button != nullptr && button->getButtonText().isNotEmpty() && lf != nullptr)
         pairs.push_back ({ describe (c, button->getButtonText()), area, lf->buttonTextColour (*button, false) });
+    else if (auto* drag = dynamic_cast<look::MidiDragButton*> (&c); drag != nullptr && drag->captionProvider != nullptr)
+        pairs.push_back ({ describe (c, drag->captionProvider()), area, drag->textColour() });
     else if (auto* link = dynamic_cast<juce::HyperlinkButton*> (&c); link != nullptr && link->getButtonText().isNotEmpty())
         pairs.push_back ({ describe (c, link->getButtonText()), area, link->findColour (juce::HyperlinkButton::textColourId) });
     else if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && label->getText().isNotEmpty() && !label->isBeingEdited() && lf != nullptr)
