@@ -103,14 +103,24 @@ void SectionButton::paintOverChildren (juce::Graphics& g)
 
     const int w = getWidth(), h = getHeight();
 
-    // The caption keeps the bottom rows.
-    const auto captionGlyphs = lineOf (look::skinFont (captionFontSize, true), caption,
-                                       juce::Rectangle<int> (0, h - captionHeight, juce::jmax (2, w) - 2, captionHeight).toFloat(),
-                                       juce::Justification::centredRight);
-    const auto captionInk = inkRows (captionGlyphs, w, h);
-    // The letter stands in the rows above the caption's ink with a free row between them, centred
-    // there, and smaller when its font's letter is taller than that room.
-    const int room = (captionInk.isEmpty() ? h : captionInk.getStart()) - 1;
+    // The caption keeps the bottom rows, its ink inside the outline (a large handwriting font
+    // reached past it).
+    auto captionGlyphs = lineOf (look::skinFont (captionFontSize, true), caption,
+                                 juce::Rectangle<int> (0, h - captionHeight, juce::jmax (2, w) - 2, captionHeight).toFloat(),
+                                 juce::Justification::centredRight);
+    auto captionInk = inkRows (captionGlyphs, w, 2 * h);
+    const int outline = (int) std::ceil (look::currentSkin.strokeWidth);
+    const int lowest = h - outline;
+    if (captionInk.getEnd() > lowest)
+    {
+        const int rise = captionInk.getEnd() - lowest;
+        captionGlyphs.moveRangeOfGlyphs (0, -1, 0.0f, (float) -rise);
+        captionInk -= rise;
+    }
+    // The letter stands in the rows between the outline and the caption's ink, with a free row
+    // above the caption, centred there, and smaller when its font's letter is taller than that room.
+    const int top = outline;
+    const int room = (captionInk.isEmpty() ? lowest : captionInk.getStart()) - 1 - top;
     const juce::Rectangle<float> column (2.0f, 0.0f, (float) juce::jmax (2, 11 * w / 20) - 2.0f, (float) h);
     auto letterFont = look::skinFont (letterFontSize, false);
     juce::GlyphArrangement letterGlyphs;
@@ -127,7 +137,7 @@ void SectionButton::paintOverChildren (juce::Graphics& g)
         letterFont = letterFont.withHeight (letterFont.getHeight() * (float) room / (float) letterInk.getLength());
     }
     if (!letterInk.isEmpty())
-        letterGlyphs.moveRangeOfGlyphs (0, -1, 0.0f, (float) ((room - letterInk.getLength()) / 2 - letterInk.getStart()));
+        letterGlyphs.moveRangeOfGlyphs (0, -1, 0.0f, (float) (top + (room - letterInk.getLength()) / 2 - letterInk.getStart()));
 
     g.setColour (letterColour());
     letterGlyphs.draw (g);

@@ -7,6 +7,8 @@
 #include "ui/panel/MainPanel.h"
 #include "ui/panel/SectionButton.h"
 
+#include <cmath>
+
 namespace sectionbuttontests
 {
 using namespace panel;
@@ -189,7 +191,10 @@ TEST_P (SectionButtonStack, TheLetterStandsAboveTheCaptionWithNoRowShared)
     EXPECT_LE (letterRows.getEnd(), captionRows.getStart()) << "letter rows " << letterRows.getStart() << ".." << letterRows.getEnd() - 1
                                                             << ", caption rows " << captionRows.getStart() << ".." << captionRows.getEnd() - 1;
     EXPECT_GE (letterRows.getLength(), 7) << "the letter keeps a readable size";
-    EXPECT_GE (letterRows.getStart(), 0);
+    // Both stay inside the outline: nothing of them is cut off at the edges.
+    const int outline = (int) std::ceil (look::currentSkin.strokeWidth);
+    EXPECT_GE (letterRows.getStart(), outline) << "letter rows " << letterRows.getStart() << ".." << letterRows.getEnd() - 1;
+    EXPECT_LE (captionRows.getEnd(), 26 - outline) << "caption rows " << captionRows.getStart() << ".." << captionRows.getEnd() - 1;
 }
 
 TEST (PaintedPanel, PaintsItsFunctionOverItsWholeBoundsAndNothingWithout)
