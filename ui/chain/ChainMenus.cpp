@@ -3,6 +3,7 @@
 
 #include "core/ChordSymbols.h"
 #include "i18n/Translate.h"
+#include "ui/look/Skin.h"
 #include "ui/palettes/ChordLabels.h"
 #include "ui/chain/ModulationRoutes.h"
 #include "ui/chain/ProgressionEdits.h"
@@ -107,6 +108,13 @@ juce::PopupMenu toPopupMenu (const MenuModel& model)
                 item.isEnabled = e.enabled;
                 item.isTicked = e.ticked;
                 item.shortcutKeyDescription = e.shortcut;
+                if (!e.icon.isEmpty())
+                {
+                    auto picture = std::make_unique<juce::DrawablePath>();
+                    picture->setPath (e.icon);
+                    picture->setFill (look::SkinColours.text);
+                    item.image = std::move (picture);
+                }
                 menu.addItem (std::move (item));
                 break;
             }

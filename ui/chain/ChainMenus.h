@@ -37,6 +37,7 @@ struct MenuEntry
     bool ticked = false;
     std::vector<MenuEntry> children; // sub-menus only
     juce::String shortcut; // items only: the key's name, shown at the right (a label; the key is handled elsewhere)
+    juce::Path icon; // items only: a picture in the skin's text colour before the text, in the column of the ticks
 };
 
 using MenuModel = std::vector<MenuEntry>;

@@ -263,4 +263,18 @@ void showMessage (const juce::String& text)
     }
     showMessageBox (messageOptions (text));
 }
+juce::Path magnifierIcon (float side)
+{
+    // Drawn on a grid of 14 and scaled: the ring's outline, and a thicker handle with a round end.
+    const float unit = side / 14.0f;
+    juce::Path ring, handle, icon;
+    ring.addEllipse (1.0f * unit, 1.0f * unit, 9.0f * unit, 9.0f * unit);
+    juce::PathStrokeType (1.7f * unit).createStrokedPath (icon, ring);
+    handle.startNewSubPath (8.7f * unit, 8.7f * unit);
+    handle.lineTo (12.6f * unit, 12.6f * unit);
+    juce::Path stroke;
+    juce::PathStrokeType (2.4f * unit, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (stroke, handle);
+    icon.addPath (stroke);
+    return icon;
+}
 } // namespace look

@@ -32,6 +32,10 @@ std::vector<juce::Rectangle<int>> sketchBands (juce::Graphics& g, juce::Rectangl
 // the box's place and size, so a box keeps its shape from paint to paint.
 juce::Path sketchPath (juce::Rectangle<float> area, float corner, float stroke);
 
+// A magnifying glass, a ring with a handle to the lower right, filling a square of the given side
+// from (0, 0): drawn as a shape, as no interface font has the magnifier emoji (U+1F50D).
+juce::Path magnifierIcon (float side);
+
 // One line of text, left-aligned and vertically centred, whose font shrinks until it fits.
 void drawFittedLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, bool bold, float size, float minimumSize);
 

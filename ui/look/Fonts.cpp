@@ -12,6 +12,7 @@
 namespace look
 {
 const char* const japaneseFamily = "IPAPGothic"; // the proportional cut: Latin names read naturally
+const char* const japaneseBoldFamily = "Noto Sans CJK JP"; // IPA Gothic has no bold cut
 const char* const chineseFamily = "Noto Sans CJK SC";
 const char* const handFamily = "Klee One";
 
@@ -102,6 +103,58 @@ private:
     bool scanned = false;
 };
 
+// A typeface drawn at the size of another: its outlines and advances scaled so that a reference
+// ideograph stands as tall as in the other, with the other's line metrics. The bold Japanese face is
+// another family, whose glyphs are a third smaller at the same font height; so scaled, a bold word
+// and a regular one beside it are the same size and sit on the same lines.
+class SizedLike final : public juce::Typeface
+{
+public:
+    SizedLike (juce::Typeface::Ptr face, juce::Typeface& model)
+        : juce::Typeface (face->getName(), face->getStyle()), inner (std::move (face)),
+          factor (referenceHeight (model) > 0.0f && referenceHeight (*inner) > 0.0f ? referenceHeight (model) / referenceHeight (*inner) : 1.0f),
+          ascent (model.getAscent()), descent (model.getDescent()), toPoints (model.getHeightToPointsFactor())
+    {
+    }
+
+    float getAscent() const override { return ascent; }
+    float getDescent() const override { return descent; }
+    float getHeightToPointsFactor() const override { return toPoints; }
+    float getStringWidth (const juce::String& text) override { return inner->getStringWidth (text) * factor; }
+
+    void getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& xOffsets) override
+    {
+        const int first = xOffsets.size();
+        inner->getGlyphPositions (text, glyphs, xOffsets);
+        for (int i = first; i < xOffsets.size(); ++i)
+            xOffsets.set (i, xOffsets[i] * factor);
+    }
+
+    bool getOutlineForGlyph (int glyphNumber, juce::Path& path) override
+    {
+        if (!inner->getOutlineForGlyph (glyphNumber, path))
+            return false;
+        path.applyTransform (juce::AffineTransform::scale (factor));
+        return true;
+    }
+
+private:
+    // The height of the ideograph 国 (U+56FD), which both faces draw filling their square.
+    static float referenceHeight (juce::Typeface& typeface)
+    {
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        typeface.getGlyphPositions (juce::String::charToString ((juce::juce_wchar) 0x56fd), glyphs, offsets);
+        juce::Path path;
+        if (glyphs.isEmpty() || !typeface.getOutlineForGlyph (glyphs.getFirst(), path))
+            return 0.0f;
+        return path.getBounds().getHeight();
+    }
+
+    juce::Typeface::Ptr inner;
+    float factor, ascent, descent, toPoints;
+};
+
 bool familyInstalled (const juce::String& family) { return juce::Font::findAllTypefaceNames().contains (family); }
 
 // The typefaces made so far. Freed with JUCE's other shutdown objects, before JUCE counts what leaked.
@@ -163,7 +216,7 @@ juce::Typeface::Ptr mergedTypeface (juce::Typeface::Ptr primary, bool bold)
     return merged;
 }
 
-juce::Typeface::Ptr typefaceFor (const juce::String& family, const juce::String& style, bool bold)
+juce::Typeface::Ptr typefaceFor (const juce::String& family, const juce::String& style, bool bold, const char* sizedLikeFamily = nullptr)
 {
     auto* cache = FontCache::getInstance();
     if (cache == nullptr)
@@ -176,6 +229,9 @@ juce::Typeface::Ptr typefaceFor (const juce::String& family, const juce::String&
             return found->second;
     }
     auto primary = systemTypeface (family, style);
+    if (primary != nullptr && sizedLikeFamily != nullptr)
+        if (auto model = systemTypeface (sizedLikeFamily, "Regular"))
+            primary = new SizedLike (primary, *model);
     auto merged = mergedTypeface (primary != nullptr ? primary : defaultSans (bold), bold);
     const juce::ScopedLock sl (lock);
     made.emplace (family + "|" + style, merged);
@@ -214,7 +270,8 @@ juce::Font fontFor (float size, bool bold, int language, bool handDrawn)
 
     // The language comes first: on the hand-drawn skin Japanese and Chinese keep their own fonts.
     if (language == i18n::japanese)
-        return juce::Font (typefaceFor (japaneseFamily, "Regular", bold)).withHeight (height * cjkHeightFactor);
+        return juce::Font (bold ? typefaceFor (japaneseBoldFamily, "Bold", true, japaneseFamily) : typefaceFor (japaneseFamily, "Regular", false))
+            .withHeight (height * cjkHeightFactor);
     if (language == i18n::chinese)
         return juce::Font (typefaceFor (chineseFamily, bold ? "Bold" : "Regular", bold)).withHeight (height * cjkHeightFactor);
     if (handDrawn)

@@ -31,6 +31,7 @@ bool handFontAvailable();
 
 // Family names on this system.
 extern const char* const japaneseFamily;
+extern const char* const japaneseBoldFamily;
 extern const char* const chineseFamily;
 extern const char* const handFamily;
 } // namespace look

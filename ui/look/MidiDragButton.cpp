@@ -5,6 +5,7 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
 #include "ui/look/FittingText.h"
+#include "ui/look/TNLookAndFeel.h"
 
 namespace look
 {
@@ -13,6 +14,7 @@ namespace
 constexpr int dragThreshold = 4; // pixels, after rounding
 constexpr int graphiteSkin = 0;
 constexpr float flatCorner = 7.0f;
+constexpr juce::uint8 restingTint = 0x21, hoveredTint = 0x3d;
 } // namespace
 
 MidiDragButton::MidiDragButton()
@@ -78,6 +80,24 @@ void MidiDragButton::mouseUp (const juce::MouseEvent& e)
         onClick();
 }
 
+juce::Colour MidiDragButton::textColour() const
+{
+    const bool isAvailable = available();
+    const bool graphite = currentSkin.index == graphiteSkin;
+    const auto ink = isAvailable ? (graphite ? SkinColours.accent : SkinColours.onAccent) : SkinColours.textDim;
+    const auto face = !isAvailable ? SkinColours.card : graphite ? SkinColours.accent.withAlpha (restingTint)
+                                                                 : currentSkin.solidFill;
+    std::optional<juce::Colour> behind;
+    if (face.isOpaque())
+        behind = face;
+    else if (const auto under = surfaceOf (*this))
+        behind = under->withAlpha ((juce::uint8) 0xff).overlaidWith (face);
+    if (!behind.has_value())
+        return ink;
+    // Text on the accent gives way to the skin's text colour; the dim caption keeps its tint.
+    return readableOn (*behind, ink, isAvailable ? std::optional<juce::Colour> (skinTextFor (*behind)) : std::nullopt);
+}
+
 void MidiDragButton::paint (juce::Graphics& g)
 {
     const auto a = juce::Rectangle<float> (1.0f, 1.0f, juce::jmax (0.0f, (float) getWidth() - 2), juce::jmax (0.0f, (float) getHeight() - 2));
@@ -91,11 +111,11 @@ void MidiDragButton::paint (juce::Graphics& g)
                        currentSkin.handDrawn ? currentSkin.strokeWidth : 0.0f);
     else
     {
-        g.setColour (isAvailable ? SkinColours.accent.withAlpha ((juce::uint8) (hovered ? 0x3d : 0x21)) : SkinColours.card);
+        g.setColour (isAvailable ? SkinColours.accent.withAlpha (hovered ? hoveredTint : restingTint) : SkinColours.card);
         g.fillRoundedRectangle (a, flatCorner);
     }
 
-    const auto ink = isAvailable ? (graphite ? SkinColours.accent : SkinColours.onAccent) : SkinColours.textDim;
+    const auto ink = textColour();
     auto font = skinFont (13.5f, true);
     if (currentSkin.capsButtons)
         font = font.withExtraKerningFactor (font.getExtraKerningFactor() + 0.05f);

@@ -34,6 +34,9 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    // The colour of the caption and the arrow, readable on the face where what lies under a
+    // translucent face is known (look::setSurface).
+    juce::Colour textColour() const;
 
 protected:
     /** Starts the system's drag of one file; false when it cannot start. */

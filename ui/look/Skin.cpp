@@ -324,4 +324,38 @@ juce::Colour withContrastAgainst (juce::Colour colour, juce::Colour background, 
         result = colour.interpolatedWith (away, (float) step / (float) steps).withAlpha (colour.getAlpha());
     return result;
 }
+
+namespace
+{
+// The colour moved towards black or towards white, whichever ends further from the surface, in
+// twentieths, to the first step that reaches the target.
+juce::Colour nudgedAwayFrom (juce::Colour colour, juce::Colour surface, double target) noexcept
+{
+    constexpr int steps = 20;
+    const auto away = contrastRatio (juce::Colours::black, surface) > contrastRatio (juce::Colours::white, surface) ? juce::Colours::black
+                                                                                                                    : juce::Colours::white;
+    auto result = colour;
+    for (int step = 1; step <= steps && contrastRatio (result, surface) < target; ++step)
+        result = colour.interpolatedWith (away, (float) step / (float) steps);
+    return result;
+}
+} // namespace
+
+juce::Colour readableOn (juce::Colour surface, juce::Colour text, std::optional<juce::Colour> fallback) noexcept
+{
+    const auto under = opaque (surface);
+    auto stands = [under] (juce::Colour c)
+    { return contrastRatio (under.overlaidWith (c), under) >= textContrastTarget; };
+    if (stands (text))
+        return text;
+    if (fallback.has_value() && stands (*fallback))
+        return *fallback;
+    return nudgedAwayFrom (under.overlaidWith (fallback.value_or (text)), under, textContrastTarget);
+}
+
+juce::Colour skinTextFor (juce::Colour surface) noexcept
+{
+    const auto& c = SkinColours;
+    return contrastRatio (c.backgroundText, opaque (surface)) > contrastRatio (c.text, opaque (surface)) ? c.backgroundText : c.text;
+}
 } // namespace look

@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <optional>
 
 // The current skin: two process-wide records that every painter reads directly at paint time. They
 // change only through skinPalette, on the message thread; nothing else writes them.
@@ -109,4 +110,15 @@ constexpr double controlContrastTarget = 3.0;
 // steps until its contrast with the background reaches the target (or it cannot move further).
 // Alpha is kept.
 juce::Colour withContrastAgainst (juce::Colour colour, juce::Colour background, double target = controlContrastTarget) noexcept;
+
+// What a text needs against what it is drawn on to be read at a glance.
+constexpr double textContrastTarget = 3.0;
+// The colour to draw a text in on a surface: its own colour when, drawn as it is (translucent or
+// not), it stands out from the surface by textContrastTarget; else the fallback when that does; else
+// the fallback, or without one the text as it shows, moved towards black or white by the least that
+// does. A text that keeps its tint (a dim caption, a highlight) is given no fallback.
+juce::Colour readableOn (juce::Colour surface, juce::Colour text, std::optional<juce::Colour> fallback = std::nullopt) noexcept;
+// The skin's own text colour that stands out more from a surface: `text`, or `backgroundText` where
+// the skin's background is dark under light cards.
+juce::Colour skinTextFor (juce::Colour surface) noexcept;
 } // namespace look

@@ -44,6 +44,53 @@ void strokeChevron (juce::Graphics& g, juce::Point<float> a, juce::Point<float> 
 }
 } // namespace
 
+namespace
+{
+const juce::Identifier surfaceProperty { "surface" };
+
+std::optional<juce::Colour> ownSurface (const juce::Component* c)
+{
+    if (c != nullptr)
+        if (const auto* value = c->getProperties().getVarPointer (surfaceProperty))
+            return juce::Colour ((juce::uint32) (juce::int64) *value);
+    return std::nullopt;
+}
+
+bool isTextBoxOwner (const juce::Component* c)
+{
+    return dynamic_cast<const juce::Slider*> (c) != nullptr || dynamic_cast<const juce::ComboBox*> (c) != nullptr;
+}
+
+// A face over what lies under it: the face alone when it is opaque, nothing when it lets through a
+// surface that is not known.
+std::optional<juce::Colour> faceOver (juce::Colour face, std::optional<juce::Colour> under)
+{
+    if (face.isOpaque())
+        return face;
+    if (!under.has_value())
+        return std::nullopt;
+    const auto below = under->withAlpha ((juce::uint8) 0xff);
+    return face.isTransparent() ? below : below.overlaidWith (face);
+}
+} // namespace
+
+void setSurface (juce::Component& component, juce::Colour colour)
+{
+    const juce::var value ((juce::int64) colour.getARGB());
+    if (component.getProperties()[surfaceProperty] == value)
+        return;
+    component.getProperties().set (surfaceProperty, value);
+    component.repaint();
+}
+
+std::optional<juce::Colour> surfaceOf (const juce::Component& component)
+{
+    if (auto own = ownSurface (&component))
+        return own;
+    const auto* parent = component.getParentComponent();
+    return isTextBoxOwner (parent) ? ownSurface (parent) : std::nullopt;
+}
+
 juce::Colour scaledChannels (juce::Colour c, float factor) noexcept
 {
     return juce::Colour ((juce::uint8) (c.getRed() * factor), (juce::uint8) (c.getGreen() * factor), (juce::uint8) (c.getBlue() * factor),
@@ -152,6 +199,37 @@ juce::Font TNLookAndFeel::getTextButtonFont (juce::TextButton& button, int)
     return tab ? skinFont (15.0f, true) : skinFont (14.0f, false);
 }
 
+std::optional<juce::Colour> TNLookAndFeel::buttonTextBackground (juce::Button& button, bool highlighted, bool down) const
+{
+    // The faces of drawButtonBackground, rule for rule.
+    const auto& c = SkinColours;
+    const auto& s = currentSkin;
+    const bool on = button.getToggleState();
+    const auto under = surfaceOf (button);
+    juce::Colour face = transparent;
+
+    if (flag (button, buttonProperty::tab))
+    {
+        if (s.tabStyle == 1)
+            face = on ? s.solidFill : (highlighted ? s.controlHover : transparent);
+    }
+    else if (flag (button, buttonProperty::waiting))
+        face = c.highlight;
+    else if (flag (button, buttonProperty::solid) && on)
+        face = s.solidFill;
+    else if (flag (button, buttonProperty::record) && on)
+        face = recordRed;
+    else if (flag (button, buttonProperty::primary))
+        face = alpha (s.solidFill, down ? 0xd9 : highlighted ? 0xf2
+                                                             : 0xff);
+    else if (on)
+        face = alpha (c.accent, 0x29);
+    else if (!flag (button, buttonProperty::quiet) || highlighted || down)
+        face = down ? s.controlHover.darker (0.08f) : highlighted ? s.controlHover
+                                                                  : s.controlFill;
+    return faceOver (face, under);
+}
+
 juce::Colour TNLookAndFeel::buttonTextColour (juce::TextButton& button, bool highlighted) const
 {
     const auto& c = SkinColours;
@@ -159,6 +237,9 @@ juce::Colour TNLookAndFeel::buttonTextColour (juce::TextButton& button, bool hig
     const bool on = button.getToggleState();
     const bool tab = flag (button, buttonProperty::tab);
     juce::Colour colour;
+    // Texts in the accent's colours give way to the skin's text colour where they cannot be read;
+    // the others keep their tint and only move towards black or white.
+    bool accentColoured = false;
 
     if (on)
     {
@@ -166,6 +247,7 @@ juce::Colour TNLookAndFeel::buttonTextColour (juce::TextButton& button, bool hig
         if (tab)
             colour = s.tabStyle == 1 ? c.onAccent : s.tabStyle == 2 ? c.accent
                                                                     : (s.darkText ? c.text : c.accent);
+        accentColoured = true;
     }
     else if (tab)
     {
@@ -177,17 +259,56 @@ juce::Colour TNLookAndFeel::buttonTextColour (juce::TextButton& button, bool hig
         colour = button.findColour (juce::TextButton::textColourOffId);
 
     if (flag (button, buttonProperty::record))
+    {
         colour = on ? juce::Colours::white : (s.darkText ? scaledChannels (recordText, lightSkinRecordTextFactor) : recordText);
+        accentColoured = false;
+    }
     if (flag (button, buttonProperty::solid))
-        colour = on || flag (button, buttonProperty::waiting) ? c.onAccent : button.findColour (juce::TextButton::textColourOffId);
+    {
+        accentColoured = on || flag (button, buttonProperty::waiting);
+        colour = accentColoured ? c.onAccent : button.findColour (juce::TextButton::textColourOffId);
+    }
     if (flag (button, buttonProperty::primary))
+    {
         colour = c.onAccent;
+        accentColoured = true;
+    }
     if (flag (button, buttonProperty::quiet) && !on && !highlighted)
+    {
         colour = c.textDim;
+        accentColoured = false;
+    }
 
     if (!button.isEnabled())
-        colour = colour.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (colour.getAlpha() * 0.5f)));
+        return colour.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (colour.getAlpha() * 0.5f)));
+    if (const auto behind = buttonTextBackground (button, highlighted))
+        colour = readableOn (*behind, colour, accentColoured ? std::optional<juce::Colour> (skinTextFor (*behind)) : std::nullopt);
     return colour;
+}
+
+juce::Colour TNLookAndFeel::labelTextColour (juce::Label& label) const
+{
+    const auto colour = label.findColour (juce::Label::textColourId);
+    auto* parent = label.getParentComponent();
+    std::optional<juce::Colour> behind;
+    if (auto* combo = dynamic_cast<juce::ComboBox*> (parent))
+        behind = faceOver (currentSkin.controlFill, surfaceOf (*combo));
+    else
+        behind = surfaceOf (label);
+    if (!label.isEnabled() || !behind.has_value())
+        return colour;
+    // A slider's value takes the accent: it gives way to the skin's text colour where that cannot be read.
+    const bool value = dynamic_cast<juce::Slider*> (parent) != nullptr;
+    return readableOn (*behind, colour, value ? std::optional<juce::Colour> (skinTextFor (*behind)) : std::nullopt);
+}
+
+juce::Colour TNLookAndFeel::toggleTextColour (juce::ToggleButton& button) const
+{
+    const auto colour = button.findColour (juce::ToggleButton::textColourId);
+    if (!button.isEnabled())
+        return colour.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (colour.getAlpha() * 0.5f)));
+    const auto behind = surfaceOf (button);
+    return behind.has_value() ? readableOn (*behind, colour) : colour;
 }
 
 juce::String TNLookAndFeel::buttonText (const juce::Button& button)
@@ -234,7 +355,7 @@ void TNLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     if (!label.isBeingEdited())
     {
         const auto font = getLabelFont (label);
-        g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+        g.setColour (labelTextColour (label).withMultipliedAlpha (alpha));
         const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
         drawFittingText (g, label.getText(), area, label.getJustificationType(), font,
                          juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())), label.getMinimumHorizontalScale());
@@ -275,10 +396,7 @@ void TNLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& but
         g.drawEllipse (knob, 1);
     }
 
-    auto textColour = button.findColour (juce::ToggleButton::textColourId);
-    if (!button.isEnabled())
-        textColour = textColour.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (textColour.getAlpha() * 0.5f)));
-    g.setColour (textColour);
+    g.setColour (toggleTextColour (button));
     drawFittedLabel (g, button.getButtonText(), juce::Rectangle<int> (39, 0, juce::roundToInt (juce::jmax (W - 39, 0.0f)), juce::roundToInt (H)),
                      false, 13.5f, 10.0f);
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace look
 {
 // Names of the text-button properties (juce::Component::getProperties) that choose a button's look.
@@ -19,6 +21,12 @@ inline const juce::Identifier keepCase { "keepCase" }; // never upper-cased, wha
 // where the skin sets the rest in capitals, as "AM" or "DB" would name other chords.
 inline const juce::Identifier namePart { "namePart" };
 } // namespace buttonProperty
+
+// What lies under a component where it draws no face of its own, as the owner that paints it measured
+// it: the look-and-feel keeps the component's texts readable on it. A slider's or combo box's own
+// text box takes its control's. Absent: unknown, and those texts are drawn as their colours say.
+void setSurface (juce::Component&, juce::Colour);
+std::optional<juce::Colour> surfaceOf (const juce::Component&);
 
 // The program's look-and-feel: a colour table from the skin current at construction, and its own
 // drawing of buttons, tabs, toggles, popup menus, combo boxes and linear sliders, which reads the
@@ -46,8 +54,14 @@ public:
     // A caret that blinks only while its editor has the keyboard focus (see FocusedCaret).
     juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override;
 
-    // The colour a text button's text is drawn in (exposed for tests).
+    // The colours texts are drawn in, each kept readable on what it is drawn on where that is known
+    // (exposed for tests).
     juce::Colour buttonTextColour (juce::TextButton&, bool highlighted) const;
+    juce::Colour labelTextColour (juce::Label&) const;
+    juce::Colour toggleTextColour (juce::ToggleButton&) const;
+    // What a button's text is drawn on: its face as drawButtonBackground draws it, over the surface
+    // under the button where the face lets it through; nothing when that surface is not known.
+    std::optional<juce::Colour> buttonTextBackground (juce::Button&, bool highlighted, bool down = false) const;
     // Its text as drawn: upper-cased on skins with capital buttons, except where it keeps its case.
     static juce::String buttonText (const juce::Button&);
     // The width of that text in the button's font at full size, for a row that sizes its buttons

@@ -38,8 +38,10 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 class TonvexProcessor;
@@ -563,8 +565,15 @@ private:
     juce::String backgroundKey; // what it was drawn for: skin, size, layout and pixel scale
     void paintHeaderText (juce::Graphics&);
     void paintLegend (juce::Graphics&, juce::Colour separator);
-    void paintPresetStrip (juce::Graphics&);
+    void paintPresetStrip (juce::Graphics&, bool withCaption);
+    // The panel's painting, or without its texts only what its controls stand on.
+    void paintOwnSurface (juce::Graphics&, bool withTexts);
     void paintKeyboardStatus (juce::Graphics&);
+    // Tells each control what the panel paints under it, so that its texts stay readable there
+    // (look::setSurface); measured again when the skin or the layout changed.
+    void measureTextSurfaces();
+    juce::String surfacesKey; // the skin and layout the controls were last told about
+    std::map<juce::String, std::vector<std::pair<juce::Component*, juce::Colour>>> measuredSurfaces; // by skin and layout
 
     // The housekeeping tick's steps (in PanelTimer.cpp).
     void followExploreSettings();

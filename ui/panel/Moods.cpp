@@ -2,6 +2,7 @@
 
 #include "core/ChordSymbols.h"
 #include "i18n/Translate.h"
+#include "ui/look/Drawing.h"
 #include "ui/palettes/ChordSourceView.h"
 #include "ui/panel/Presets.h"
 
@@ -14,6 +15,8 @@ namespace
 using catalogue::BuiltinProgression;
 using catalogue::ProgressionCategory;
 using chords::MenuEntry;
+
+constexpr float magnifierSide = 13.0f; // fits the menu's tick column
 
 int moodTokenCount (const char* text)
 {
@@ -235,7 +238,9 @@ chords::MenuModel moodMenu (const MoodMenuState& state)
     const auto& categories = catalogue::progressionCategories();
     chords::MenuModel menu;
 
-    menu.push_back (moodMenuItem (moodSearchItem, moodsUtf8 ("🔍  ") + i18n::translate ("Поиск и избранное…")));
+    auto search = moodMenuItem (moodSearchItem, i18n::translate ("Поиск и избранное…"));
+    search.icon = look::magnifierIcon (magnifierSide);
+    menu.push_back (std::move (search));
 
     std::vector<MenuEntry> favourites;
     for (size_t c = 0; c < categories.size(); ++c)

@@ -101,6 +101,7 @@ void MainPanel::applyPanelHeight()
     if (getHeight() != panelHeight)
         setBounds (getX(), getY(), logicalWidth, panelHeight);
     resized();
+    measureTextSurfaces();
     repaint();
     if (onRefit)
         onRefit();

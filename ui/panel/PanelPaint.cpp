@@ -11,10 +11,13 @@
 #include "ui/look/FittingText.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
+#include "ui/look/TNLookAndFeel.h"
 #include "ui/panel/MainPanel.h"
 #include "ui/results/MusicFont.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace panel
 {
@@ -269,6 +272,8 @@ void paintSectionHeader (PaintContext& context, juce::Rectangle<int> r, const ch
         g.setColour (juce::Colour (0xff7a828b));
         g.fillRect (r.getX(), r.getY() + 34, r.getWidth(), 1);
     }
+    if (context.surfacesOnly)
+        return;
 
     auto font = look::skinFont (s.headerStyle == 0 ? 17.0f : 14.5f, true);
     if (s.headerStyle != 0)
@@ -367,11 +372,13 @@ void MainPanel::paintDecoratedBackground (juce::Graphics& g)
     }
 }
 
-void MainPanel::paint (juce::Graphics& g)
+void MainPanel::paint (juce::Graphics& g) { paintOwnSurface (g, true); }
+
+void MainPanel::paintOwnSurface (juce::Graphics& g, bool withTexts)
 {
     const auto& c = look::SkinColours;
     const auto& s = look::currentSkin;
-    PaintContext context { g, getWidth(), getHeight(), this };
+    PaintContext context { g, getWidth(), getHeight(), this, !withTexts };
 
     paintBackground (g);
     paintCard (context, headerArea, true);
@@ -384,23 +391,27 @@ void MainPanel::paint (juce::Graphics& g)
         g.fillPath (topRoundedBar (pageArea.toFloat().withHeight (44.0f), s.panelRadius));
     }
 
-    paintHeaderText (g);
+    if (withTexts)
+        paintHeaderText (g);
 
     // A thin line between the chord pages and the result pages.
     const auto separator = (s.tabStyle == 2 ? s.styleColour (4) : c.text).withAlpha ((juce::uint8) 0x47);
     g.setColour (separator);
     g.fillRect ((float) pageButtons[4].getX() - 9.5f, (float) pageArea.getY() + 14.0f, 1.0f, 16.0f);
 
-    if (processor.page <= 1)
+    if (withTexts && processor.page <= 1)
         paintLegend (g, separator);
 
     paintSectionHeader (context, chainArea, "Цепочка", 0, undoButton.getX());
-    g.setColour (c.textDim);
-    g.setFont (look::skinFont (12.0f, false));
-    const int sectionsLeft = redoButton.getRight() + 6;
-    g.drawFittedText (i18n::translate ("Секции"), sectionsLeft, redoButton.getY(), sectionButtons[0].getX() - redoButton.getRight() - 12,
-                      redoButton.getHeight(), juce::Justification::centredRight, 1, 0.7f);
-    paintPresetStrip (g);
+    if (withTexts)
+    {
+        g.setColour (c.textDim);
+        g.setFont (look::skinFont (12.0f, false));
+        const int sectionsLeft = redoButton.getRight() + 6;
+        g.drawFittedText (i18n::translate ("Секции"), sectionsLeft, redoButton.getY(), sectionButtons[0].getX() - redoButton.getRight() - 12,
+                          redoButton.getHeight(), juce::Justification::centredRight, 1, 0.7f);
+    }
+    paintPresetStrip (g, withTexts);
 
     paintSectionHeader (context, soundArea, standalone ? "Звук" : "Исполнение", 1, standalone ? instrumentButton.getX() : 0);
     if (standalone)
@@ -410,7 +421,7 @@ void MainPanel::paint (juce::Graphics& g)
     // before it, also in the skins that set captions in wide capitals.
     const int keyboardLimit = standalone ? ((folded & 8) == 0 ? keyboardArea.getX() + 260 : 0) : whiteChordsToggle.getX();
     paintSectionHeader (context, keyboardArea, "Игра с клавиатуры", 8, keyboardLimit);
-    if ((folded & 8) == 0 && !keyboardArea.isEmpty())
+    if (withTexts && (folded & 8) == 0 && !keyboardArea.isEmpty())
         paintKeyboardStatus (g);
 }
 
@@ -493,7 +504,7 @@ void MainPanel::paintLegend (juce::Graphics& g, juce::Colour separator)
     }
 }
 
-void MainPanel::paintPresetStrip (juce::Graphics& g)
+void MainPanel::paintPresetStrip (juce::Graphics& g, bool withCaption)
 {
     const auto& c = look::SkinColours;
     const auto& s = look::currentSkin;
@@ -501,6 +512,9 @@ void MainPanel::paintPresetStrip (juce::Graphics& g)
         return;
     look::drawSketchBox (g, c.accent.withAlpha ((juce::uint8) (s.darkText ? 0x1f : 0x29)), c.accent.withAlpha ((juce::uint8) 0xb2),
                          presetStrip.toFloat(), juce::jmin (s.controlRadius + 1.0f, 8.0f), s.handDrawn ? 2.0f : 1.2f);
+
+    if (!withCaption)
+        return;
 
     auto caption = c.accent;
     if (s.darkText && brightness (caption) > 0.6f)
@@ -565,6 +579,92 @@ void MainPanel::paintKeyboardStatus (juce::Graphics& g)
         g.setColour (c.textDim);
         g.drawText (i18n::translate ("полоски под клавишами — диапазоны: тяни полоску или её край"), k.getX() + 16, k.getBottom() - 20, 600, 14,
                     juce::Justification::centredLeft, true);
+    }
+}
+
+namespace
+{
+constexpr int toggleTextLeft = 39; // where the look-and-feel starts a switch's text
+constexpr int surfaceShrink = 4; // the panel's surfaces are measured at a quarter of its size
+
+// The middle value of each channel over an area: the colour a text there is drawn on, whatever
+// lines, dots or gradients run through it.
+juce::Colour middleColour (const juce::Image& image, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (image.getBounds());
+    if (area.isEmpty())
+        return juce::Colours::transparentBlack;
+    std::vector<juce::uint8> channels[3];
+    for (auto& values : channels)
+        values.reserve ((size_t) (area.getWidth() * area.getHeight()));
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            channels[0].push_back (pixel.getRed());
+            channels[1].push_back (pixel.getGreen());
+            channels[2].push_back (pixel.getBlue());
+        }
+    juce::uint8 middle[3] {};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& values = channels[i];
+        const auto at = values.begin() + (long) values.size() / 2;
+        std::nth_element (values.begin(), at, values.end());
+        middle[i] = *at;
+    }
+    return juce::Colour (middle[0], middle[1], middle[2]);
+}
+} // namespace
+
+void MainPanel::measureTextSurfaces()
+{
+    juce::String key;
+    key << look::currentSkin.index << '|' << getWidth() << 'x' << getHeight() << '|' << soundArea.toString() << '|' << drumsArea.toString()
+        << '|' << melodyArea.toString() << '|' << keyboardArea.toString();
+    if (key == surfacesKey || getWidth() <= 0 || getHeight() <= 0)
+        return;
+    surfacesKey = key;
+
+    auto& surfaces = measuredSurfaces[key];
+    if (surfaces.empty())
+    {
+        // The panel's own painting without its texts, at a quarter of its size: surfaces are broad,
+        // and a small picture costs a fraction of a full one. The decorated background drawn for it is put back
+        // afterwards, so the screen's resolution is not drawn again.
+        juce::Image own (juce::Image::RGB, juce::jmax (1, getWidth() / surfaceShrink), juce::jmax (1, getHeight() / surfaceShrink), false,
+                         juce::SoftwareImageType());
+        {
+            const auto keptImage = backgroundImage;
+            const auto keptKey = backgroundKey;
+            juce::Graphics g (own);
+            g.addTransform (juce::AffineTransform::scale (1.0f / (float) surfaceShrink));
+            paintOwnSurface (g, false);
+            backgroundImage = keptImage;
+            backgroundKey = keptKey;
+        }
+        for (auto* child : getChildren())
+        {
+            if (child->getBounds().contains (getLocalBounds()))
+                continue; // an overlay paints its own surface
+            // A slider's text lies in its text box, a switch's right of the switch.
+            auto area = child->getBounds();
+            if (dynamic_cast<juce::Slider*> (child) != nullptr)
+                for (auto* part : child->getChildren())
+                    if (dynamic_cast<juce::Label*> (part) != nullptr)
+                        area = part->getBounds() + child->getPosition();
+            if (dynamic_cast<juce::ToggleButton*> (child) != nullptr)
+                area = area.withTrimmedLeft (juce::jmin (area.getWidth() / 2, toggleTextLeft));
+            const auto shrunk = (area.toFloat() / (float) surfaceShrink).getSmallestIntegerContainer();
+            surfaces.emplace_back (child, middleColour (own, shrunk));
+        }
+    }
+    for (const auto& [child, surface] : surfaces)
+    {
+        look::setSurface (*child, surface);
+        // Links are drawn by the framework in their own colour.
+        if (auto* link = dynamic_cast<juce::HyperlinkButton*> (child))
+            link->setColour (juce::HyperlinkButton::textColourId, look::readableOn (surface, link->findColour (juce::HyperlinkButton::textColourId)));
     }
 }
 

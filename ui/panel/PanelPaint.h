@@ -15,14 +15,16 @@ struct PaintContext
     juce::Graphics& g;
     int width = 0, height = 0; // the bounds the glow blobs are placed in
     const MainPanel* panel = nullptr; // for captions: which cards are folded
+    bool surfacesOnly = false; // only what the controls stand on: no captions
 };
 
 // One card: shadow, body (gradient or flat sketch box) and outline, and the glass edge of the skins
 // with raised controls. An empty rectangle draws nothing.
 void paintCard (PaintContext& context, juce::Rectangle<int> r, bool header);
 
-// A card's caption row: the fold triangle (foldBit 0: a card that cannot fold), the caption in the
-// skin's header style, and its underline on the styles that have one. The caption ends 10 px before
+// A card's caption row: the band of the header style that has one, the fold triangle (foldBit 0: a
+// card that cannot fold), the caption in the skin's header style, and its underline on the styles
+// that have one; with surfacesOnly, the band alone. The caption ends 10 px before
 // xLimit when that lies right of it (0: no limit).
 void paintSectionHeader (PaintContext& context, juce::Rectangle<int> r, const char* caption, int foldBit, int xLimit);
 

@@ -23,6 +23,10 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paintOverChildren (juce::Graphics&) override;
 
+    // The colours of the letter and the caption, each readable on the button's face.
+    juce::Colour letterColour();
+    juce::Colour captionColour();
+
     static bool isContextClick (const juce::MouseEvent&) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (SectionButton)

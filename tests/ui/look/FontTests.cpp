@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P (
     Cases, SkinFontSize,
     ::testing::Values (SizeCase { "Small12", 1, 0, 12, false, 14, nullptr }, SizeCase { "Size16", 1, 0, 16, false, 17.2f, nullptr },
                        SizeCase { "Large17Bold", 1, 0, 17, true, 17, nullptr }, SizeCase { "Large20", 0, 0, 20, false, 20, nullptr },
-                       SizeCase { "JapaneseBold", 6, 0, 14.5f, true, 14.88f, "IPAPGothic" },
+                       SizeCase { "JapaneseBold", 6, 0, 14.5f, true, 14.88f, "Noto Sans CJK JP" },
+                       SizeCase { "JapaneseRegular", 6, 0, 14.5f, false, 14.88f, "IPAPGothic" },
                        SizeCase { "ChineseRegular", 7, 0, 14.5f, false, 14.88f, "Noto Sans CJK SC" },
                        SizeCase { "HandDrawn", 0, 1, 14.5f, false, 17.92f, "Klee One" },
                        SizeCase { "HandDrawnJapaneseKeepsItsFont", 6, 1, 14.5f, false, 14.88f, "IPAPGothic" }),
@@ -80,6 +81,52 @@ TEST (SkinFont, WeightFollowsTheRequestOutsideTheHandDrawnSkin)
     skinPalette (1);
     EXPECT_EQ (skinFont (14, false).getTypefaceStyle(), "SemiBold");
     EXPECT_TRUE (handFontAvailable());
+}
+
+// The ink a line of text leaves: the sum of its coverage over every pixel.
+double inkOf (const juce::Font& font, const juce::String& text)
+{
+    juce::Image image (juce::Image::SingleChannel, 400, 50, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white);
+        g.setFont (font);
+        g.drawSingleLineText (text, 5, 35);
+    }
+    double ink = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            ink += image.getPixelAt (x, y).getAlpha();
+    return ink;
+}
+
+TEST (SkinFont, JapaneseBoldIsABoldFaceForEveryScriptItShows)
+{
+    // The Japanese interface font has no bold cut: every text the skin asked to be bold came out
+    // regular. The bold face is another, which covers Japanese, Latin and Cyrillic itself.
+    testsupport::SkinGuard skinGuard;
+    testsupport::LanguageGuard languageGuard;
+    i18n::languageOverride = i18n::japanese;
+    for (int skin : { 0, 1, 8 })
+    {
+        skinPalette (skin);
+        const auto regular = skinFont (14.5f, false), bold = skinFont (14.5f, true);
+        EXPECT_EQ (bold.getTypefaceName(), juce::String (japaneseBoldFamily));
+        EXPECT_EQ (bold.getTypefaceStyle(), "Bold");
+        for (const char* text : { "\xe5\x92\x8c\xe9\x9f\xb3\xe3\x81\xae\xe9\x80\xb2\xe8\xa1\x8c", "Chord progression",
+                                  "\xd0\x90\xd0\xba\xd0\xba\xd0\xbe\xd1\x80\xd0\xb4\xd1\x8b" })
+        {
+            const auto line = juce::String::fromUTF8 (text);
+            EXPECT_GT (inkOf (bold, line), 1.15 * inkOf (regular, line)) << line << " in skin " << skin;
+            const auto face = juce::Typeface::createSystemTypefaceFor (juce::Font (japaneseBoldFamily, "Bold", 10.0f));
+            ASSERT_EQ (face->getName(), juce::String (japaneseBoldFamily));
+            for (auto p = line.getCharPointer(); !p.isEmpty();)
+            {
+                const auto c = p.getAndAdvance();
+                EXPECT_TRUE (MergedTypeface::typefaceHasGlyph (*face, c)) << "U+" << juce::String::toHexString ((int) c) << " is not in the bold face";
+            }
+        }
+    }
 }
 
 TEST (SkinFont, HandwritingSpacesRussianLikeLatin)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace skintests
 {
 using namespace look;
@@ -269,6 +271,69 @@ TEST (Contrast, MatchesTheWcagFormula)
     EXPECT_NEAR (contrastRatio (juce::Colours::black, juce::Colours::white), 21.0, 1e-9);
     EXPECT_NEAR (contrastRatio (juce::Colours::white, juce::Colours::white), 1.0, 1e-9);
     EXPECT_NEAR (perceivedBrightness (juce::Colour (0xff808080)), juce::Colour (0xff808080).getPerceivedBrightness(), 1e-6);
+}
+
+struct ReadableCase
+{
+    const char* name;
+    juce::uint32 surface, text;
+    std::optional<juce::uint32> fallback;
+    juce::uint32 expected; // 0: a colour moved towards black or white
+};
+
+std::ostream& operator<< (std::ostream& os, const ReadableCase& c) { return os << c.name; }
+
+class ReadableText : public ::testing::TestWithParam<ReadableCase>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, ReadableText,
+    ::testing::Values (ReadableCase { "PassingTextStays", 0xff1a1a19, 0xfff2f2f3, 0xff2b2a27, 0xfff2f2f3 },
+                       ReadableCase { "PassingTranslucentTextStays", 0xfffffdf8, 0x9e1d1b1a, std::nullopt, 0x9e1d1b1a },
+                       ReadableCase { "DarkAccentOnDarkFallsBack", 0xff1a1a19, 0xff2b2a27, 0xfff2f2f3, 0xfff2f2f3 },
+                       ReadableCase { "WhiteOnOrangeFallsBackToDarkText", 0xffff8a1f, 0xffffffff, 0xff1d1b19, 0xff1d1b19 },
+                       ReadableCase { "DimTextIsNudged", 0xff1d1f24, 0xff566173, std::nullopt, 0 },
+                       ReadableCase { "FailingFallbackIsNudged", 0xff777777, 0xff7a7a7a, 0xff999999, 0 },
+                       ReadableCase { "PinkOnBlueIsNudged", 0xff0000ff, 0xffff008c, std::nullopt, 0 },
+                       ReadableCase { "TranslucentTextIsNudgedAsItShows", 0xff202020, 0x33ffffff, std::nullopt, 0 }),
+    [] (const auto& row)
+    { return std::string (row.param.name); });
+
+TEST_P (ReadableText, StandsOutByTheTargetWithTheLeastChange)
+{
+    const auto& c = GetParam();
+    const juce::Colour surface (c.surface);
+    const auto fallback = c.fallback.has_value() ? std::optional<juce::Colour> (juce::Colour (*c.fallback)) : std::nullopt;
+    const auto result = readableOn (surface, juce::Colour (c.text), fallback);
+    EXPECT_GE (contrastRatio (surface.overlaidWith (result), surface), textContrastTarget) << result.toDisplayString (true);
+    if (c.expected != 0)
+    {
+        EXPECT_EQ (result, juce::Colour (c.expected)) << result.toDisplayString (true);
+        return;
+    }
+    // Moved from what showed, one twentieth short of it would not do.
+    EXPECT_TRUE (result.isOpaque());
+    const auto start = surface.overlaidWith (fallback.value_or (juce::Colour (c.text)));
+    const auto away = perceivedBrightness (result) > perceivedBrightness (start) ? juce::Colours::white : juce::Colours::black;
+    bool found = false;
+    for (int step = 1; step <= 20 && !found; ++step)
+        if (start.interpolatedWith (away, (float) step / 20.0f) == result)
+        {
+            found = true;
+            EXPECT_LT (contrastRatio (start.interpolatedWith (away, (float) (step - 1) / 20.0f), surface), textContrastTarget) << step;
+        }
+    EXPECT_TRUE (found) << result.toDisplayString (true);
+}
+
+TEST (ReadableText, SkinTextForASurfaceIsTheOneThatStandsOutMore)
+{
+    testsupport::SkinGuard guard;
+    skinPalette (8); // dark background under light cards
+    EXPECT_EQ (skinTextFor (SkinColours.background), SkinColours.backgroundText);
+    EXPECT_EQ (skinTextFor (SkinColours.card), SkinColours.text);
+    skinPalette (0);
+    EXPECT_EQ (skinTextFor (SkinColours.card), SkinColours.text);
 }
 } // namespace
 } // namespace skintests

@@ -9,6 +9,7 @@
 #include "tests/ui/panel/ScriptedDialogs.h"
 #include "ui/panel/MainPanel.h"
 #include "tests/support/Snapshot.h"
+#include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
 #include "ui/panel/Presets.h"
 #include "processor/Preferences.h"
@@ -521,6 +522,151 @@ INSTANTIATE_TEST_SUITE_P (Cases, MoodScreens,
                           ::testing::Values (ScreenCase { "GraphiteRussian", 0, i18n::russian },
                                              ScreenCase { "NotebookEnglish", 1, i18n::english },
                                              ScreenCase { "GlassGerman", 11, i18n::german }),
+                          [] (const auto& param)
+                          { return std::string (param.param.name); });
+
+// The search item at the top of the mood menu, as the open menu shows it in a skin and a language:
+// its magnifier is a picture, since no interface font has the emoji, and its text has a glyph for
+// every character (none is drawn as an empty box).
+class MoodSearchItem : public ::testing::TestWithParam<ScreenCase>
+{
+};
+
+int colourDistance (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+}
+
+// What a glass looks like at a glance: inked pixels around a hole they close in, reaching the lower
+// right corner of their bounds (the handle) and leaving the upper right and lower left corners bare.
+// An empty box has ink in every corner; nothing at all has no ink.
+juce::String magnifierFault (const juce::Image& picture, juce::Colour background)
+{
+    const int w = picture.getWidth(), h = picture.getHeight();
+    std::vector<char> ink ((size_t) (w * h));
+    juce::Rectangle<int> bounds;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (colourDistance (picture.getPixelAt (x, y), background) > 120)
+            {
+                ink[(size_t) (y * w + x)] = 1;
+                bounds = bounds.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : bounds.getUnion ({ x, y, 1, 1 });
+            }
+    if (bounds.getWidth() < 8 || bounds.getHeight() < 8)
+        return "no picture of its size: ink over " + bounds.toString();
+
+    // Blank pixels reached from outside the ink's bounds; those not reached lie inside a ring.
+    const auto area = bounds.expanded (1).getIntersection (picture.getBounds());
+    std::vector<char> reached ((size_t) (w * h));
+    std::vector<juce::Point<int>> todo;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if ((x == area.getX() || y == area.getY() || x == area.getRight() - 1 || y == area.getBottom() - 1) && ink[(size_t) (y * w + x)] == 0)
+                todo.push_back ({ x, y });
+    while (!todo.empty())
+    {
+        const auto p = todo.back();
+        todo.pop_back();
+        const auto at = (size_t) (p.y * w + p.x);
+        if (!area.contains (p) || ink[at] != 0 || reached[at] != 0)
+            continue;
+        reached[at] = 1;
+        for (auto step : { juce::Point<int> (1, 0), juce::Point<int> (-1, 0), juce::Point<int> (0, 1), juce::Point<int> (0, -1) })
+            todo.push_back (p + step);
+    }
+    int hole = 0;
+    for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
+        for (int x = bounds.getX(); x < bounds.getRight(); ++x)
+            hole += ink[(size_t) (y * w + x)] == 0 && reached[(size_t) (y * w + x)] == 0;
+    if (hole < 4)
+        return "no ring: " + juce::String (hole) + " enclosed pixels";
+
+    auto inkIn = [&] (juce::Rectangle<int> corner)
+    {
+        int n = 0;
+        for (int y = corner.getY(); y < corner.getBottom(); ++y)
+            for (int x = corner.getX(); x < corner.getRight(); ++x)
+                n += ink[(size_t) (y * w + x)];
+        return n;
+    };
+    const int cw = juce::jmax (2, bounds.getWidth() / 5), ch = juce::jmax (2, bounds.getHeight() / 5);
+    if (inkIn ({ bounds.getRight() - cw, bounds.getBottom() - ch, cw, ch }) == 0)
+        return juce::String ("no handle at the lower right");
+    if (inkIn ({ bounds.getRight() - cw, bounds.getY(), cw, ch }) != 0 || inkIn ({ bounds.getX(), bounds.getBottom() - ch, cw, ch }) != 0)
+        return juce::String ("ink in the upper right or lower left corner, as a box would have");
+    return {};
+}
+
+TEST_P (MoodSearchItem, ShowsAMagnifierAndNoEmptyBoxInAWindow)
+{
+    const auto& c = GetParam();
+    look::saveSkinIndex (c.skin);
+    prefs::setAndSave ("guideSeen", true);
+    const i18n::ScopedLanguageOverride language (c.language);
+    PanelFixture t;
+    t.f.editor->setVisible (true);
+    t.f.editor->addToDesktop (0);
+    t.f.editor->toFront (true);
+    testsupport::pumpMessages (100);
+
+    const auto model = panel::moodMenu (t.panel.moodMenuState());
+    const auto* search = chords::findMenuItem (model, panel::moodSearchItem);
+    ASSERT_NE (search, nullptr);
+    EXPECT_EQ (search->text, i18n::translate ("Поиск и избранное…"));
+    const auto font = t.panel.moodsButton.getLookAndFeel().getPopupMenuFont();
+    for (auto p = search->text.getCharPointer(); !p.isEmpty();)
+    {
+        const auto character = p.getAndAdvance();
+        EXPECT_TRUE (look::fontHasGlyph (font, character)) << "U+" << juce::String::toHexString ((int) character) << " has no glyph";
+    }
+
+    t.panel.showMoodMenu();
+    juce::Component* window = nullptr;
+    for (int tries = 0; tries < 600 && window == nullptr; ++tries)
+    {
+        testsupport::pumpMessages (5);
+        window = openMenuWindow();
+    }
+    ASSERT_NE (window, nullptr);
+    const auto image = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
+    juce::Component* first = nullptr;
+    for (auto* item : window->getChildren())
+        if (item->isVisible() && (first == nullptr || item->getY() < first->getY()))
+            first = item;
+    ASSERT_NE (first, nullptr);
+    const auto row = first->getBounds();
+    juce::PopupMenu::dismissAllActiveMenus();
+    testsupport::pumpMessages (50);
+
+    const auto picture = image.getClippedImage (row).createCopy();
+    testsupport::savePng (picture.rescaled (picture.getWidth() * 3, picture.getHeight() * 3, juce::Graphics::lowResamplingQuality),
+                          juce::String ("mood-search-item-") + c.name);
+    // The picture before the text: the inked columns from the left (past the menu's frame) up to the
+    // first gap of three blank columns.
+    const auto background = picture.getPixelAt (picture.getWidth() - 3, picture.getHeight() / 2);
+    auto columnInked = [&] (int x)
+    {
+        for (int y = 0; y < picture.getHeight(); ++y)
+            if (colourDistance (picture.getPixelAt (x, y), background) > 120)
+                return true;
+        return false;
+    };
+    constexpr int frame = 2;
+    int end = frame, blank = 0;
+    bool seen = false;
+    for (; end < picture.getWidth() && blank < 3; ++end)
+    {
+        seen |= columnInked (end);
+        blank = seen && !columnInked (end) ? blank + 1 : 0;
+    }
+    const auto fault = magnifierFault (picture.getClippedImage ({ frame, 0, end - frame, picture.getHeight() }), background);
+    EXPECT_TRUE (fault.isEmpty()) << fault;
+}
+
+INSTANTIATE_TEST_SUITE_P (SkinsAndLanguages, MoodSearchItem,
+                          ::testing::Values (ScreenCase { "GraphiteRussian", 0, i18n::russian }, ScreenCase { "NotebookEnglish", 1, i18n::english },
+                                             ScreenCase { "OldSchoolJapanese", 8, i18n::japanese }, ScreenCase { "StudioChinese", 2, i18n::chinese },
+                                             ScreenCase { "GlassGerman", 11, i18n::german }, ScreenCase { "MetalicSpanish", 10, i18n::spanish }),
                           [] (const auto& param)
                           { return std::string (param.param.name); });
 } // namespace

@@ -1,10 +1,13 @@
 #include "tests/support/Snapshot.h"
+#include "tests/ui/look/LookTestSupport.h"
 #include "tests/ui/panel/PanelTestSupport.h"
 
 #include "ui/look/Skin.h"
 #include "ui/look/TNLookAndFeel.h"
 #include "ui/panel/MainPanel.h"
 #include "ui/panel/SectionButton.h"
+
+#include <cmath>
 
 namespace sectionbuttontests
 {
@@ -106,6 +109,92 @@ TEST (SectionButtonPaint, ACaptionDrawsTheLetterLeftAndTheSummaryInTheHighlightC
     EXPECT_GT (countNear (after, { 0, 15, 80, 11 }, highlight), countNear (before, { 0, 15, 80, 11 }, highlight) + 3);
     EXPECT_GT (testsupport::countPixelsDifferentFrom (after, before.getPixelAt (2, 2)),
                testsupport::countPixelsDifferentFrom (before, before.getPixelAt (2, 2)));
+}
+
+// The letter and the key under it, as the panel's 28 × 26 button paints them in a skin and a
+// language: no pixel row holds ink of both.
+struct StackCase
+{
+    const char* name;
+    int skin, language;
+    const char* letter;
+    const char* caption;
+    bool open;
+};
+
+std::ostream& operator<< (std::ostream& os, const StackCase& c) { return os << c.name; }
+
+class SectionButtonStack : public ::testing::TestWithParam<StackCase>
+{
+protected:
+    testsupport::SkinGuard skins;
+    testsupport::LanguageGuard languages;
+};
+
+INSTANTIATE_TEST_SUITE_P (
+    SkinsAndLanguages, SectionButtonStack,
+    ::testing::Values (StackCase { "GraphiteEnglish", 0, i18n::english, "A", "Am", true },
+                       StackCase { "GraphiteRussianMixolydian", 0, i18n::russian, "B", "C mix", false },
+                       StackCase { "NotebookHandwriting", 1, i18n::english, "C", "F#m", false },
+                       StackCase { "NotebookJapanese", 1, i18n::japanese, "A", "Bb", true },
+                       StackCase { "StudioGerman", 2, i18n::german, "B", "Eb phr", false },
+                       StackCase { "OldSchoolEnglish", 8, i18n::english, "A", "G", true },
+                       StackCase { "OldSchoolJapanese", 8, i18n::japanese, "B", "Dm", false },
+                       StackCase { "OldSchoolChinese", 8, i18n::chinese, "C", "Ab harm", false },
+                       StackCase { "UniversalFrench", 9, i18n::french, "C", "F# lyd", true },
+                       StackCase { "GlassSpanish", 11, i18n::spanish, "B", "E", false },
+                       StackCase { "GlassJapanese", 11, i18n::japanese, "A", "C#m", true }),
+    [] (const auto& row)
+    { return std::string (row.param.name); });
+
+// The rows in which two paintings differ.
+juce::Range<int> rowsWhereTheyDiffer (const juce::Image& a, const juce::Image& b)
+{
+    int first = -1, last = -1;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+    return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
+}
+
+TEST_P (SectionButtonStack, TheLetterStandsAboveTheCaptionWithNoRowShared)
+{
+    const auto& c = GetParam();
+    look::skinPalette (c.skin);
+    i18n::languageOverride = c.language;
+    SectionButton button;
+    button.getProperties().set (look::buttonProperty::solid, true);
+    button.setToggleState (c.open, juce::dontSendNotification);
+    button.setColour (juce::TextButton::textColourOnId, look::SkinColours.onAccent);
+    button.setColour (juce::TextButton::textColourOffId, look::SkinColours.text);
+
+    auto paintWith = [&button] (const juce::String& letter, const juce::String& caption)
+    {
+        button.letter = letter;
+        button.caption = caption;
+        return paintSection (button, 28);
+    };
+    const auto face = paintWith ({}, {});
+    const auto captionOnly = paintWith ({}, c.caption);
+    const auto both = paintWith (c.letter, c.caption);
+    testsupport::savePng (both.rescaled (28 * 8, 26 * 8, juce::Graphics::lowResamplingQuality), juce::String ("section-button-") + c.name);
+
+    const auto captionRows = rowsWhereTheyDiffer (captionOnly, face);
+    const auto letterRows = rowsWhereTheyDiffer (both, captionOnly);
+    ASSERT_FALSE (captionRows.isEmpty());
+    ASSERT_FALSE (letterRows.isEmpty());
+    EXPECT_LE (letterRows.getEnd(), captionRows.getStart()) << "letter rows " << letterRows.getStart() << ".." << letterRows.getEnd() - 1
+                                                            << ", caption rows " << captionRows.getStart() << ".." << captionRows.getEnd() - 1;
+    EXPECT_GE (letterRows.getLength(), 7) << "the letter keeps a readable size";
+    // Both stay inside the outline: nothing of them is cut off at the edges.
+    const int outline = (int) std::ceil (look::currentSkin.strokeWidth);
+    EXPECT_GE (letterRows.getStart(), outline) << "letter rows " << letterRows.getStart() << ".." << letterRows.getEnd() - 1;
+    EXPECT_LE (captionRows.getEnd(), 26 - outline) << "caption rows " << captionRows.getStart() << ".." << captionRows.getEnd() - 1;
 }
 
 TEST (PaintedPanel, PaintsItsFunctionOverItsWholeBoundsAndNothingWithout)
