@@ -208,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P (
                        TextColourCase { "RecordOffDisabled", 0, &bp::record, nullptr, false, false, 0x80ff6b6f },
                        TextColourCase { "SolidWaiting", 0, &bp::solid, &bp::waiting, false, true, 0xff141518 },
                        TextColourCase { "SolidOn", 2, &bp::solid, nullptr, true, true, 0xffffffff },
-                       TextColourCase { "PrimaryLight", 4, &bp::primary, nullptr, false, true, 0xffffffff }),
+                       // Yams' white on its orange accent stands out 2.3:1 only: the skin's text colour takes its place.
+                       TextColourCase { "PrimaryLight", 4, &bp::primary, nullptr, false, true, 0xff1d1b19 }),
     [] (const auto& row)
     { return std::string (row.param.name); });
 
