@@ -150,6 +150,13 @@ bool SkinPicker::isSizeSelected (int j) const noexcept
     return std::lround (10.0f * scaleOfSize (j)) == std::lround (10.0f * currentScale);
 }
 
+bool SkinPicker::isSizeOffered (int j) const noexcept
+{
+    // Whole percents, as the size menu counts them: a screen that takes 111.9 % takes 110 %.
+    const auto largest = (long) std::floor ((double) largestScale * 100.0 + 1.0e-3);
+    return j == 0 || std::lround (100.0f * scaleOfSize (j)) <= largest;
+}
+
 void SkinPicker::mouseDown (const juce::MouseEvent& e)
 {
     const auto p = e.getPosition();
@@ -170,12 +177,12 @@ void SkinPicker::mouseDown (const juce::MouseEvent& e)
             onCustomColour (k, localAreaToGlobal (colourRowBounds (k)));
         return;
     }
-    if (const int j = sizeButtonAt (p); j >= 0)
+    if (const int j = sizeButtonAt (p); j >= 0 && isSizeOffered (j))
     {
-        const float scale = scaleOfSize (j);
+        // The owner may mark the scale the window takes in the end.
+        currentScale = scaleOfSize (j);
         if (onScaleChosen)
-            onScaleChosen (scale);
-        currentScale = scale;
+            onScaleChosen (currentScale);
         repaint();
     }
 }
@@ -184,7 +191,9 @@ void SkinPicker::mouseMove (const juce::MouseEvent& e)
 {
     const auto p = e.getPosition();
     const int swatch = swatchAt (p);
-    const int size = sizeButtonAt (p);
+    int size = sizeButtonAt (p);
+    if (size >= 0 && !isSizeOffered (size))
+        size = -1;
     const bool close = closeBounds().contains (p);
     const int colour = colourRowAt (p);
     if (swatch == hoveredSwatch && size == hoveredSize && close == closeHovered && colour == hoveredColour)
@@ -421,7 +430,8 @@ void SkinPicker::paintSizes (juce::Graphics& g)
 
         const juce::String text = j == 0 ? i18n::translate ("По экрану")
                                          : juce::String ((int) std::lround (100.0f * scaleOfSize (j))) + "%";
-        g.setColour (selected ? c.onAccent : currentSkin.controlText);
+        g.setColour (selected ? c.onAccent : isSizeOffered (j) ? currentSkin.controlText
+                                                               : currentSkin.controlText.withMultipliedAlpha (0.4f));
         g.setFont (skinFont (13, selected));
         // "Fit to screen" runs long in some languages: it may take a second line in the tall button.
         drawFittingText (g, text, juce::Rectangle<int> (button.getX() + 4, button.getY(), 78, 36), juce::Justification::centred, 2, 0.75f);

@@ -39,6 +39,9 @@ public:
     std::function<void (float)> onScaleChosen;
 
     float currentScale = 1.0f; // marked window size; 0 = fit to the screen
+    // The largest window scale the screen takes: a larger size would only give this one, so it is
+    // greyed and does nothing.
+    float largestScale = 1.3f;
     std::vector<SkinSwatch> swatches;
 
     // The swatch of the skin that is applied now.
@@ -58,6 +61,7 @@ public:
     int colourRowAt (juce::Point<int> p) const noexcept;
     int sizeButtonAt (juce::Point<int> p) const noexcept;
     bool isSizeSelected (int j) const noexcept;
+    bool isSizeOffered (int j) const noexcept;
 
     int hoveredSwatchIndex() const noexcept { return hoveredSwatch; }
     int hoveredSizeIndex() const noexcept { return hoveredSize; }

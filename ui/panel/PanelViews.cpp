@@ -14,6 +14,7 @@
 #include "ui/look/MessageBox.h"
 #include "ui/look/Skin.h"
 #include "ui/look/UpdateCheck.h"
+#include "ui/panel/EditorScale.h"
 #include "ui/panel/PanelPlaces.h"
 #include "ui/panel/UpdateNotice.h"
 
@@ -246,6 +247,8 @@ void MainPanel::wireAppearance()
     {
         if (onScale)
             onScale (scale);
+        // The mark follows the scale the window took, which the fit may have chosen.
+        skinPicker.currentScale = processor.uiScale;
     };
     skinPicker.onCustomColour = [this] (int role, juce::Rectangle<int> screenArea)
     {
@@ -258,6 +261,7 @@ void MainPanel::wireAppearance()
 void MainPanel::openSkinPicker()
 {
     skinPicker.currentScale = processor.uiScale;
+    skinPicker.largestScale = fitScale ? fitScale() : maximumScale;
     skinPicker.setBounds (getLocalBounds());
     skinPicker.setVisible (true);
     skinPicker.toFront (false);

@@ -7,6 +7,7 @@
 #include "processor/Preferences.h"
 #include "ui/panel/ApplicationWindow.h"
 #include "ui/panel/EditorScale.h"
+#include "ui/panel/PanelMenus.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,49 @@ TEST_F (ApplicationWindowInAWindow, EachSizeChosenGivesItsWindowAndHeaderAlsoAft
         EXPECT_FLOAT_EQ (prefs::loadEditorScale (true), scale);
         EXPECT_FLOAT_EQ (fixture->uiScale, scale);
     }
+}
+
+// The appearance layer's size buttons, as the size menu: what the screen cannot take is greyed and
+// does nothing, and the mark is the scale the window took.
+TEST_F (ApplicationWindowInAWindow, TheAppearanceSizesOfferWhatTheScreenTakesAndMarkTheWindowsScale)
+{
+    openWindow();
+    const float fit = editor().fitScale();
+    ASSERT_GT (fit, 1.1f) << "the test's screen takes the sizes up to 110%";
+    ASSERT_LT (fit, 1.2f) << "and no more";
+    panel().openSkinPicker();
+    auto& picker = panel().skinPicker;
+    ASSERT_TRUE (waitUntil ([&picker]
+                            { return picker.isShowing(); }));
+    const auto click = [this, &picker] (int j)
+    {
+        const auto at = picker.localPointToGlobal (picker.sizeButtonBounds (j).getCentre());
+        testsupport::sendToWindow (*window, "mousemove " + testsupport::xdotoolPoint (at) + " click 1", 200);
+        runMessages (300);
+    };
+
+    // Fit, 70% .. 110% are offered; 120% is not, and its press changes nothing.
+    for (int j = 0; j < look::SkinPicker::sizeCount; ++j)
+        EXPECT_EQ (picker.isSizeOffered (j), j < 6) << "size " << j;
+    const float before = fixture->uiScale;
+    click (6);
+    EXPECT_FLOAT_EQ (fixture->uiScale, before);
+    EXPECT_FALSE (picker.isSizeSelected (6));
+
+    click (5);
+    ASSERT_TRUE (waitUntil ([this]
+                            { return panel().sizeButton.getButtonText() == "110%"; }))
+        << seen();
+    EXPECT_FLOAT_EQ (fixture->uiScale, 1.1f);
+    EXPECT_TRUE (picker.isSizeSelected (5));
+
+    // The fit marks the size the window took, as the header names it.
+    click (0);
+    ASSERT_TRUE (waitUntil ([this, fit]
+                            { return std::abs (fixture->uiScale - fit) < 1.0e-4f; }))
+        << seen();
+    EXPECT_FLOAT_EQ (picker.currentScale, fixture->uiScale);
+    EXPECT_EQ (panel().sizeButton.getButtonText(), windowSizeCaption (fixture->uiScale));
 }
 } // namespace
 } // namespace applicationwindowtests
