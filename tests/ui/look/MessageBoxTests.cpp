@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace messageboxtests
 {
@@ -110,7 +111,8 @@ TEST_P (MessageBoxIcon, TheIconLiesWhollyInsideTheBox)
 struct ButtonCase
 {
     const char* name;
-    juce::StringArray buttons;
+    // Plain texts: the cases live until the process ends, past the framework's count of its objects.
+    std::vector<const char*> buttons;
     int pressed;
     int result;
 };
@@ -147,8 +149,8 @@ TEST_P (MessageBoxButtons, GiveTheFrameworksResults)
     testsupport::runMessageLoop (50);
     const auto boxes = shownBoxes();
     ASSERT_EQ (boxes.size(), 1);
-    EXPECT_EQ (boxes[0]->getNumButtons(), c.buttons.size());
-    boxes[0]->triggerButtonClick (c.buttons[c.pressed]);
+    EXPECT_EQ (boxes[0]->getNumButtons(), (int) c.buttons.size());
+    boxes[0]->triggerButtonClick (c.buttons[(size_t) c.pressed]);
     testsupport::runMessageLoopUntil ([&result]
                                       { return result != -1; });
     EXPECT_EQ (result, c.result);
