@@ -23,16 +23,6 @@ namespace
 {
 juce::File home() { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
 
-juce::FileBrowserComponent* browserInside (juce::Component& c)
-{
-    if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (&c))
-        return browser;
-    for (auto* child : c.getChildren())
-        if (auto* browser = browserInside (*child))
-            return browser;
-    return nullptr;
-}
-
 // The framework's own chooser dialog that is open now (this machine has no native one), waited for
 // up to two seconds.
 juce::FileBrowserComponent* openBrowser()
@@ -40,7 +30,7 @@ juce::FileBrowserComponent* openBrowser()
     for (int waited = 0; waited < 2000; waited += 10)
     {
         if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
-            if (auto* browser = browserInside (*dialog))
+            if (auto* browser = testsupport::findInside<juce::FileBrowserComponent> (*dialog))
                 return browser;
         testsupport::pumpMessages (10);
     }

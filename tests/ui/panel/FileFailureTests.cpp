@@ -26,16 +26,6 @@ juce::File home() { return juce::File::getSpecialLocation (juce::File::userHomeD
 
 juce::String tr (const char* russian) { return i18n::translate (russian); }
 
-juce::FileBrowserComponent* browserInside (juce::Component& c)
-{
-    if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (&c))
-        return browser;
-    for (auto* child : c.getChildren())
-        if (auto* browser = browserInside (*child))
-            return browser;
-    return nullptr;
-}
-
 // The message of the information box that opens within two seconds, or "(none)".
 juce::String shownMessage()
 {
@@ -86,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P (
                           for (int waited = 0; waited < 2000 && browser == nullptr; waited += 10)
                           {
                               if (auto* dialog = juce::Component::getCurrentlyModalComponent())
-                                  browser = browserInside (*dialog);
+                                  browser = testsupport::findInside<juce::FileBrowserComponent> (*dialog);
                               testsupport::pumpMessages (10);
                           }
                           if (browser == nullptr)

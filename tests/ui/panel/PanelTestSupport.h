@@ -35,6 +35,18 @@ inline juce::MouseEvent pressAt (juce::Component& c, juce::ModifierKeys mods, ju
                              juce::MouseInputSource::defaultTiltY, &c, &c, now, at, now, 1, false);
 }
 
+// The first component of type T at or below c, depth first.
+template <typename T>
+T* findInside (juce::Component& c)
+{
+    if (auto* found = dynamic_cast<T*> (&c))
+        return found;
+    for (auto* child : c.getChildren())
+        if (auto* found = findInside<T> (*child))
+            return found;
+    return nullptr;
+}
+
 inline void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
