@@ -342,6 +342,8 @@ void TonvexProcessor::copyChain() noexcept
         hold.seen = hold.requested;
         hold.active = hold.requested != hold.released;
         blockProgression = hold.active ? hold.chain : progression;
+        if (hold.active)
+            hold.shown = progression;
         progressionLock.exit();
     }
     blockProgression.count = std::clamp ((int) blockProgression.count, 0, theory::maxSlots);
@@ -558,30 +560,38 @@ void TonvexProcessor::findPlayingSlot (Block& b)
     barOriginPpq.store (b.barOriginPpq);
     barOriginIndex.store (b.barOriginIndex);
 
+    int playing = -1;
     if (count == 0 || !(b.totalBars > 0.0) || !b.playing)
     {
         playingSlot.store (-1);
         loopBarPosition.store (-1.0);
+        heldChordSounding.store (false);
     }
     else
     {
         const double T = b.totalBars;
         const double p = (b.position + 1e-7 - b.barOriginPpq) / barLen + b.barOriginIndex;
         const double inside = p - std::floor (p / T) * T;
-        const int slot = theory::slotAtBar (chain, inside);
+        playing = theory::slotAtBar (chain, inside);
         const double q = b.barOriginIndex + (b.position - b.barOriginPpq) / barLen;
 
-        playingSlot.store (slot);
-        loopBarPosition.store (q - std::floor (q / T) * T);
         barPosition.store (q);
         b.slotPlays = true;
-
-        if (!chain.slots[(size_t) slot].rest)
+        if (chainHold.active)
+            publishShownPosition (b, playing, p, q);
+        else
         {
-            shownSlot = chain.slots[(size_t) slot];
+            playingSlot.store (playing);
+            loopBarPosition.store (q - std::floor (q / T) * T);
+            heldChordSounding.store (false);
+        }
+
+        if (!chain.slots[(size_t) playing].rest)
+        {
+            shownSlot = chain.slots[(size_t) playing];
             shownSlotKeyTo = -1;
             shownSlotKeyMode = 0;
-            for (int j = slot; j >= 0; --j)
+            for (int j = playing; j >= 0; --j)
             {
                 if (chain.slots[(size_t) j].keyTo >= 0)
                 {
@@ -600,7 +610,6 @@ void TonvexProcessor::findPlayingSlot (Block& b)
     b.keyModeInForce = 0;
     if (count > 0)
     {
-        const int playing = playingSlot.load();
         const int selected = selectedSlot;
         int reference = playing >= 0 ? playing : (selected >= 0 && selected < count ? selected : count - 1);
         reference = std::min (reference, count - 1);
@@ -617,6 +626,26 @@ void TonvexProcessor::findPlayingSlot (Block& b)
             }
         }
     }
+}
+
+void TonvexProcessor::publishShownPosition (const Block& b, int sounding, double p, double q) noexcept
+{
+    // The interface shows the restored chain while the held one plays on to the bar line: the views
+    // place the playhead and the playing slot where that chain stands at this bar and beat, which is
+    // where it takes over at the line, and leave the chord unmarked while another one sounds.
+    const auto& shown = chainHold.shown;
+    const double T = theory::progressionBars (shown);
+    if (shown.count <= 0 || !(T > 0.0))
+    {
+        playingSlot.store (-1);
+        loopBarPosition.store (-1.0);
+        heldChordSounding.store (true);
+        return;
+    }
+    const int slot = theory::slotAtBar (shown, p - std::floor (p / T) * T);
+    playingSlot.store (slot);
+    loopBarPosition.store (q - std::floor (q / T) * T);
+    heldChordSounding.store (!playback::soundsAlike (blockProgression, sounding, shown, slot, b.key, b.mode, b.voiceLead));
 }
 
 void TonvexProcessor::releaseStoppedParts (const Block& b)

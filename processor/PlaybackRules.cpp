@@ -177,4 +177,20 @@ theory::Chord whiteKeyTriad (int key, int mode, int degree) noexcept
     return chord;
 }
 
+bool soundsAlike (const theory::Progression& a, int i, const theory::Progression& b, int j, int key, int mode, bool voiceLead) noexcept
+{
+    if (i < 0 || i >= a.count || j < 0 || j >= b.count)
+        return false;
+    const auto& x = a.slots[(size_t) i];
+    const auto& y = b.slots[(size_t) j];
+    if (x.rest || y.rest)
+        return x.rest && y.rest;
+    if (!voiceLead && x.inversion != y.inversion)
+        return false;
+    // The chord row of a chromatic slot does not matter, only the tones it gives.
+    const auto one = theory::slotChord (a, i, key, mode);
+    const auto other = theory::slotChord (b, j, key, mode);
+    return one.root == other.root && one.count == other.count && one.intervals == other.intervals && one.bass == other.bass;
+}
+
 } // namespace playback

@@ -48,4 +48,9 @@ int foldIntoMelodyRange (int x, int lo, int hi) noexcept;
 /** The triad on a white-key degree 0..6 of the mode in the key: no quality row, no slash bass. */
 theory::Chord whiteKeyTriad (int key, int mode, int degree) noexcept;
 
+/** Whether slot i of chain a and slot j of chain b sound alike in the home key and mode: both rests,
+    or the same tones over the same bass and, unless voice leading picks the inversions, the same
+    inversion. A slot outside its chain sounds like nothing. */
+bool soundsAlike (const theory::Progression& a, int i, const theory::Progression& b, int j, int key, int mode, bool voiceLead) noexcept;
+
 } // namespace playback

@@ -88,6 +88,10 @@ public:
     std::atomic<int> playingSlot { -1 };
     std::atomic<double> loopBarPosition { -1.0 };
     std::atomic<double> barPosition { -1.0 };
+    // While the chain held over an undo or redo plays on to its bar line, the slot and position
+    // above are those of the shown chain, which takes over there at the same bar and beat; this is
+    // set while the chord that sounds is not the one of that slot.
+    std::atomic<bool> heldChordSounding { false };
     std::atomic<double> restartPosition { 0.0 }, barOriginPpq { 0.0 }, barOriginIndex { 0.0 };
     std::atomic<int> chordToneMask { 0 };
     std::atomic<int> chordRoot { -1 };
@@ -156,6 +160,7 @@ public:
     struct ChainHold
     {
         theory::Progression chain; // under progressionLock
+        theory::Progression shown; // audio thread: the chain the interface shows meanwhile
         int requested = 0; // under progressionLock
         int released = 0; // under progressionLock, written by the audio thread
         int seen = 0, due = -1; // audio thread: the request in force, and the one whose bar line came
@@ -487,6 +492,8 @@ private:
     double placeWindow (Block& block); // returns where the block's own span ends
     void holdForVariantBarLine (Block& block);
     void findPlayingSlot (Block& block);
+    // While a held chain plays: the published slot and position are the shown chain's.
+    void publishShownPosition (const Block& block, int soundingSlot, double barsWithMargin, double bars) noexcept;
     void releaseStoppedParts (const Block& block);
     void copyMelody();
     void playAuditions (const Block& block);

@@ -1,4 +1,7 @@
 #include "tests/processor/PlaybackHarness.h"
+#include "tests/support/AllocationCounter.h"
+
+#include "processor/PlaybackRules.h"
 
 #include <gtest/gtest.h>
 
@@ -49,16 +52,21 @@ void setChain (TonvexProcessor& p, const theory::Progression& chain)
 }
 
 // Eight chords, and the chains an undo or redo brings while bar 5 plays: seven with another chord in
-// bar 5 (the fifth of eight was added last), and four, which end before bar 5.
+// bar 5 (the fifth of eight was added last), four, which end before bar 5 and wrap to the same chord
+// there, four others, which wrap to another chord, and eight with only the last chord changed.
 const auto eight = chainOf ({ 0, 3, 4, 5, 0, 4, 1, 3 });
 const auto seven = chainOf ({ 0, 3, 4, 5, 4, 1, 3 });
 const auto four = chainOf ({ 0, 3, 4, 5 });
+const auto fourOthers = chainOf ({ 2, 3, 4, 5 });
+const auto eightNewEnd = chainOf ({ 0, 3, 4, 5, 0, 4, 1, 6 });
 
 struct Played
 {
     std::vector<Event> events;
     std::vector<juce::int64> ends; // the sample after each block of the host
     std::vector<double> bars, loopBars; // the published play position after each block
+    std::vector<int> slots; // the published playing slot after each block
+    std::vector<bool> held; // whether a held chord sounded that the shown slot does not have
 };
 
 std::unique_ptr<Harness> playingHarness()
@@ -83,6 +91,8 @@ void playUntil (Harness& h, Played& played, double bar)
         played.ends.push_back (h.clock);
         played.bars.push_back (p.barPosition.load());
         played.loopBars.push_back (p.loopBarPosition.load());
+        played.slots.push_back (p.playingSlot.load());
+        played.held.push_back (p.heldChordSounding.load());
     }
 }
 
@@ -133,6 +143,7 @@ struct StepCase
     const theory::Progression* first; // the older entry of the history
     const theory::Progression* second; // the newer one
     bool redo; // false: the newer chain plays and undo brings the older; true: the other way round
+    bool otherChord; // the restored chain has another chord at the step's bar and beat
 };
 
 class UndoWhilePlaying : public ::testing::TestWithParam<StepCase>
@@ -158,6 +169,7 @@ TEST_P (UndoWhilePlaying, KeepsTheBarAndBeatAndChangesTheChainAtTheNextBarLine)
     p.ownPlaying = true;
     Played played;
     playUntil (*h, played, stepBar);
+    const size_t stepped = played.ends.size(); // the first block after the step
     ASSERT_TRUE (p.stepHistory (c.redo));
     EXPECT_EQ (p.undoIndex, c.redo ? 1 : 0);
     playUntil (*h, played, playedBars);
@@ -168,17 +180,23 @@ TEST_P (UndoWhilePlaying, KeepsTheBarAndBeatAndChangesTheChainAtTheNextBarLine)
     const auto playing = playedThroughout (before);
     const auto taking = playedThroughout (restored);
 
-    // The play position goes on as if nothing happened; it wraps through the chain that plays, the
-    // restored one from the bar line on. (The block that holds the line is played in two parts, and
-    // publishes where its second part starts: on the line.)
+    // The play position goes on as if nothing happened. The views show the restored chain from the
+    // step on, so the published position wraps through it and the playing slot is its slot there,
+    // where it takes over at the line; until then it is marked that another chord sounds, when one
+    // does. (The block that holds the line is played in two parts, and publishes where its second
+    // part starts: on the line.)
     const double line = lineBar * barSamples;
     constexpr double block = blockSize / barSamples;
     ASSERT_EQ (played.ends, taking.ends);
     for (size_t i = 0; i < played.ends.size(); ++i)
     {
-        const auto& reference = (double) played.ends[i] <= line ? playing : taking;
-        ASSERT_NEAR (played.bars[i], reference.bars[i], block) << "after sample " << played.ends[i];
-        ASSERT_NEAR (played.loopBars[i], reference.loopBars[i], block) << "after sample " << played.ends[i];
+        const bool beforeLine = (double) played.ends[i] <= line;
+        const auto& shown = i >= stepped ? restored : before;
+        ASSERT_NEAR (played.bars[i], (beforeLine ? playing : taking).bars[i], block) << "after sample " << played.ends[i];
+        ASSERT_NEAR (played.loopBars[i], (i >= stepped ? taking : playing).loopBars[i], block) << "after sample " << played.ends[i];
+        ASSERT_LT (played.loopBars[i], theory::progressionBars (shown)) << "after sample " << played.ends[i];
+        ASSERT_EQ (played.slots[i], theory::slotAtBar (shown, played.loopBars[i] + 1e-7)) << "after sample " << played.ends[i];
+        ASSERT_EQ (played.held[i], i >= stepped && beforeLine && c.otherChord) << "after sample " << played.ends[i];
     }
 
     // The chain that played sounds up to the bar line, the restored one from it: the same notes at
@@ -191,11 +209,13 @@ TEST_P (UndoWhilePlaying, KeepsTheBarAndBeatAndChangesTheChainAtTheNextBarLine)
 
 INSTANTIATE_TEST_SUITE_P (
     Steps, UndoWhilePlaying,
-    ::testing::Values (StepCase { "UndoToAChainWithAnotherChordInTheBar", &seven, &eight, false },
-                       StepCase { "RedoToAChainWithAnotherChordInTheBar", &seven, &eight, true },
+    ::testing::Values (StepCase { "UndoToAChainWithAnotherChordInTheBar", &seven, &eight, false, true },
+                       StepCase { "RedoToAChainWithAnotherChordInTheBar", &seven, &eight, true, true },
                        // Bar 5 lies beyond four bars: the position wraps into the restored chain as its
                        // playback always does, into bar 2 at the line.
-                       StepCase { "UndoToAChainThatEndsBeforeTheBar", &four, &eight, false }),
+                       StepCase { "UndoToAChainThatEndsBeforeTheBar", &four, &eight, false, false },
+                       StepCase { "UndoToAChainThatEndsBeforeTheBarWithAnotherChordThere", &fourOthers, &eight, false, true },
+                       StepCase { "UndoOfAChangeElsewhereInTheChain", &eight, &eightNewEnd, false, false }),
     [] (const auto& info)
     { return std::string (info.param.name); });
 
@@ -226,6 +246,111 @@ TEST (UndoWhilePlaying, AHeldChainIsLetGoWhenPlaybackStops)
     h->block (blockSize);
     EXPECT_EQ (p.blockProgression.count, eight.count) << "stopped, a step takes effect at once";
 }
+
+// The audio thread plays a held chain and publishes where the restored one stands without
+// allocating, from the step through the bar line.
+TEST (UndoWhilePlaying, PlayingAHeldChainAllocatesNothing)
+{
+    auto h = playingHarness();
+    auto& p = h->processor();
+    h->record = false;
+    setChain (p, fourOthers);
+    p.undoTick();
+    setChain (p, eight);
+    p.undoTick();
+    p.undoTick();
+
+    p.ownPlaying = true;
+    Played played;
+    playUntil (*h, played, stepBar);
+    ASSERT_TRUE (p.stepHistory (false));
+    testsupport::AllocationCounter counter;
+    for (int i = 0; i < 200; ++i) // past the bar line
+        h->block (blockSize);
+    EXPECT_EQ (counter.count(), 0);
+    EXPECT_FALSE (p.heldChordSounding.load());
+    EXPECT_EQ (p.blockProgression.count, fourOthers.count);
+}
+
+// Whether the chord that sounds is the one of the slot on show.
+struct AlikeCase
+{
+    const char* name;
+    theory::Slot one, other;
+    bool voiceLead;
+    bool alike;
+};
+
+class SoundsAlike : public ::testing::TestWithParam<AlikeCase>
+{
+};
+
+TEST_P (SoundsAlike, ComparesTheTonesBassAndInversion)
+{
+    const auto& c = GetParam();
+    theory::Progression a, b;
+    a.slots[0] = c.one;
+    a.count = 1;
+    b.slots[0] = c.other;
+    b.count = 1;
+    EXPECT_EQ (playback::soundsAlike (a, 0, b, 0, 0, 0, c.voiceLead), c.alike);
+    EXPECT_EQ (playback::soundsAlike (b, 0, a, 0, 0, 0, c.voiceLead), c.alike);
+    EXPECT_FALSE (playback::soundsAlike (a, 0, b, 1, 0, 0, c.voiceLead)) << "a slot outside the chain";
+}
+
+namespace
+{
+theory::Slot slot (int degree, int inversion = 0)
+{
+    theory::Slot s;
+    s.degree = degree;
+    s.inversion = inversion;
+    return s;
+}
+
+theory::Slot chromatic (int rootSemi, int quality)
+{
+    theory::Slot s;
+    s.chromatic = true;
+    s.rootSemi = rootSemi;
+    s.quality = quality;
+    return s;
+}
+
+theory::Slot rest()
+{
+    theory::Slot s;
+    s.rest = true;
+    return s;
+}
+
+theory::Slot withKey (theory::Slot s, int keyTo)
+{
+    s.keyTo = keyTo;
+    return s;
+}
+
+theory::Slot withBass (theory::Slot s, int bassSemi)
+{
+    s.bassSemi = bassSemi;
+    return s;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, SoundsAlike,
+    ::testing::Values (AlikeCase { "TheSameDegree", slot (4), slot (4), false, true },
+                       AlikeCase { "AnotherDegree", slot (4), slot (1), false, false },
+                       AlikeCase { "TwoRests", rest(), rest(), false, true },
+                       AlikeCase { "ARestAndAChord", rest(), slot (0), false, false },
+                       AlikeCase { "AChromaticChordOfTheSameTones", chromatic (7, 0), slot (4), false, true },
+                       AlikeCase { "AnotherInversion", slot (4, 1), slot (4), false, false },
+                       AlikeCase { "AnotherInversionUnderVoiceLeading", slot (4, 1), slot (4), true, true },
+                       AlikeCase { "TheSameDegreeInAnotherKey", withKey (slot (0), 2), slot (0), false, false },
+                       AlikeCase { "TheTonicOfAKeyAFifthUpAndTheDominant", withKey (slot (0), 7), slot (4), false, true },
+                       AlikeCase { "AnotherBass", withBass (slot (0), 4), slot (0), false, false }),
+    [] (const auto& row)
+    { return std::string (row.param.name); });
 
 // The message thread steps back and forth through the history while the audio thread plays: every
 // block plays one whole chain of the history, and once playback stops the last one restored.

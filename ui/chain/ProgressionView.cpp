@@ -784,8 +784,10 @@ void ProgressionView::paintMarkers (juce::Graphics& g, const theory::Progression
         g.drawRect (band, 1.0f);
     }
 
+    // The position lies inside the chain that plays; after an edit that shortened the chain it can
+    // lie past this copy's end until the next audio block, and then the head waits for that block.
     const double playPosition = processor.loopBarPosition.load();
-    if (playPosition >= 0 && chain.count > 0)
+    if (playPosition >= 0 && chain.count > 0 && playPosition <= totalBars (chain) + 1e-6)
     {
         const float px = laneMargin + (float) playPosition * P;
         juce::Path head;
@@ -806,7 +808,7 @@ void ProgressionView::paint (juce::Graphics& g)
     const auto home = homeKey (processor);
     context.key = home.key;
     context.mode = home.mode;
-    context.playing = processor.playingSlot.load();
+    context.playing = soundingSlot (processor);
     context.voiceLead = processor.param.voiceLead->load() > 0.5f;
     context.metre = m;
     context.pixelsPerBar = pixelsPerBar (chain);

@@ -15,6 +15,11 @@ theory::Progression copyOfChain (TonvexProcessor& processor)
     return copy;
 }
 
+int soundingSlot (TonvexProcessor& processor) noexcept
+{
+    return processor.heldChordSounding.load() ? -1 : processor.playingSlot.load();
+}
+
 theory::KeyInEffect homeKey (TonvexProcessor& processor) noexcept
 {
     return homeKeyOf (processor.param.key->load(), processor.param.mode->load());

@@ -18,4 +18,8 @@ theory::KeyInEffect paletteKey (TonvexProcessor& processor);
 
 /** The chain, copied whole under the processor's lock. */
 theory::Progression copyOfChain (TonvexProcessor& processor);
+
+/** The slot of the chain whose chord sounds now: `playingSlot`, or -1 when nothing plays or while
+    an undo or redo leaves another chord sounding up to the bar line. */
+int soundingSlot (TonvexProcessor& processor) noexcept;
 } // namespace chords

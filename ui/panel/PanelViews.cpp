@@ -408,7 +408,7 @@ void MainPanel::refreshViews()
 {
     const auto chain = chords::copyOfChain (processor);
     const auto now = juce::Time::getMillisecondCounter();
-    const int playing = processor.playingSlot.load();
+    const int playing = chords::soundingSlot (processor);
     const double position = processor.loopBarPosition.load();
     const int selected = processor.selectedSlot;
 
