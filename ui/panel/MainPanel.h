@@ -445,6 +445,11 @@ public:
     juce::Colour overlayShade() const;
     // The whole panel's background in the skin's style (plain, notebook, wood or glass).
     void paintBackground (juce::Graphics&);
+    // The colour for a text the panel paints itself into a box: look::readableOn against what the
+    // panel paints under its glyphs (with `cover` laid over it), an accent-coloured text falling back
+    // to the skin's text colour there.
+    juce::Colour readableText (const juce::String& text, const juce::Font& font, juce::Rectangle<int> box, juce::Justification justification,
+                               juce::Colour colour, bool accentColoured, juce::Colour cover = juce::Colours::transparentBlack);
     void resized() override;
 
     //==============================================================================
@@ -574,6 +579,9 @@ private:
     void measureTextSurfaces();
     juce::String surfacesKey; // the skin and layout the controls were last told about
     std::map<juce::String, std::vector<std::pair<juce::Component*, juce::Colour>>> measuredSurfaces; // by skin and layout
+    // What the panel paints under each of its own texts (by box, size and text), read once per skin
+    // and layout.
+    std::vector<std::pair<juce::String, juce::Colour>> textSurfaces;
 
     // The housekeeping tick's steps (in PanelTimer.cpp).
     void followExploreSettings();

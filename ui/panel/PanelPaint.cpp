@@ -182,6 +182,59 @@ juce::Path topRoundedBar (juce::Rectangle<float> r, float corner)
     p.addRoundedRectangle (r.getX(), r.getY(), r.getWidth(), r.getHeight(), corner, corner, true, true, false, false);
     return p;
 }
+
+// Where a text's glyphs lie when it is drawn on one line in its box: from the left of its first glyph
+// to the right of its last, over the font's height, placed as the justification places the line
+// (no wider nor taller than the box). That is what the text is read against.
+juce::Rectangle<int> textArea (const juce::String& text, const juce::Font& font, juce::Rectangle<int> box, juce::Justification justification)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    const auto line = glyphs.getBoundingBox (0, -1, true);
+    juce::Path outlines;
+    glyphs.createPath (outlines);
+    const auto ink = outlines.isEmpty() ? line : outlines.getBounds();
+    const auto placed = justification.appliedToRectangle (juce::Rectangle<float> (juce::jmin ((float) box.getWidth(), line.getWidth()),
+                                                                                  juce::jmin ((float) box.getHeight(), font.getHeight())),
+                                                          box.toFloat());
+    const float left = placed.getX() + ink.getX() - line.getX();
+    return juce::Rectangle<float>::leftTopRightBottom (left, placed.getY(), juce::jmin (placed.getRight(), left + ink.getWidth()), placed.getBottom())
+        .getSmallestIntegerContainer();
+}
+
+constexpr int toggleTextLeft = 39; // where the look-and-feel starts a switch's text
+constexpr int surfaceShrink = 4; // the panel's surfaces are measured at a quarter of its size
+constexpr int surfaceMargin = 2; // around a text's own surface
+constexpr size_t textSurfacesKept = 64; // far more than the panel's texts at once
+
+// The middle value of each channel over an area: the colour a text there is drawn on, whatever
+// lines, dots or gradients run through it.
+juce::Colour middleColour (const juce::Image& image, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (image.getBounds());
+    if (area.isEmpty())
+        return juce::Colours::transparentBlack;
+    std::vector<juce::uint8> channels[3];
+    for (auto& values : channels)
+        values.reserve ((size_t) (area.getWidth() * area.getHeight()));
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            channels[0].push_back (pixel.getRed());
+            channels[1].push_back (pixel.getGreen());
+            channels[2].push_back (pixel.getBlue());
+        }
+    juce::uint8 middle[3] {};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& values = channels[i];
+        const auto at = values.begin() + (long) values.size() / 2;
+        std::nth_element (values.begin(), at, values.end());
+        middle[i] = *at;
+    }
+    return juce::Colour (middle[0], middle[1], middle[2]);
+}
 } // namespace
 
 float brightness (juce::Colour c) noexcept
@@ -262,7 +315,7 @@ void paintSectionHeader (PaintContext& context, juce::Rectangle<int> r, const ch
     auto& g = context.g;
     const auto& s = look::currentSkin;
     const auto& c = look::SkinColours;
-    const auto colour = s.headerStyle < 2 ? c.accent : c.text;
+    const bool accentCaption = s.headerStyle < 2;
     const bool folded = foldBit != 0 && context.panel != nullptr && (context.panel->folded & foldBit) != 0;
 
     if (s.headerStyle == 3)
@@ -281,27 +334,29 @@ void paintSectionHeader (PaintContext& context, juce::Rectangle<int> r, const ch
     if (s.headerStyle == 4)
         font.setItalic (true);
 
-    int x = r.getX() + 16;
-    g.setColour (colour);
+    auto text = i18n::translate (caption);
+    if (s.headerStyle != 0)
+        text = look::toUpperText (text);
+    // A caption longer than its room (wide capitals, long languages) gets a smaller font, then
+    // narrower glyphs, and never runs under the controls of its caption row.
+    const int x = r.getX() + (foldBit != 0 ? 36 : 16);
+    const int width = xLimit > x ? xLimit - x - 10 : 300;
+    const juce::Rectangle<int> box (x, r.getY() + 10, width, 22);
+    // The fold triangle takes the caption's colour, readable or not as the caption is.
+    const auto skinColour = accentCaption ? c.accent : c.text;
+    g.setColour (context.panel != nullptr ? context.panel->readableText (text, font, box, juce::Justification::centredLeft, skinColour, accentCaption)
+                                          : skinColour);
     if (foldBit != 0)
     {
-        const juce::Point<float> p ((float) x + 6.0f, (float) r.getY() + 21.0f);
+        const juce::Point<float> p ((float) r.getX() + 22.0f, (float) r.getY() + 21.0f);
         juce::Path triangle;
         if (folded)
             triangle.addTriangle (p.translated (-3.5f, -6.0f), p.translated (-3.5f, 6.0f), p.translated (5.0f, 0.0f));
         else
             triangle.addTriangle (p.translated (-6.0f, -3.5f), p.translated (6.0f, -3.5f), p.translated (0.0f, 5.0f));
         g.fillPath (triangle);
-        x = r.getX() + 36;
     }
-
-    auto text = i18n::translate (caption);
-    if (s.headerStyle != 0)
-        text = look::toUpperText (text);
-    // A caption longer than its room (wide capitals, long languages) gets a smaller font, then
-    // narrower glyphs, and never runs under the controls of its caption row.
-    const int width = xLimit > x ? xLimit - x - 10 : 300;
-    look::drawFittingText (g, text, { x, r.getY() + 10, width, 22 }, juce::Justification::centredLeft, font, 1, 0.7f);
+    look::drawFittingText (g, text, box, juce::Justification::centredLeft, font, 1, 0.7f);
 
     if (foldBit != 0 && !folded && r.getHeight() >= 51 && (s.headerStyle == 2 || s.headerStyle == 4))
     {
@@ -405,11 +460,12 @@ void MainPanel::paintOwnSurface (juce::Graphics& g, bool withTexts)
     paintSectionHeader (context, chainArea, "Цепочка", 0, undoButton.getX());
     if (withTexts)
     {
-        g.setColour (c.textDim);
+        const juce::Rectangle<int> sections (redoButton.getRight() + 6, redoButton.getY(), sectionButtons[0].getX() - redoButton.getRight() - 12,
+                                             redoButton.getHeight());
+        const auto text = i18n::translate ("Секции");
         g.setFont (look::skinFont (12.0f, false));
-        const int sectionsLeft = redoButton.getRight() + 6;
-        g.drawFittedText (i18n::translate ("Секции"), sectionsLeft, redoButton.getY(), sectionButtons[0].getX() - redoButton.getRight() - 12,
-                          redoButton.getHeight(), juce::Justification::centredRight, 1, 0.7f);
+        g.setColour (readableText (text, g.getCurrentFont(), sections, juce::Justification::centredRight, c.textDim, false));
+        g.drawFittedText (text, sections, juce::Justification::centredRight, 1, 0.7f);
     }
     paintPresetStrip (g, withTexts);
 
@@ -435,17 +491,22 @@ void MainPanel::paintHeaderText (juce::Graphics& g)
     g.setFont (wordFont);
     const juce::String first ("Quell"), second ("ory");
     const int firstWidth = (int) std::ceil (look::textWidth (wordFont, first));
-    g.setColour (s.styleColour (4));
-    g.drawText (first, headerArea.getX() + 70, headerArea.getY() + 13, 200, 24, juce::Justification::centredLeft, true);
-    g.setColour (juce::Colour (brightness (s.styleColour (3)) > 0.6f ? 0xffc99400 : 0xfff5c542));
-    g.drawText (second, headerArea.getX() + 70 + firstWidth, headerArea.getY() + 13, 120, 24, juce::Justification::centredLeft, true);
+    const juce::Rectangle<int> firstBox (headerArea.getX() + 70, headerArea.getY() + 13, 200, 24);
+    g.setColour (readableText (first, wordFont, firstBox, juce::Justification::centredLeft, s.styleColour (4), false));
+    g.drawText (first, firstBox, juce::Justification::centredLeft, true);
+    const juce::Rectangle<int> secondBox (headerArea.getX() + 70 + firstWidth, headerArea.getY() + 13, 120, 24);
+    g.setColour (readableText (second, wordFont, secondBox, juce::Justification::centredLeft,
+                               juce::Colour (brightness (s.styleColour (3)) > 0.6f ? 0xffc99400 : 0xfff5c542), false));
+    g.drawText (second, secondBox, juce::Justification::centredLeft, true);
 
     // The host's metre beside an Auto metre box, where only the plug-in follows a host.
     if (!standalone && advanced && timeSigNote.isNotEmpty())
     {
+        const juce::Rectangle<int> metre (halveButton.getRight() + 12, timeSigBox.getY(), 110, timeSigBox.getHeight());
         g.setFont (look::skinFont (13.0f, true));
-        g.setColour (s.styleColour (4) != c.text ? s.styleColour (13) : c.accent);
-        g.drawText (timeSigNote, halveButton.getRight() + 12, timeSigBox.getY(), 110, timeSigBox.getHeight(), juce::Justification::centredLeft, true);
+        g.setColour (readableText (timeSigNote, g.getCurrentFont(), metre, juce::Justification::centredLeft,
+                                   s.styleColour (4) != c.text ? s.styleColour (13) : c.accent, true));
+        g.drawText (timeSigNote, metre, juce::Justification::centredLeft, true);
     }
 }
 
@@ -498,8 +559,10 @@ void MainPanel::paintLegend (juce::Graphics& g, juce::Colour separator)
             g.fillRoundedRectangle (x + 1.0f, top + 20.0f, 14.0f, 4.0f, 2.0f);
         else
             g.drawRoundedRectangle (x + 1.0f, top + 16.0f, 14.0f, 12.0f, 3.0f, 1.8f);
-        g.setColour (separator.withAlpha ((juce::uint8) 0x9e));
-        g.drawText (entry.text, juce::Rectangle<float> (x + 20.0f, top + 12.0f, entry.width - 20.0f, 20.0f), juce::Justification::centredLeft, true);
+        const juce::Rectangle<float> box (x + 20.0f, top + 12.0f, entry.width - 20.0f, 20.0f);
+        g.setColour (readableText (entry.text, font, box.getSmallestIntegerContainer(), juce::Justification::centredLeft,
+                                   separator.withAlpha ((juce::uint8) 0x9e), false));
+        g.drawText (entry.text, box, juce::Justification::centredLeft, true);
         x += entry.width;
     }
 }
@@ -520,9 +583,10 @@ void MainPanel::paintPresetStrip (juce::Graphics& g, bool withCaption)
     if (s.darkText && brightness (caption) > 0.6f)
         caption = juce::Colour ((juce::uint8) (caption.getRed() * 0.769231f), (juce::uint8) (caption.getGreen() * 0.769231f),
                                 (juce::uint8) (caption.getBlue() * 0.769231f), caption.getAlpha());
-    g.setColour (caption);
+    const auto text = juce::String::fromUTF8 ("♫  ") + i18n::translate ("ПРОГРЕССИИ И ПРЕСЕТЫ");
     g.setFont (look::skinFont (14.0f, true));
-    g.drawFittedText (juce::String::fromUTF8 ("♫  ") + i18n::translate ("ПРОГРЕССИИ И ПРЕСЕТЫ"), presetCaption, juce::Justification::centred, 1, 0.75f);
+    g.setColour (readableText (text, g.getCurrentFont(), presetCaption, juce::Justification::centred, caption, true));
+    g.drawFittedText (text, presetCaption, juce::Justification::centred, 1, 0.75f);
 }
 
 void MainPanel::paintKeyboardStatus (juce::Graphics& g)
@@ -533,10 +597,11 @@ void MainPanel::paintKeyboardStatus (juce::Graphics& g)
 
     if (standalone)
     {
+        const juce::Rectangle<int> line (k.getX() + 260, k.getY() + 8, k.getWidth() - 276, 26);
+        const auto text = i18n::translate ("клавиатура компьютера играет мелодию: A S D F G H J K — белые, W E T Y U O P — чёрные, Z / X — октава");
         g.setFont (look::skinFont (12.0f, false));
-        g.setColour (c.textDim);
-        g.drawText (i18n::translate ("клавиатура компьютера играет мелодию: A S D F G H J K — белые, W E T Y U O P — чёрные, Z / X — октава"),
-                    k.getX() + 260, k.getY() + 8, k.getWidth() - 276, 26, juce::Justification::centredLeft, true);
+        g.setColour (readableText (text, g.getCurrentFont(), line, juce::Justification::centredLeft, c.textDim, false));
+        g.drawText (text, line, juce::Justification::centredLeft, true);
     }
     else
     {
@@ -544,78 +609,40 @@ void MainPanel::paintKeyboardStatus (juce::Graphics& g)
         const int w0 = k.getRight() - 16 - x0;
         if (processor.portLive.load())
         {
-            juce::String text;
-            if (processor.hostRecording.load())
-            {
-                g.setColour (juce::Colour (s.darkText ? 0xffc8232a : (s.backgroundStyle == glassStyle ? 0xffffa8a0 : 0xffff5a5f)));
-                g.setFont (look::skinFont (13.0f, true));
-                text = i18n::translate ("●  идёт запись: аккорды (канал 15) и бас (канал 16) + твоя мелодия");
-            }
-            else
-            {
-                g.setColour (c.text.withAlpha ((juce::uint8) 0xb8));
-                g.setFont (look::skinFont (13.0f, false));
-                text = i18n::translate ("●  ноты идут на MIDI-вход «Quellory» — жми запись в DAW");
-            }
-            g.drawFittedText (text, x0, k.getY() + 3, w0, 34, juce::Justification::centredLeft, 2, 0.85f);
+            const juce::Rectangle<int> lines (x0, k.getY() + 3, w0, 34);
+            const bool recording = processor.hostRecording.load();
+            const auto text = i18n::translate (recording ? "●  идёт запись: аккорды (канал 15) и бас (канал 16) + твоя мелодия"
+                                                         : "●  ноты идут на MIDI-вход «Quellory» — жми запись в DAW");
+            g.setFont (look::skinFont (13.0f, recording));
+            const auto colour = recording ? juce::Colour (s.darkText ? 0xffc8232a : (s.backgroundStyle == glassStyle ? 0xffffa8a0 : 0xffff5a5f))
+                                          : c.text.withAlpha ((juce::uint8) 0xb8);
+            g.setColour (readableText (text, g.getCurrentFont(), lines, juce::Justification::centredLeft, colour, false));
+            g.drawFittedText (text, lines, juce::Justification::centredLeft, 2, 0.85f);
         }
         else if (advanced)
         {
             const bool on = [] (const std::atomic<float>* v)
             { return v != nullptr && v->load() > 0.5f; }(processor.param.autoMelody);
             const bool sending = recordChordsToggle.getToggleState() || recordBassToggle.getToggleState() || (on && recordMelodyToggle.getToggleState());
-            const char* text = !sending       ? "выключено: MIDI-вход «Quellory» скрыт и не мешает другим трекам"
-                : processor.portActive.load() ? "ноты уходят в DAW, только когда выбрана эта дорожка — выбери её и жми REC"
-                                              : "MIDI-порт недоступен — запись аккордов через REC не сработает";
+            const auto text = i18n::translate (!sending                          ? "выключено: MIDI-вход «Quellory» скрыт и не мешает другим трекам"
+                                                   : processor.portActive.load() ? "ноты уходят в DAW, только когда выбрана эта дорожка — выбери её и жми REC"
+                                                                                 : "MIDI-порт недоступен — запись аккордов через REC не сработает");
+            const juce::Rectangle<int> line (x0, k.getY() + 8, w0, 26);
             g.setFont (look::skinFont (12.0f, false));
-            g.setColour (c.textDim);
-            g.drawFittedText (i18n::translate (text), x0, k.getY() + 8, w0, 26, juce::Justification::centredLeft, 1, 0.8f);
+            g.setColour (readableText (text, g.getCurrentFont(), line, juce::Justification::centredLeft, c.textDim, false));
+            g.drawFittedText (text, line, juce::Justification::centredLeft, 1, 0.8f);
         }
     }
 
     if (advanced)
     {
+        const juce::Rectangle<int> line (k.getX() + 16, k.getBottom() - 20, 600, 14);
+        const auto text = i18n::translate ("полоски под клавишами — диапазоны: тяни полоску или её край");
         g.setFont (look::skinFont (11.5f, false));
-        g.setColour (c.textDim);
-        g.drawText (i18n::translate ("полоски под клавишами — диапазоны: тяни полоску или её край"), k.getX() + 16, k.getBottom() - 20, 600, 14,
-                    juce::Justification::centredLeft, true);
+        g.setColour (readableText (text, g.getCurrentFont(), line, juce::Justification::centredLeft, c.textDim, false));
+        g.drawText (text, line, juce::Justification::centredLeft, true);
     }
 }
-
-namespace
-{
-constexpr int toggleTextLeft = 39; // where the look-and-feel starts a switch's text
-constexpr int surfaceShrink = 4; // the panel's surfaces are measured at a quarter of its size
-
-// The middle value of each channel over an area: the colour a text there is drawn on, whatever
-// lines, dots or gradients run through it.
-juce::Colour middleColour (const juce::Image& image, juce::Rectangle<int> area)
-{
-    area = area.getIntersection (image.getBounds());
-    if (area.isEmpty())
-        return juce::Colours::transparentBlack;
-    std::vector<juce::uint8> channels[3];
-    for (auto& values : channels)
-        values.reserve ((size_t) (area.getWidth() * area.getHeight()));
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto pixel = image.getPixelAt (x, y);
-            channels[0].push_back (pixel.getRed());
-            channels[1].push_back (pixel.getGreen());
-            channels[2].push_back (pixel.getBlue());
-        }
-    juce::uint8 middle[3] {};
-    for (int i = 0; i < 3; ++i)
-    {
-        auto& values = channels[i];
-        const auto at = values.begin() + (long) values.size() / 2;
-        std::nth_element (values.begin(), at, values.end());
-        middle[i] = *at;
-    }
-    return juce::Colour (middle[0], middle[1], middle[2]);
-}
-} // namespace
 
 void MainPanel::measureTextSurfaces()
 {
@@ -626,6 +653,7 @@ void MainPanel::measureTextSurfaces()
         return;
     surfacesKey = key;
 
+    textSurfaces.clear();
     auto& surfaces = measuredSurfaces[key];
     if (surfaces.empty())
     {
@@ -668,6 +696,43 @@ void MainPanel::measureTextSurfaces()
     }
 }
 
+juce::Colour MainPanel::readableText (const juce::String& text, const juce::Font& font, juce::Rectangle<int> box, juce::Justification justification,
+                                      juce::Colour colour, bool accentColoured, juce::Colour cover)
+{
+    juce::String key;
+    key << box.toString() << '|' << font.getHeight() << '|' << justification.getFlags() << '|' << text;
+    auto known = std::find_if (textSurfaces.begin(), textSurfaces.end(), [&key] (const auto& entry)
+                               { return entry.first == key; });
+    if (known == textSurfaces.end())
+    {
+        if (textSurfaces.size() >= textSurfacesKept)
+            textSurfaces.clear(); // notices name files and metres change: old texts need not be kept
+        const auto area = textArea (text, font, box, justification).getIntersection (getLocalBounds());
+        if (area.isEmpty())
+            return colour;
+        // A text is small and its surface may be a glow or a gradient: what lies under its glyphs is
+        // painted at the resolution the decorated background was last drawn in, for that area alone
+        // (with a margin, as a picture's edge may be drawn apart), which reuses that drawing.
+        const float scale = backgroundImage.isValid() ? (float) backgroundImage.getWidth() / (float) juce::jmax (1, getWidth()) : 1.0f;
+        const auto painted = area.expanded (surfaceMargin);
+        juce::Image under (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) painted.getWidth() * scale)),
+                           juce::jmax (1, juce::roundToInt ((float) painted.getHeight() * scale)), false, juce::SoftwareImageType());
+        {
+            const auto keptImage = backgroundImage;
+            const auto keptKey = backgroundKey;
+            juce::Graphics g (under);
+            g.addTransform (juce::AffineTransform::translation ((float) -painted.getX(), (float) -painted.getY()).scaled (scale));
+            paintOwnSurface (g, false);
+            backgroundImage = keptImage;
+            backgroundKey = keptKey;
+        }
+        const auto inner = ((area - painted.getPosition()).toFloat() * scale).getSmallestIntegerContainer();
+        known = textSurfaces.emplace (textSurfaces.end(), key, middleColour (under, inner));
+    }
+    const auto surface = cover.isTransparent() ? known->second : known->second.overlaidWith (cover);
+    return look::readableOn (surface, colour, accentColoured ? std::optional<juce::Colour> (look::skinTextFor (surface)) : std::nullopt);
+}
+
 juce::Colour MainPanel::overlayShade() const
 {
     // Overlays cover the whole panel; each dims in its own way, so the shade is read from what the
@@ -695,7 +760,8 @@ void MainPanel::paintOverChildren (juce::Graphics& g)
     const auto& c = look::SkinColours;
     const auto b = juce::Rectangle<float> ((float) chainArea.getX() + 2.0f, (float) chainArea.getY() + 2.0f,
                                            juce::jmax (0.0f, (float) chainArea.getWidth() - 4.0f), juce::jmax (0.0f, (float) chainArea.getHeight() - 4.0f));
-    g.setColour (c.panel.withAlpha ((juce::uint8) 0xd1));
+    const auto veil = c.panel.withAlpha ((juce::uint8) 0xd1);
+    g.setColour (veil);
     g.fillRoundedRectangle (b, 12.0f);
     g.setColour (c.accent);
     g.drawRoundedRectangle (b.getX() + 1.0f, b.getY() + 1.0f, juce::jmax (0.0f, b.getWidth() - 2.0f), juce::jmax (0.0f, b.getHeight() - 2.0f), 12.0f, 2.0f);
@@ -705,7 +771,9 @@ void MainPanel::paintOverChildren (juce::Graphics& g)
         ? i18n::translate ("Слушаю") + juce::String::fromUTF8 (" «") + analysisBusyName + juce::String::fromUTF8 ("»…")
         : i18n::translate ("Отпусти файл — найду в нём тональность, темп и аккорды");
     const auto box = b.toNearestInt();
+    const juce::Rectangle<int> lines (box.getX() + 20, box.getY(), juce::jmax (0, box.getWidth() - 40), juce::jmax (0, box.getHeight()));
     g.setFont (look::skinFont (18.0f, true));
-    g.drawFittedText (text, box.getX() + 20, box.getY(), juce::jmax (0, box.getWidth() - 40), juce::jmax (0, box.getHeight()), juce::Justification::centred, 2);
+    g.setColour (readableText (text, g.getCurrentFont(), lines, juce::Justification::centred, c.accent, true, veil));
+    g.drawFittedText (text, lines, juce::Justification::centred, 2);
 }
 } // namespace panel

@@ -14,7 +14,7 @@ struct PaintContext
 {
     juce::Graphics& g;
     int width = 0, height = 0; // the bounds the glow blobs are placed in
-    const MainPanel* panel = nullptr; // for captions: which cards are folded
+    MainPanel* panel = nullptr; // for captions: which cards are folded, and what they lie on
     bool surfacesOnly = false; // only what the controls stand on: no captions
 };
 

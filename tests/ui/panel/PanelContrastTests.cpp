@@ -1,8 +1,12 @@
+#include "tests/support/GlyphRecorder.h"
 #include "tests/support/Snapshot.h"
 #include "tests/ui/look/LookTestSupport.h"
 #include "tests/ui/panel/PanelTestSupport.h"
 
+#include "i18n/Translate.h"
 #include "processor/Parameters.h"
+#include "processor/TonvexProcessor.h"
+#include "ui/look/FittingText.h"
 #include "ui/look/MidiDragButton.h"
 #include "ui/look/Skin.h"
 #include "ui/look/TNLookAndFeel.h"
@@ -138,22 +142,39 @@ std::vector<ContrastCase> everySkin()
 INSTANTIATE_TEST_SUITE_P (EverySkin, PanelContrast, ::testing::ValuesIn (everySkin()), [] (const auto& row)
                           { return std::string (row.param.name); });
 
+// The panel of a case in advanced mode, with drums and melody on and two sections that hold chains
+// (the section buttons show their keys).
+struct ContrastPanel
+{
+    explicit ContrastPanel (const ContrastCase& c) : f (applied (c))
+    {
+        for (const char* id : { params::id::drumsOn, params::id::autoMelody })
+            f.fixture->parameters.getParameter (id)->setValueNotifyingHost (1.0f);
+        f.fixture.chain ({ testsupport::degreeSlot (0), testsupport::degreeSlot (4) });
+        f.fixture->copyVariant (0, 1, false);
+        testsupport::pumpMessages (100);
+    }
+
+    // Stores the case's skin and modes for the editor to read, and gives its build.
+    static ProcessorFixture::Build applied (const ContrastCase& c)
+    {
+        look::saveSkinIndex (c.skin);
+        if (c.customColours != nullptr)
+            look::saveCustomSkin (c.customColours);
+        prefs::setAndSave ("advanced", true);
+        prefs::setAndSave ("guideSeen", true);
+        return c.build;
+    }
+
+    testsupport::EditorFixture f;
+    MainPanel& panel = *f.editor->getPanel();
+};
+
 TEST_P (PanelContrast, EveryTextStandsOutFromWhatItIsDrawnOn)
 {
     const auto& c = GetParam();
-    look::saveSkinIndex (c.skin);
-    if (c.customColours != nullptr)
-        look::saveCustomSkin (c.customColours);
-    prefs::setAndSave ("advanced", true);
-    prefs::setAndSave ("guideSeen", true);
-    testsupport::EditorFixture f (c.build);
-    for (const char* id : { params::id::drumsOn, params::id::autoMelody })
-        f.fixture->parameters.getParameter (id)->setValueNotifyingHost (1.0f);
-    f.fixture.chain ({ testsupport::degreeSlot (0), testsupport::degreeSlot (4) });
-    // Two sections hold chains: the section buttons show their keys.
-    f.fixture->copyVariant (0, 1, false);
-    testsupport::pumpMessages (100);
-    auto& panel = *f.editor->getPanel();
+    ContrastPanel shown (c);
+    auto& panel = shown.panel;
     panel.refreshSectionButtons();
     const auto image = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
     testsupport::savePng (image, juce::String ("panel-contrast-") + c.name);
@@ -171,6 +192,85 @@ TEST_P (PanelContrast, EveryTextStandsOutFromWhatItIsDrawnOn)
         const double ratio = look::contrastRatio (seen, behind);
         EXPECT_GE (ratio, look::controlContrastTarget) << pair.what << " in " << seen.toDisplayString (false) << " on "
                                                        << behind.toDisplayString (false) << " at " << pair.area.toString();
+    }
+}
+
+// One text the panel paints itself, in one of its states.
+struct PaintedText
+{
+    juce::String what;
+    juce::Rectangle<int> area;
+    juce::Colour text, under;
+};
+
+// Paints the panel's own surface (or, over a picture of the whole panel, what it paints over its
+// children) with every glyph left out and recorded: each text with the colour it is drawn in and the
+// colour of what lies under it, in an opaque picture as the window shows it. A text drawn through
+// drawFittingText is named from the text watch.
+void recordPaintedTexts (MainPanel& panel, const juce::String& state, bool overChildren, std::vector<PaintedText>& texts)
+{
+    auto image = overChildren ? panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f).convertedToFormat (juce::Image::RGB)
+                              : juce::Image (juce::Image::RGB, panel.getWidth(), panel.getHeight(), true, juce::SoftwareImageType());
+    look::TextWatch watch;
+    testsupport::GlyphRecorder recorder (image);
+    {
+        juce::Graphics g (recorder);
+        if (overChildren)
+            panel.paintOverChildren (g);
+        else
+            panel.paint (g);
+    }
+    for (const auto& run : recorder.runs)
+    {
+        juce::String what = "a text";
+        for (const auto& drawn : watch.texts)
+            if (drawn.box.expanded (4).contains (run.area.getCentre()))
+                what = "\"" + drawn.text + "\"";
+        texts.push_back ({ state + ": " + what, run.area, run.colour, backgroundOf (image, run.area) });
+    }
+}
+
+// The texts of the panel's own painting (captions, legend, status lines, the preset caption, the
+// wordmark, the host's metre and the notice over the chain) keep 3:1 against what they lie on, in
+// every state that changes them.
+TEST_P (PanelContrast, EveryTextThePanelPaintsStandsOutFromWhatItLiesOn)
+{
+    const auto& c = GetParam();
+    ContrastPanel shown (c);
+    auto& panel = shown.panel;
+    auto& processor = shown.f.fixture.processor();
+
+    std::vector<PaintedText> texts;
+    recordPaintedTexts (panel, "advanced", false, texts);
+    panel.fileHover = true;
+    recordPaintedTexts (panel, "file dragged over", true, texts);
+    panel.fileHover = false;
+    if (c.build == ProcessorFixture::Build::plugin)
+    {
+        processor.portLive.store (true);
+        recordPaintedTexts (panel, "notes go to the host", false, texts);
+        processor.hostRecording.store (true);
+        recordPaintedTexts (panel, "the host records", false, texts);
+        processor.hostRecording.store (false);
+        processor.portLive.store (false);
+    }
+    panel.setAdvanced (false);
+    recordPaintedTexts (panel, "basic", false, texts);
+
+    const auto sections = juce::Rectangle<int>::leftTopRightBottom (panel.redoButton.getRight(), panel.redoButton.getY(), panel.sectionButtons[0].getX(),
+                                                                    panel.redoButton.getBottom());
+    EXPECT_TRUE (std::any_of (texts.begin(), texts.end(), [&sections] (const auto& t)
+                              { return sections.contains (t.area.getCentre()); }))
+        << "\"" << i18n::translate ("Секции") << "\" is among the texts";
+    EXPECT_TRUE (std::any_of (texts.begin(), texts.end(), [] (const auto& t)
+                              { return t.what.startsWith ("file dragged over"); }))
+        << "the notice over the chain is among the texts";
+    EXPECT_GT (texts.size(), 20u);
+    for (const auto& t : texts)
+    {
+        const auto seen = t.under.overlaidWith (t.text);
+        EXPECT_GE (look::contrastRatio (seen, t.under), look::textContrastTarget)
+            << t.what << " in " << seen.toDisplayString (false) << " on " << t.under.toDisplayString (false) << " at " << t.area.toString();
     }
 }
 } // namespace
