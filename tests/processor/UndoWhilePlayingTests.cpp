@@ -1,5 +1,6 @@
 #include "tests/processor/PlaybackHarness.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ProcessorFixture.h"
 
 #include "processor/PlaybackRules.h"
 
@@ -33,18 +34,6 @@ constexpr double stepBar = 4.3; // the step comes a third of the way into bar 5
 constexpr double lineBar = 5.0; // the next bar line
 constexpr double playedBars = 11.0; // past the end of the longest chain, into its second pass
 
-theory::Progression chainOf (std::initializer_list<int> degrees)
-{
-    theory::Progression chain;
-    for (int d : degrees)
-    {
-        theory::Slot slot;
-        slot.degree = d;
-        chain.slots[(size_t) chain.count++] = slot;
-    }
-    return chain;
-}
-
 void setChain (TonvexProcessor& p, const theory::Progression& chain)
 {
     const juce::SpinLock::ScopedLockType sl (p.progressionLock);
@@ -54,11 +43,11 @@ void setChain (TonvexProcessor& p, const theory::Progression& chain)
 // Eight chords, and the chains an undo or redo brings while bar 5 plays: seven with another chord in
 // bar 5 (the fifth of eight was added last), four, which end before bar 5 and wrap to the same chord
 // there, four others, which wrap to another chord, and eight with only the last chord changed.
-const auto eight = chainOf ({ 0, 3, 4, 5, 0, 4, 1, 3 });
-const auto seven = chainOf ({ 0, 3, 4, 5, 4, 1, 3 });
-const auto four = chainOf ({ 0, 3, 4, 5 });
-const auto fourOthers = chainOf ({ 2, 3, 4, 5 });
-const auto eightNewEnd = chainOf ({ 0, 3, 4, 5, 0, 4, 1, 6 });
+const auto eight = testsupport::chainOfDegrees ({ 0, 3, 4, 5, 0, 4, 1, 3 });
+const auto seven = testsupport::chainOfDegrees ({ 0, 3, 4, 5, 4, 1, 3 });
+const auto four = testsupport::chainOfDegrees ({ 0, 3, 4, 5 });
+const auto fourOthers = testsupport::chainOfDegrees ({ 2, 3, 4, 5 });
+const auto eightNewEnd = testsupport::chainOfDegrees ({ 0, 3, 4, 5, 0, 4, 1, 6 });
 
 struct Played
 {

@@ -54,6 +54,16 @@ theory::Progression chainOf (std::initializer_list<theory::Slot> slots)
     return p;
 }
 
+theory::Progression chainOfDegrees (std::initializer_list<int> degrees)
+{
+    if (degrees.size() > (size_t) theory::maxSlots)
+        throw std::invalid_argument ("a chain holds at most 32 slots");
+    theory::Progression p;
+    for (int d : degrees)
+        p.slots[(size_t) p.count++] = degreeSlot (d);
+    return p;
+}
+
 ProcessorFixture::ProcessorFixture (Build build)
 {
     const auto type = build == Build::application ? juce::AudioProcessor::wrapperType_Standalone

@@ -18,6 +18,8 @@ theory::Slot withKeyChange (theory::Slot slot, int keyTo, int keyMode);
 theory::Slot withBass (theory::Slot slot, int bassSemi);
 
 theory::Progression chainOf (std::initializer_list<theory::Slot> slots);
+// A chain of plain triads, one bar each, on the given scale degrees.
+theory::Progression chainOfDegrees (std::initializer_list<int> degrees);
 
 // A real processor in the state a view or an action test needs, set through the same members,
 // atomics and parameters that playback and the interface use. No audio block runs, so what is set

@@ -30,23 +30,11 @@ constexpr double stepBar = 4.3; // the step comes a third of the way into bar 5
 constexpr double lineBar = 5.0;
 constexpr double playedBars = 7.0;
 
-theory::Progression chainOf (std::initializer_list<int> degrees)
-{
-    theory::Progression chain;
-    for (int d : degrees)
-    {
-        theory::Slot slot;
-        slot.degree = d;
-        chain.slots[(size_t) chain.count++] = slot;
-    }
-    return chain;
-}
-
 // Eight chords with D minor in bar 5; four others that wrap to E minor there and to F at the line;
 // the eight with only the last chord changed, so that a step changes nothing near bar 5.
-const auto eight = chainOf ({ 0, 3, 4, 5, 1, 4, 5, 3 });
-const auto four = chainOf ({ 2, 3, 4, 5 });
-const auto eightNewEnd = chainOf ({ 0, 3, 4, 5, 1, 4, 5, 6 });
+const auto eight = testsupport::chainOfDegrees ({ 0, 3, 4, 5, 1, 4, 5, 3 });
+const auto four = testsupport::chainOfDegrees ({ 2, 3, 4, 5 });
+const auto eightNewEnd = testsupport::chainOfDegrees ({ 0, 3, 4, 5, 1, 4, 5, 6 });
 
 // What the user sees after a block: the playhead's place in bars (none when not drawn), the card
 // drawn as playing (-1 none) and the chord the palette marks as sounding (-1 none).
