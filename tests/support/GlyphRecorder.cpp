@@ -8,7 +8,9 @@ GlyphRecorder::GlyphRecorder (const juce::Image& image) : renderer (std::make_un
 
 GlyphRecorder::~GlyphRecorder() = default;
 
-bool GlyphRecorder::isVectorDevice() const { return false; }
+// As a printer is: a painter that keeps pictures of what it drew (look::PictureCache) draws afresh
+// into it, so its glyphs are recorded too.
+bool GlyphRecorder::isVectorDevice() const { return true; }
 
 void GlyphRecorder::setOrigin (juce::Point<int> origin)
 {

@@ -18,7 +18,8 @@ struct GlyphRun
 
 // A graphics context that paints into an image as the software renderer does, except that it leaves
 // every glyph out and records it instead: the image then holds exactly what each text is drawn on,
-// and `runs` the colour each was drawn in. Only a fill of one colour is expected under a text.
+// and `runs` the colour each was drawn in. Only a fill of one colour is expected under a text. It
+// counts as a vector device, so that kept pictures are painted afresh into it, glyphs and all.
 class GlyphRecorder : public juce::LowLevelGraphicsContext
 {
 public:

@@ -1,7 +1,6 @@
 #include "tests/support/GlyphRecorder.h"
 #include "tests/support/Snapshot.h"
-#include "tests/ui/look/LookTestSupport.h"
-#include "tests/ui/panel/PanelTestSupport.h"
+#include "tests/ui/panel/ContrastTestSupport.h"
 
 #include "i18n/Translate.h"
 #include "processor/Parameters.h"
@@ -71,41 +70,9 @@ void collectTexts (juce::Component& c, juce::Component& panel, std::vector<Drawn
         collectTexts (*child, panel, pairs);
 }
 
-// What a text is drawn on: the middle value of each channel over its area, where the text's ink is
-// the smaller part. It holds on a gradient, where no two rows are alike, and on a face with an outline.
-juce::Colour backgroundOf (const juce::Image& image, juce::Rectangle<int> area)
-{
-    std::vector<int> channels[3];
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto p = image.getPixelAt (x, y);
-            channels[0].push_back (p.getRed());
-            channels[1].push_back (p.getGreen());
-            channels[2].push_back (p.getBlue());
-        }
-    juce::uint8 middle[3] {};
-    for (int i = 0; i < 3; ++i)
-    {
-        auto& values = channels[i];
-        if (values.empty())
-            continue;
-        std::nth_element (values.begin(), values.begin() + (long) values.size() / 2, values.end());
-        middle[i] = (juce::uint8) values[values.size() / 2];
-    }
-    return juce::Colour (middle[0], middle[1], middle[2]);
-}
-
-struct ContrastCase
-{
-    const char* name;
-    ProcessorFixture::Build build;
-    int skin;
-    const char* customColours = nullptr; // the custom skin's six colours as stored, for skin 12
-};
-
-std::ostream& operator<< (std::ostream& os, const ContrastCase& c) { return os << c.name; }
+using testsupport::ContrastCase;
+using testsupport::ContrastPanel;
+using testsupport::backgroundOf;
 
 class PanelContrast : public ::testing::TestWithParam<ContrastCase>
 {
@@ -113,62 +80,8 @@ protected:
     testsupport::SkinGuard skins;
 };
 
-std::vector<ContrastCase> everySkin()
-{
-    std::vector<ContrastCase> cases;
-    static std::vector<std::string> names;
-    names.reserve (2 * look::skinCount + 10);
-    for (auto build : { ProcessorFixture::Build::application, ProcessorFixture::Build::plugin })
-        for (int skin = 0; skin < look::skinCount; ++skin)
-        {
-            names.push_back (std::string (testsupport::buildName (build)) + testsupport::skinTestName (skin));
-            cases.push_back ({ names.back().c_str(), build, skin });
-        }
-    // Custom colours a user might pick that leave a text unreadable as they stand: background,
-    // panel, card, text, accent, highlight.
-    for (auto build : { ProcessorFixture::Build::application, ProcessorFixture::Build::plugin })
-        for (const auto& [name, colours] : { std::pair { "DarkAccentOnDark", "101010,181818,202020,E0E0E0,2A2A2A,303030" },
-                                             std::pair { "PaleAccentOnWhite", "F8F8F8,FFFFFF,FAFAFA,202020,FFF59D,FFFFCC" },
-                                             std::pair { "GreyOnGrey", "777777,808080,888888,999999,7A7A7A,858585" },
-                                             std::pair { "LightPageDarkCards", "F0F0F0,303030,404040,F0F0F0,FFD400,00FF00" },
-                                             std::pair { "SaturatedClash", "0000FF,FF0000,00FF00,FF00FF,FFFF00,00FFFF" } })
-        {
-            names.push_back (std::string (testsupport::buildName (build)) + "Custom" + name);
-            cases.push_back ({ names.back().c_str(), build, look::customSkinIndex, colours });
-        }
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P (EverySkin, PanelContrast, ::testing::ValuesIn (everySkin()), [] (const auto& row)
+INSTANTIATE_TEST_SUITE_P (EverySkin, PanelContrast, ::testing::ValuesIn (testsupport::everySkinAndHostileColours()), [] (const auto& row)
                           { return std::string (row.param.name); });
-
-// The panel of a case in advanced mode, with drums and melody on and two sections that hold chains
-// (the section buttons show their keys).
-struct ContrastPanel
-{
-    explicit ContrastPanel (const ContrastCase& c) : f (applied (c))
-    {
-        for (const char* id : { params::id::drumsOn, params::id::autoMelody })
-            f.fixture->parameters.getParameter (id)->setValueNotifyingHost (1.0f);
-        f.fixture.chain ({ testsupport::degreeSlot (0), testsupport::degreeSlot (4) });
-        f.fixture->copyVariant (0, 1, false);
-        testsupport::pumpMessages (100);
-    }
-
-    // Stores the case's skin and modes for the editor to read, and gives its build.
-    static ProcessorFixture::Build applied (const ContrastCase& c)
-    {
-        look::saveSkinIndex (c.skin);
-        if (c.customColours != nullptr)
-            look::saveCustomSkin (c.customColours);
-        prefs::setAndSave ("advanced", true);
-        prefs::setAndSave ("guideSeen", true);
-        return c.build;
-    }
-
-    testsupport::EditorFixture f;
-    MainPanel& panel = *f.editor->getPanel();
-};
 
 TEST_P (PanelContrast, EveryTextStandsOutFromWhatItIsDrawnOn)
 {
