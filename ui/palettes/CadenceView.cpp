@@ -230,15 +230,17 @@ void CadenceView::paint (juce::Graphics& g)
     const auto& colours = look::SkinColours;
     const auto key = paletteKey (processor);
     const int mode = limitedMode (key.mode);
-    g.setColour (colours.textDim);
+    const auto under = surface();
+    g.setColour (look::readableOn (under, colours.textDim));
     g.setFont (look::skinFont (12.0f, false));
     look::drawFittingText (g, i18n::translate ("Обороты к тонике. Точка — аккорд не из лада. «+» добавляет весь оборот."), juce::Rectangle<int> (0, 0, std::max (getWidth() - 360, 0), 26), juce::Justification::centredLeft);
 
     const auto shown = shownTurns();
     const auto plusFont = look::skinFont (16.0f, true);
+    const auto blockFace = colours.inset.withAlpha ((juce::uint8) 0x73);
     for (int j = 0; j < (int) shown.size(); ++j)
     {
-        g.setColour (colours.inset.withAlpha ((juce::uint8) 0x73));
+        g.setColour (blockFace);
         g.fillRoundedRectangle (blockBounds (j).toFloat(), 7.0f);
 
         for (int k = 0; k < 3; ++k)
@@ -256,11 +258,7 @@ void CadenceView::paint (juce::Graphics& g)
         }
 
         const auto plus = plusBounds (j);
-        const auto colour = hovering (plus) ? colours.accent : colours.accent.withAlpha ((juce::uint8) 0x8C);
-        g.setColour (colour);
-        g.drawRoundedRectangle (plus.toFloat(), 5.0f, 1.2f);
-        g.setFont (plusFont);
-        look::drawFittingText (g, "+", plus, juce::Justification::centred);
+        drawAddButton (g, plus, hovering (plus), plusFont, under.overlaidWith (blockFace));
     }
 }
 } // namespace chords

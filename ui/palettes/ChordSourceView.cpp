@@ -8,6 +8,7 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/PictureCache.h"
 #include "ui/look/Skin.h"
+#include "ui/look/TNLookAndFeel.h"
 #include "ui/look/FittingText.h"
 
 #include <algorithm>
@@ -169,12 +170,13 @@ void paintCard (juce::Graphics& g, const theory::Chord& chord, const juce::Strin
         look::drawSketchBox (g, juce::Colours::transparentBlack, skin.cardOutline, area, corner, skin.handDrawn ? 2.0f : 1.0f);
     }
 
-    g.setColour (colours.text);
+    // The names lie on the face (a raised face's gradient turns about it).
+    g.setColour (look::readableOn (face, colours.text));
     g.setFont (look::skinFont (nameFontSize, true));
     const auto nameWidth = juce::roundToInt (w) - 4;
     look::drawFittingText (g, name, juce::Rectangle<int> (juce::roundToInt (x) + 2, juce::roundToInt (y), nameWidth < 1 ? 0 : nameWidth, std::max (juce::roundToInt (0.64f * h), 0)), juce::Justification::centredBottom, 1, 0.7f);
 
-    g.setColour (colours.textDim);
+    g.setColour (look::readableOn (face, colours.textDim));
     g.setFont (look::skinFont (11.0f, false));
     look::drawFittingText (g, label, juce::Rectangle<float> (x, y + 0.62f * h, w, std::max (0.38f * h, 0.0f)), juce::Justification::centredTop);
 }
@@ -245,6 +247,17 @@ void drawChordCard (juce::Graphics& g, const theory::Chord& chord, const juce::S
         pictures->cache.draw (g, cardKey (chord, name, label, hovered, area, nameFontSize), reach, paint);
 }
 
+void drawAddButton (juce::Graphics& g, juce::Rectangle<int> box, bool hovered, const juce::Font& font, juce::Colour surface)
+{
+    const auto& colours = look::SkinColours;
+    const auto colour = hovered ? colours.accent : colours.accent.withAlpha ((juce::uint8) 0x8C);
+    g.setColour (colour);
+    g.drawRoundedRectangle (box.toFloat(), 5.0f, 1.2f);
+    g.setColour (look::readableOn (surface, colour, look::skinTextFor (surface)));
+    g.setFont (font);
+    look::drawFittingText (g, "+", box, juce::Justification::centred);
+}
+
 //==============================================================================
 ChordSourceView::ChordSourceView (TonvexProcessor& owner) : processor (owner) {}
 
@@ -264,6 +277,14 @@ void ChordSourceView::mouseExit (const juce::MouseEvent&)
 {
     hoverPoint = { -1, -1 };
     repaint();
+}
+
+juce::Colour ChordSourceView::surface() const { return look::surfaceOf (*this).value_or (look::SkinColours.panel); }
+
+void ChordSourceView::lendSurface (juce::Colour under)
+{
+    for (auto* child : getChildren())
+        look::setSurface (*child, under);
 }
 
 void ChordSourceView::audition (const theory::Slot& slot) { processor.pushAudition (slot); }

@@ -39,6 +39,11 @@ juce::Colour suggestionColour();
 void drawChordCard (juce::Graphics& g, const theory::Chord& chord, const juce::String& name, const juce::String& label,
                     bool hovered, juce::Rectangle<float> area, float nameFontSize);
 
+/** The "+" that adds a whole row of chords: an outline and the sign in the accent, fainter until
+    hovered, on `surface` (what lies under the box). The sign takes the skin's text colour where the
+    accent cannot be read there. */
+void drawAddButton (juce::Graphics& g, juce::Rectangle<int> box, bool hovered, const juce::Font& font, juce::Colour surface);
+
 /** At most this many card pictures are kept (a few palettes' worth); beyond it all are dropped. */
 constexpr std::size_t cardPictureCapacity = 256;
 /** Drops the kept card pictures; the next paint of each card paints it afresh. */
@@ -54,6 +59,10 @@ public:
 
     /** Called with a chosen chord (double click, "+"). Set by the owner. */
     std::function<void (const theory::Slot&)> onChord;
+
+    /** Whether the view paints its own face under its controls (and tells them, lendSurface); else
+        they lie on the main panel's painting, which measures what is under each of them. */
+    virtual bool paintsUnderControls() const noexcept { return false; }
 
     /** The chord under a local position: true with the slot and the area showing it. */
     virtual bool chordAt (juce::Point<int> position, theory::Slot& slot, juce::Rectangle<int>& bounds) = 0;
@@ -75,6 +84,13 @@ protected:
     void pressAt (juce::Point<int> position);
     /** Plays a chord once through the processor's audition queue. */
     void audition (const theory::Slot& slot);
+    /** What the main panel paints under the view (look::surfaceOf), or the skin's panel colour where
+        it has not said: the surface of every text the view draws straight on its background. */
+    juce::Colour surface() const;
+    /** Tells the view's own controls what they lie on, so their texts keep their contrast, where the
+        view paints its own face under them. Called as the view paints; a control is repainted only
+        when its surface changed. */
+    void lendSurface (juce::Colour under);
     /** Whether the hover point lies inside an area (left and top inclusive). */
     bool hovering (juce::Rectangle<int> area) const noexcept { return area.contains (hoverPoint); }
 

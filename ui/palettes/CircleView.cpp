@@ -150,6 +150,9 @@ void CircleView::paint (juce::Graphics& g)
     const auto& skin = look::currentSkin;
     g.setColour (colours.panel);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
+    // The type buttons, the sectors and the centre's caption lie on this face.
+    const auto background = surface().overlaidWith (colours.panel);
+    lendSurface (background);
 
     const auto key = paletteKey (processor);
     const auto geo = geometry();
@@ -185,14 +188,17 @@ void CircleView::paint (juce::Graphics& g)
                                  ((float) i - 0.5f) * sectorAngle, ((float) i + 0.5f) * sectorAngle, innerProportion);
 
             const bool hovered = hoverSector == i && hoverInner == inner;
+            auto face = background.overlaidWith (hovered ? hoverFace : card);
             g.setColour (hovered ? hoverFace : card);
             g.fillPath (shape);
 
             const bool top = isTopSector (i);
             if (top)
             {
-                g.setColour (skin.partColours[(size_t) std::clamp (chordCategory (chord), 0, 3)].withAlpha ((juce::uint8) 0x59));
+                const auto tint = skin.partColours[(size_t) std::clamp (chordCategory (chord), 0, 3)].withAlpha ((juce::uint8) 0x59);
+                g.setColour (tint);
                 g.fillPath (shape);
+                face = face.overlaidWith (tint);
             }
             g.setColour (colours.panel);
             g.strokePath (shape, juce::PathStrokeType (2.0f));
@@ -211,7 +217,7 @@ void CircleView::paint (juce::Graphics& g)
                 }
             }
 
-            g.setColour (top ? colours.text : colours.text.withAlpha ((juce::uint8) 0xbf));
+            g.setColour (look::readableOn (face, top ? colours.text : colours.text.withAlpha ((juce::uint8) 0xbf)));
             g.setFont (look::skinFont (inner ? 11.0f : 13.0f, top));
             const int boxWidth = juce::roundToInt (std::min (labelRadius * juce::MathConstants<float>::twoPi / 12.0f * 0.94f, 64.0f));
             const auto a = (float) i * sectorAngle;
@@ -227,7 +233,7 @@ void CircleView::paint (juce::Graphics& g)
         g.strokePath (soundingOutline, juce::PathStrokeType (2.5f));
     }
 
-    g.setColour (colours.textDim);
+    g.setColour (look::readableOn (background, colours.textDim));
     g.setFont (look::skinFont (11.0f, false));
     look::drawFittingText (g, i18n::translate ("круг\nквинт"), juce::Rectangle<float> (geo.cx - 0.3f * geo.radius, geo.cy - 0.25f * geo.radius, 0.6f * geo.radius, 0.5f * geo.radius).toNearestInt(), juce::Justification::centred, 2);
 }

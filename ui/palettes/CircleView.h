@@ -18,6 +18,8 @@ public:
 
     bool chordAt (juce::Point<int> position, theory::Slot& slot, juce::Rectangle<int>& bounds) override;
     void paint (juce::Graphics&) override;
+    // The type buttons lie on the circle's own face.
+    bool paintsUnderControls() const noexcept override { return true; }
     void resized() override;
 
     /** The quality row a ring hands out for a chord type (clamped to 0..4). */

@@ -428,21 +428,24 @@ void ExploreView::paint (juce::Graphics& g)
     const int mode = limitedMode (key.mode);
     const auto blue = juce::Colour (inScaleColour);
     const int w = getWidth(), h = getHeight();
+    const auto under = surface();
+    const auto dim = look::readableOn (under, colours.textDim);
 
     // The reference scale's name.
-    g.setColour (blue.withAlpha ((juce::uint8) 0x38));
+    const auto nameBox = blue.withAlpha ((juce::uint8) 0x38);
+    g.setColour (nameBox);
     g.fillRoundedRectangle (0.0f, 140.0f, (float) controlsWidth, 28.0f, 8.0f);
     g.setColour (lightenedBy (blue, 5.0f / 7.0f));
     g.drawRoundedRectangle (0.5f, 140.5f, 235.0f, 27.0f, 8.0f, 1.0f);
-    g.setColour (colours.text);
+    g.setColour (look::readableOn (under.overlaidWith (nameBox), colours.text));
     g.setFont (look::skinFont (13.0f, true));
     look::drawFittingText (g, scaleName (referenceTonic, referenceMode), juce::Rectangle<int> (8, 140, 220, 28), juce::Justification::centred, 1, 0.75f);
 
-    g.setColour (colours.textDim);
+    g.setColour (dim);
     g.setFont (look::skinFont (11.5f, false));
     look::drawFittingText (g, i18n::translate ("Клик — послушать, двойной клик или перетаскивание — в цепочку. В центре надёжные аккорды, по краю смелые."), juce::Rectangle<int> (0, 212, controlsWidth, std::max (h - 212, 0)), juce::Justification::topLeft, 4, 0.85f);
 
-    g.setColour (colours.textDim.withAlpha ((juce::uint8) 0xb2));
+    g.setColour (look::readableOn (under, colours.textDim.withAlpha ((juce::uint8) 0xb2)));
     g.setFont (look::skinFont (12.0f, false));
     look::drawFittingText (g, i18n::translate ("Тёмная сторона"), juce::Rectangle<int> (252, h - 20, 200, 18), juce::Justification::centredLeft);
     look::drawFittingText (g, i18n::translate ("Светлая сторона"), juce::Rectangle<int> (std::max (w - mapLeft, 0) + 44, h - 20, 200, 18), juce::Justification::centredRight);
@@ -460,7 +463,7 @@ void ExploreView::paint (juce::Graphics& g)
             const auto text = i18n::translate (entries[i].first);
             const auto tw = look::textWidth (font, text);
             const auto x = edge - (i == 0 ? 4.0f : 12.0f) - (tw + 4.0f);
-            g.setColour (colours.textDim);
+            g.setColour (dim);
             look::drawFittingText (g, text, juce::Rectangle<float> (x, 2.0f, tw + 4.0f, 16.0f), juce::Justification::centredLeft);
             edge = x - 14.0f;
             g.setColour (juce::Colour (entries[i].second));
@@ -506,10 +509,11 @@ void ExploreView::paint (juce::Graphics& g)
         }
 
         const int x = juce::roundToInt (box.getX());
-        g.setColour (juce::Colours::white);
+        g.setColour (look::readableOn (body, juce::Colours::white));
         g.setFont (symbolFont);
         look::drawFittingText (g, theory::chordSymbol (chord, key.key, mode), juce::Rectangle<int> (x + 6, juce::roundToInt (box.getY()) + 4, 84, 22), juce::Justification::centredBottom, 1, 0.7f);
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xa6));
+        // The numeral is the symbol's white, faded where the node's colour leaves room for it.
+        g.setColour (look::readableOn (body, juce::Colours::white.withAlpha ((juce::uint8) 0xa6), juce::Colours::white));
         g.setFont (labelFont);
         look::drawFittingText (g, chromaticNumeral (chord, node.rootSemi), juce::Rectangle<int> (x + 6, juce::roundToInt (box.getY() + 25.52f), 84, 15), juce::Justification::centredTop, 1, 0.7f);
     }

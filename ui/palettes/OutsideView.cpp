@@ -206,8 +206,10 @@ void OutsideView::paint (juce::Graphics& g)
     const int mode = limitedMode (key.mode);
     const int next = nextChordRoot();
     const int left = leftWidth();
+    const auto under = surface();
+    const auto dim = look::readableOn (under, colours.textDim);
 
-    g.setColour (colours.textDim);
+    g.setColour (dim);
     g.setFont (look::skinFont (12.0f, false));
     look::drawFittingText (g, i18n::translate ("Аккорды не из лада: яркие краски и переходы. Всё звучит в текущей тональности."), juce::Rectangle<int> (0, 0, left, 24), juce::Justification::centredLeft);
 
@@ -216,7 +218,7 @@ void OutsideView::paint (juce::Graphics& g)
     for (int r = 0; r < 3; ++r)
     {
         const int y = rowTop + rowPitch * r;
-        g.setColour (colours.textDim);
+        g.setColour (dim);
         g.setFont (look::skinFont (12.0f, true));
         look::drawFittingText (g, i18n::translate (rowTitles[(size_t) r]), juce::Rectangle<int> (0, y, titleWidth, rowHeight), juce::Justification::centredLeft, 2);
 
@@ -235,7 +237,7 @@ void OutsideView::paint (juce::Graphics& g)
         }
     }
 
-    g.setColour (colours.textDim);
+    g.setColour (dim);
     g.setFont (look::skinFont (12.0f, true));
     look::drawFittingText (g, i18n::translate ("Мостики в другую тональность"), juce::Rectangle<int> (left + 16, 24, getWidth() - left - 16, 22), juce::Justification::centredLeft);
 
@@ -246,7 +248,7 @@ void OutsideView::paint (juce::Graphics& g)
     for (int i = 0; i < (int) bridges.size(); ++i)
     {
         const int y = bridgeTop + bridgePitch * i;
-        g.setColour (colours.text.withAlpha ((juce::uint8) 0xd9));
+        g.setColour (look::readableOn (under, colours.text.withAlpha ((juce::uint8) 0xd9)));
         g.setFont (nameFont);
         // A long name takes a second line rather than shrinking out of sight.
         look::drawFittingText (g, i18n::translate (bridges[(size_t) i].name), juce::Rectangle<int> (left + 16, y, 128, bridgeHeight), juce::Justification::centredLeft, 2, 0.8f);
@@ -256,20 +258,18 @@ void OutsideView::paint (juce::Graphics& g)
             const auto cell = bridgeCellBounds (i, j);
             const auto area = cell.toFloat();
             const auto chord = displayChord (bridges[(size_t) i].chords[(size_t) j], key.key);
-            g.setColour (hovering (cell) ? colours.cardHover : colours.card);
+            const auto face = hovering (cell) ? colours.cardHover : colours.card;
+            g.setColour (face);
             g.fillRoundedRectangle (area, 5.0f);
             g.setColour (skin.partColours[(size_t) std::clamp (chordCategory (chord), 0, 3)]);
             g.fillRoundedRectangle (area.getX() + 3.0f, area.getY() + 5.0f, 3.0f, 16.0f, 1.5f);
-            g.setColour (colours.text);
+            g.setColour (look::readableOn (under.overlaidWith (face), colours.text));
             g.setFont (chordFont);
             look::drawFittingText (g, theory::chordSymbol (chord, key.key, mode), juce::Rectangle<int> (juce::roundToInt (area.getX() + 8.0f), y, juce::roundToInt (std::max (area.getWidth() - 8.0f, 0.0f)), bridgeHeight), juce::Justification::centred, 1, 0.7f);
         }
 
         const auto plus = bridgePlusBounds (i);
-        g.setColour (hovering (plus) ? colours.accent : colours.accent.withAlpha ((juce::uint8) 0x8c));
-        g.drawRoundedRectangle (plus.toFloat(), 5.0f, 1.2f);
-        g.setFont (plusFont);
-        look::drawFittingText (g, "+", plus, juce::Justification::centred);
+        drawAddButton (g, plus, hovering (plus), plusFont, under);
     }
 }
 } // namespace chords

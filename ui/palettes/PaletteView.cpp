@@ -143,12 +143,13 @@ void PaletteView::paint (juce::Graphics& g)
     const auto& suggestions = goodNextDegrees (selectedDegree);
     const int suggestionType = soundingType == paletteSeventh ? paletteSeventh : paletteTriad;
     const auto labelFont = look::skinFont (12.5f, false);
+    const auto labelColour = look::readableOn (surface(), colours.textDim);
 
     for (int r = 0; r < rowCount; ++r)
     {
         const int type = rowType (r);
         const auto first = cellBounds (0, r);
-        g.setColour (colours.textDim);
+        g.setColour (labelColour);
         g.setFont (labelFont);
         look::drawFittingText (g, i18n::translate (rows[(size_t) r].label), juce::Rectangle<int> (0, first.getY(), 84, first.getHeight()), juce::Justification::centredRight);
 

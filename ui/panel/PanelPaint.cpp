@@ -671,20 +671,28 @@ void MainPanel::measureTextSurfaces()
             backgroundImage = keptImage;
             backgroundKey = keptKey;
         }
+        auto measure = [&] (juce::Component* control, juce::Point<int> origin)
+        {
+            // A slider's text lies in its text box, a switch's right of the switch.
+            auto area = control->getBounds() + origin;
+            if (dynamic_cast<juce::Slider*> (control) != nullptr)
+                for (auto* part : control->getChildren())
+                    if (dynamic_cast<juce::Label*> (part) != nullptr)
+                        area = part->getBounds() + control->getPosition() + origin;
+            if (dynamic_cast<juce::ToggleButton*> (control) != nullptr)
+                area = area.withTrimmedLeft (juce::jmin (area.getWidth() / 2, toggleTextLeft));
+            const auto shrunk = (area.toFloat() / (float) surfaceShrink).getSmallestIntegerContainer();
+            surfaces.emplace_back (control, middleColour (own, shrunk));
+        };
         for (auto* child : getChildren())
         {
             if (child->getBounds().contains (getLocalBounds()))
                 continue; // an overlay paints its own surface
-            // A slider's text lies in its text box, a switch's right of the switch.
-            auto area = child->getBounds();
-            if (dynamic_cast<juce::Slider*> (child) != nullptr)
-                for (auto* part : child->getChildren())
-                    if (dynamic_cast<juce::Label*> (part) != nullptr)
-                        area = part->getBounds() + child->getPosition();
-            if (dynamic_cast<juce::ToggleButton*> (child) != nullptr)
-                area = area.withTrimmedLeft (juce::jmin (area.getWidth() / 2, toggleTextLeft));
-            const auto shrunk = (area.toFloat() / (float) surfaceShrink).getSmallestIntegerContainer();
-            surfaces.emplace_back (child, middleColour (own, shrunk));
+            measure (child, {});
+            // A palette's own controls lie on the panel's painting too, where the palette paints nothing under them.
+            if (auto* palette = dynamic_cast<chords::ChordSourceView*> (child); palette != nullptr && !palette->paintsUnderControls())
+                for (auto* control : palette->getChildren())
+                    measure (control, palette->getPosition());
         }
     }
     for (const auto& [child, surface] : surfaces)
