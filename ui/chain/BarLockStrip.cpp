@@ -7,6 +7,7 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
 #include "ui/look/FittingText.h"
+#include "ui/look/TNLookAndFeel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,7 +97,9 @@ void BarLockStrip::timerCallback()
 void BarLockStrip::paint (juce::Graphics& g)
 {
     const auto& colours = look::SkinColours;
-    g.setColour (colours.textDim);
+    // The texts lie on what the owner measured under the strip (look::setSurface), or on the panel.
+    const auto ground = look::surfaceOf (*this).value_or (colours.panel).withAlpha ((juce::uint8) 0xff);
+    g.setColour (look::readableOn (ground, colours.textDim));
     g.setFont (look::skinFont (12.0f, false));
     look::drawFittingText (g, i18n::translate ("Закрепить такты:"), juce::Rectangle<int> (0, 0, 112, getHeight()), juce::Justification::centredLeft);
 
@@ -114,9 +117,18 @@ void BarLockStrip::paint (juce::Graphics& g)
     {
         const bool isLocked = (locked & ((juce::uint32) 1 << i)) != 0;
         const auto box = cellBox (i, cells);
-        g.setColour (scaled (isLocked ? colours.accent : colours.card, fillFactor));
+        const auto fill = scaled (isLocked ? colours.accent : colours.card, fillFactor);
+        g.setColour (fill);
         g.fillRoundedRectangle (box, 5.0f);
-        g.setColour (scaled (isLocked ? colours.onAccent : colours.textDim, textFactor));
+        auto ink = scaled (isLocked ? colours.onAccent : colours.textDim, textFactor);
+        // Without the automatic melody the cells are dimmed as a disabled control is; else a number
+        // keeps 3:1 on its cell, a kept bar's giving way to the skin's text colour on a pale accent.
+        if (on)
+        {
+            const auto face = ground.overlaidWith (fill);
+            ink = look::readableOn (face, ink, isLocked ? std::optional<juce::Colour> (look::skinTextFor (face)) : std::nullopt);
+        }
+        g.setColour (ink);
         g.setFont (look::skinFont (12.0f, isLocked));
         look::drawFittingText (g, juce::String (i + 1), box, juce::Justification::centred);
     }

@@ -9,6 +9,7 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
 #include "ui/look/FittingText.h"
+#include "ui/look/TNLookAndFeel.h"
 
 #include <cmath>
 
@@ -37,6 +38,26 @@ constexpr float deleteButtonRight = 24.0f, menuButtonRight = 44.0f, buttonTop = 
 constexpr float deleteButtonMinCard = 50.0f, menuButtonMinCard = 78.0f;
 
 juce::Colour atAlpha (juce::Colour c, int alpha) { return c.withAlpha ((juce::uint8) alpha); }
+
+// What the view's texts lie on is worked out as the view paints it, coat by coat, over what the owner
+// measured under the view (look::setSurface), or the skin's panel where nobody did.
+juce::Colour groundUnder (const juce::Component& view)
+{
+    return look::surfaceOf (view).value_or (look::SkinColours.panel).withAlpha ((juce::uint8) 0xff);
+}
+
+// The lane over the ground, with the stripe of a bar: even bars darker than odd ones.
+juce::Colour laneStripe (juce::Colour ground, int bar)
+{
+    const auto& c = look::SkinColours;
+    return ground.overlaidWith (c.inset).overlaidWith (atAlpha (c.card, bar % 2 == 0 ? 0x8c : 0x40));
+}
+
+// A text that spans both kinds of stripe keeps its contrast on each.
+juce::Colour readableOnStripes (juce::Colour ground, juce::Colour text)
+{
+    return look::readableOn (laneStripe (ground, 1), look::readableOn (laneStripe (ground, 0), text));
+}
 
 double totalBars (const theory::Progression& chain) { return theory::progressionBars (chain); }
 
@@ -691,6 +712,7 @@ void ProgressionView::paintLane (juce::Graphics& g, const theory::Progression& c
     const float P = pixelsPerBar (chain);
     const float laneRight = laneMargin + W;
     const int stripes = (int) std::ceil (juce::jmax (totalBars (chain), shownBarCount (chain)));
+    const auto ground = groundUnder (*this);
 
     // Lane and bar stripes.
     g.setColour (SkinColours.inset);
@@ -713,7 +735,7 @@ void ProgressionView::paintLane (juce::Graphics& g, const theory::Progression& c
         g.fillRect (x - 0.75f, 2.0f, 1.5f, H + 20);
         if (bar >= stripes)
             continue;
-        g.setColour (atAlpha (SkinColours.text, 0xcc));
+        g.setColour (look::readableOn (ground, atAlpha (SkinColours.text, 0xcc)));
         g.setFont (look::skinFont (11.5f, true));
         look::drawFittingText (g, juce::String (bar + 1), juce::Rectangle<float> (x + 5, 1, 30, 18), juce::Justification::centredLeft);
         for (int j = 1; j < m.beatsPerBar; ++j)
@@ -739,7 +761,7 @@ void ProgressionView::paintLane (juce::Graphics& g, const theory::Progression& c
 
     if (chain.count == 0)
     {
-        g.setColour (SkinColours.textDim);
+        g.setColour (readableOnStripes (ground, SkinColours.textDim));
         look::drawFittingText (g, translate ("Перетащи сюда аккорды (или дважды кликни по аккорду)"),
                                juce::Rectangle<float> (laneMargin, rulerHeight, W, H).toNearestInt(), juce::Justification::centred,
                                look::skinFont (14.0f, false));
@@ -812,6 +834,7 @@ void ProgressionView::paint (juce::Graphics& g)
     context.voiceLead = processor.param.voiceLead->load() > 0.5f;
     context.metre = m;
     context.pixelsPerBar = pixelsPerBar (chain);
+    context.ground = groundUnder (*this);
     for (int i = 0; i < chain.count; ++i)
         paintCard (g, chain, i, context);
 
@@ -860,15 +883,18 @@ void ProgressionView::paintCardFace (juce::Graphics& g, const theory::Slot& slot
 }
 
 void ProgressionView::paintCardTexts (juce::Graphics& g, const theory::Slot& slot, const theory::Chord& chord, theory::KeyInEffect inKey,
-                                      juce::Rectangle<float> card, const CardContext& context) const
+                                      juce::Rectangle<float> card, const CardFaces& faces, const CardContext& context) const
 {
     using look::SkinColours;
+    // A text keeps its colour where it stands out from the face, and gives way by the least where not.
+    auto readable = [&faces] (juce::Colour text)
+    { return look::readableOn (faces[1], look::readableOn (faces[0], text)); };
     // The chord's name, as large as the card allows.
     const auto text = slot.rest ? translate ("пауза") : theory::chordSymbol (chord, inKey.key, inKey.mode);
     const float size = juce::jmax (10.0f, juce::jmin (card.getWidth() / 4.5f, slot.rest ? 15.0f : 20.0f));
     const juce::Rectangle<int> box (juce::roundToInt (card.getX()) + 4, juce::roundToInt (card.getY()), juce::jmax (juce::roundToInt (card.getWidth()) - 8, 0),
                                     juce::jmax (juce::roundToInt (0.58f * card.getHeight()), 0));
-    g.setColour (slot.rest ? SkinColours.textDim : SkinColours.text);
+    g.setColour (readable (slot.rest ? SkinColours.textDim : SkinColours.text));
     look::drawFittingText (g, text, box, juce::Justification::centredBottom, look::skinFont (size, !slot.rest), 1, 0.6f);
 
     // Below it the degree label and, where there is room, the length.
@@ -886,7 +912,7 @@ void ProgressionView::paintCardTexts (juce::Graphics& g, const theory::Slot& slo
         sub << lengthText (slot.bars, context.metre.beatsPerBar);
     }
     const auto subBox = juce::Rectangle<float> (card.getX(), card.getY() + 0.6f * card.getHeight(), card.getWidth(), 0.4f * card.getHeight());
-    g.setColour (atAlpha (SkinColours.text, 0x99));
+    g.setColour (readable (atAlpha (SkinColours.text, 0x99)));
     look::drawFittingText (g, sub, subBox.toNearestInt(), juce::Justification::centredTop, look::skinFont (11.0f, false));
 
     // A key change starts here: a badge with the new key and a bar at the card's left edge.
@@ -899,7 +925,9 @@ void ProgressionView::paintCardTexts (juce::Graphics& g, const theory::Slot& slo
         if (badgeWidth > 0)
             g.fillRoundedRectangle (card.getX() + 3, card.getY() + 7, badgeWidth, 16.0f, 4.0f);
         g.fillRect (card.getX(), card.getY(), 2.5f, card.getHeight());
-        g.setColour (SkinColours.onAccent);
+        // The badge's text gives way to the skin's text colour where the accent leaves it unreadable.
+        const auto badge = faces[0].overlaidWith (SkinColours.accent);
+        g.setColour (look::readableOn (badge, SkinColours.onAccent, look::skinTextFor (badge)));
         look::drawFittingText (g, label,
                                { juce::roundToInt (card.getX() + 3) + 4, juce::roundToInt (card.getY() + 7), juce::jmax (juce::roundToInt (badgeWidth) - 8, 0), 16 },
                                juce::Justification::centredLeft, font, 1, 0.7f);
@@ -963,7 +991,19 @@ void ProgressionView::paintCard (juce::Graphics& g, const theory::Progression& c
         g.drawRoundedRectangle (outline, cardCorner, 2.0f);
     }
 
-    paintCardTexts (g, slot, chord, inKey, card, context);
+    // The face as paintCardFace lays it, over the stripe under the card or, where it spans a bar line,
+    // over both kinds of stripe.
+    const bool isPlaying = i == context.playing;
+    const float bar = juce::jmax (1.0f, context.pixelsPerBar);
+    const int first = (int) std::floor ((card.getX() - laneMargin) / bar), last = (int) std::floor ((card.getRight() - laneMargin) / bar);
+    CardFaces faces;
+    for (size_t k = 0; k < faces.size(); ++k)
+    {
+        const auto stripe = laneStripe (context.ground, last > first ? (int) k : first);
+        faces[k] = slot.rest ? stripe.overlaidWith (atAlpha (SkinColours.inset, isPlaying ? 0x33 : 0x80))
+                             : stripe.overlaidWith (SkinColours.cardHover).overlaidWith (atAlpha (colour, isPlaying ? 0x8c : 0x42));
+    }
+    paintCardTexts (g, slot, chord, inKey, card, faces, context);
     paintCardButtons (g, i, card);
 }
 

@@ -14,6 +14,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 
 class TonvexProcessor;
@@ -135,14 +136,18 @@ private:
         bool voiceLead = false;
         Metre metre;
         float pixelsPerBar = 0.0f;
+        juce::Colour ground; // what lies under the view
     };
+    // What a card's texts lie on: its face over the lane's darker and lighter stripes (the same
+    // colour twice where the face is opaque).
+    using CardFaces = std::array<juce::Colour, 2>;
     // The steps of a paint: the lane and ruler, the cards, then the end, drop, band and play markers.
     void paintLane (juce::Graphics&, const theory::Progression& chain, const Metre& metre) const;
     void paintCard (juce::Graphics&, const theory::Progression& chain, int i, const CardContext&) const;
     void paintCardFace (juce::Graphics&, const theory::Slot& slot, juce::Rectangle<float> card, juce::Colour colour, bool isPlaying,
                         const CardContext&) const;
     void paintCardTexts (juce::Graphics&, const theory::Slot& slot, const theory::Chord& chord, theory::KeyInEffect inKey,
-                         juce::Rectangle<float> card, const CardContext&) const;
+                         juce::Rectangle<float> card, const CardFaces& faces, const CardContext&) const;
     void paintCardButtons (juce::Graphics&, int i, juce::Rectangle<float> card) const;
     void paintMarkers (juce::Graphics&, const theory::Progression& chain) const;
 

@@ -5,6 +5,7 @@
 #include "processor/TonvexProcessor.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
+#include "ui/look/TNLookAndFeel.h"
 #include "ui/results/PlayingGuide.h"
 
 #include <algorithm>
@@ -291,7 +292,8 @@ void KeyboardView::paintWhiteKeys (juce::Graphics& g, int root)
         }
         if (k % 12 == 0)
         {
-            g.setColour (juce::Colour (0xff6b7080));
+            // A sounding key's colour may leave the grey name unreadable: it then darkens by the least.
+            g.setColour (look::readableOn (colour, juce::Colour (0xff6b7080)));
             g.setFont (nameFont);
             g.drawText (octaveName (k), juce::Rectangle<float> (x, 32.0f, kw, 12.0f), juce::Justification::centred, true);
         }
@@ -358,9 +360,15 @@ void KeyboardView::paintRangeBar (juce::Graphics& g, int row, const juce::Font& 
     const auto text = i18n::translate (rangeRows[(size_t) row].label);
     const float lw = labelFont.getStringWidthFloat (text) + 6.0f;
     float start = left + 10.0f;
+    // The label keeps its part's tint where it stands out from what it lies on: the panel's colour,
+    // or a translucent pill over what the owner measured under the strip (look::setSurface).
+    const auto ground = look::surfaceOf (*this).value_or (look::SkinColours.panel).withAlpha ((juce::uint8) 0xff);
+    auto surface = ground.overlaidWith (look::SkinColours.panel);
     if (look::currentSkin.backgroundStyle == 3)
     {
-        g.setColour (juce::Colour (0x8c0a1448));
+        const auto pill = juce::Colour (0x8c0a1448);
+        surface = ground.overlaidWith (pill);
+        g.setColour (pill);
         g.fillRoundedRectangle (left + 7.0f, cy - 8.0f, lw + 4.0f, 16.0f, 8.0f);
         g.setColour (c.withAlpha ((juce::uint8) 0x8c));
         g.drawRoundedRectangle (left + 7.5f, cy - 7.5f, std::max (0.0f, lw + 3.0f), 15.0f, 8.0f, 1.0f);
@@ -371,7 +379,7 @@ void KeyboardView::paintRangeBar (juce::Graphics& g, int row, const juce::Font& 
         g.setColour (look::SkinColours.panel);
         g.fillRect (left + 8.0f, cy - 6.0f, lw, 12.0f);
     }
-    g.setColour (c);
+    g.setColour (look::readableOn (surface, c));
     g.setFont (labelFont);
     g.drawText (text, juce::Rectangle<float> (start, cy - 7.0f, lw, 14.0f), juce::Justification::centredLeft, true);
 }
