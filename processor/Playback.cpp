@@ -24,6 +24,13 @@ double TonvexProcessor::Block::nearBarLine() const noexcept
     return std::max (0.125, lengthQuarters);
 }
 
+double TonvexProcessor::Block::nextBarLine() const noexcept
+{
+    const double barLen = metre.barLen;
+    const double next = std::ceil (barOriginIndex + (windowStart - barOriginPpq) / barLen - 1e-9);
+    return (next - barOriginIndex) * barLen + barOriginPpq;
+}
+
 int TonvexProcessor::Block::sampleAt (double t) const noexcept
 {
     const double s = (t - position) / quartersPerSample + playback::sampleRounding;
@@ -380,10 +387,8 @@ void TonvexProcessor::holdChainForBarLine (Block& b)
     if (barBoundaryFlag.load() != 0 || pendingVariant.load() >= 0)
         return;
 
-    // The first bar line at or after the window's start, and the sample whose events it holds.
-    const double barLen = b.metre.barLen;
-    const double next = std::ceil (b.barOriginIndex + (b.windowStart - b.barOriginPpq) / barLen - 1e-9);
-    const double line = (next - b.barOriginIndex) * barLen + b.barOriginPpq;
+    // The next bar line, and the sample whose events it holds.
+    const double line = b.nextBarLine();
     const double sample = std::floor ((line - b.position) / b.quartersPerSample + playback::sampleRounding);
     if (sample <= 0.0)
     {
@@ -533,12 +538,7 @@ void TonvexProcessor::holdForVariantBarLine (Block& b)
     }
     else if (pendingVariant.load() >= 0)
     {
-        // The first bar line at or after the window's start. Counted from the window, not from the
-        // block's position: a block that begins exactly on a bar line (its window starting a hair
-        // before it) must stop at that line, not a bar later.
-        const double barLen = b.metre.barLen;
-        const double next = std::ceil (b.barOriginIndex + (b.windowStart - b.barOriginPpq) / barLen - 1e-9);
-        const double line = (next - b.barOriginIndex) * barLen + b.barOriginPpq;
+        const double line = b.nextBarLine();
         // A line on the block's very end stops the clock too, so that the switch is applied before
         // the next block, which then starts on the line.
         if (line < b.windowEnd + 0.5 * b.quartersPerSample)

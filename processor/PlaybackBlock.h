@@ -42,6 +42,10 @@ struct TonvexProcessor::Block
     /** How close to a bar line (quarters) a start counts as starting on it: an eighth of a quarter,
         or the whole block when that is longer. */
     double nearBarLine() const noexcept;
+    /** The first bar line (quarters) at or after the window's start. Counted from the window, not
+        from the block's position: a block that begins exactly on a bar line (its window starting a
+        hair before it) holds that line, not the one a bar later. */
+    double nextBarLine() const noexcept;
     /** The sample of the section at which time t (quarters) falls, clamped to 0 .. n - 1. */
     int sampleAt (double t) const noexcept;
     /** The same without clamping, truncated; for release times. */
