@@ -14,7 +14,8 @@ juce::File resolve (const juce::String& loaderName, const juce::File& startFolde
 
 juce::File file()
 {
-    // Asked once: a relative name is relative to the folder the process was in when it loaded us.
+    // Asked once. A relative name is taken in the current folder at the first call, which is the
+    // folder the process started in: the program never changes it.
     static const juce::File own = []
     {
         Dl_info info {};

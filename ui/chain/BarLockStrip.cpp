@@ -98,7 +98,7 @@ void BarLockStrip::paint (juce::Graphics& g)
 {
     const auto& colours = look::SkinColours;
     // The texts lie on what the owner measured under the strip (look::setSurface), or on the panel.
-    const auto ground = look::surfaceOf (*this).value_or (colours.panel).withAlpha ((juce::uint8) 0xff);
+    const auto ground = look::groundOf (*this);
     g.setColour (look::readableOn (ground, colours.textDim));
     g.setFont (look::skinFont (12.0f, false));
     look::drawFittingText (g, i18n::translate ("Закрепить такты:"), juce::Rectangle<int> (0, 0, 112, getHeight()), juce::Justification::centredLeft);

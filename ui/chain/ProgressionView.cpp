@@ -39,19 +39,14 @@ constexpr float deleteButtonMinCard = 50.0f, menuButtonMinCard = 78.0f;
 
 juce::Colour atAlpha (juce::Colour c, int alpha) { return c.withAlpha ((juce::uint8) alpha); }
 
-// What the view's texts lie on is worked out as the view paints it, coat by coat, over what the owner
-// measured under the view (look::setSurface), or the skin's panel where nobody did.
-juce::Colour groundUnder (const juce::Component& view)
-{
-    return look::surfaceOf (view).value_or (look::SkinColours.panel).withAlpha ((juce::uint8) 0xff);
-}
+// The coats the lane and its cards are painted in. What the view's texts lie on is worked out from
+// the same coats, laid over what the owner measured under the view (look::groundOf).
+juce::Colour stripeCoat (int bar) { return atAlpha (look::SkinColours.card, bar % 2 == 0 ? 0x8c : 0x40); } // even bars darker
+juce::Colour restCoat (bool playing) { return atAlpha (look::SkinColours.inset, playing ? 0x33 : 0x80); }
+juce::Colour tintCoat (juce::Colour colour, bool playing) { return atAlpha (colour, playing ? 0x8c : 0x42); }
 
-// The lane over the ground, with the stripe of a bar: even bars darker than odd ones.
-juce::Colour laneStripe (juce::Colour ground, int bar)
-{
-    const auto& c = look::SkinColours;
-    return ground.overlaidWith (c.inset).overlaidWith (atAlpha (c.card, bar % 2 == 0 ? 0x8c : 0x40));
-}
+// The lane over the ground, with the stripe of a bar.
+juce::Colour laneStripe (juce::Colour ground, int bar) { return ground.overlaidWith (look::SkinColours.inset).overlaidWith (stripeCoat (bar)); }
 
 // A text that spans both kinds of stripe keeps its contrast on each.
 juce::Colour readableOnStripes (juce::Colour ground, juce::Colour text)
@@ -704,7 +699,7 @@ bool ProgressionView::applyGroupMenu (const GroupMenuContext& context, const the
 }
 
 //==============================================================================
-void ProgressionView::paintLane (juce::Graphics& g, const theory::Progression& chain, const Metre& m) const
+void ProgressionView::paintLane (juce::Graphics& g, const theory::Progression& chain, const Metre& m, juce::Colour ground) const
 {
     using look::SkinColours;
     const float W = juce::jmax ((float) getWidth() - 2 * laneMargin, 0.0f);
@@ -712,7 +707,6 @@ void ProgressionView::paintLane (juce::Graphics& g, const theory::Progression& c
     const float P = pixelsPerBar (chain);
     const float laneRight = laneMargin + W;
     const int stripes = (int) std::ceil (juce::jmax (totalBars (chain), shownBarCount (chain)));
-    const auto ground = groundUnder (*this);
 
     // Lane and bar stripes.
     g.setColour (SkinColours.inset);
@@ -720,12 +714,14 @@ void ProgressionView::paintLane (juce::Graphics& g, const theory::Progression& c
     for (int i = 0; i < stripes; ++i)
     {
         const float x = laneMargin + (float) i * P;
-        g.setColour (atAlpha (SkinColours.card, i % 2 == 0 ? 0x8c : 0x40));
+        g.setColour (stripeCoat (i));
         g.fillRect (x, rulerHeight, juce::jmin (P, laneRight - x), H);
     }
 
     // Ruler: bar lines and numbers, beat ticks, and half-beat lines where beats are wide.
     const float beat = P / (float) m.beatsPerBar;
+    const auto barNumberColour = look::readableOn (ground, atAlpha (SkinColours.text, 0xcc));
+    const auto barNumberFont = look::skinFont (11.5f, true);
     for (int bar = 0; P > 0; ++bar)
     {
         const float x = laneMargin + (float) bar * P;
@@ -735,8 +731,8 @@ void ProgressionView::paintLane (juce::Graphics& g, const theory::Progression& c
         g.fillRect (x - 0.75f, 2.0f, 1.5f, H + 20);
         if (bar >= stripes)
             continue;
-        g.setColour (look::readableOn (ground, atAlpha (SkinColours.text, 0xcc)));
-        g.setFont (look::skinFont (11.5f, true));
+        g.setColour (barNumberColour);
+        g.setFont (barNumberFont);
         look::drawFittingText (g, juce::String (bar + 1), juce::Rectangle<float> (x + 5, 1, 30, 18), juce::Justification::centredLeft);
         for (int j = 1; j < m.beatsPerBar; ++j)
         {
@@ -824,7 +820,8 @@ void ProgressionView::paint (juce::Graphics& g)
 {
     const auto chain = chainCopy();
     const auto m = metre();
-    paintLane (g, chain, m);
+    const auto ground = look::groundOf (*this);
+    paintLane (g, chain, m, ground);
 
     CardContext context;
     const auto home = homeKey (processor);
@@ -834,7 +831,7 @@ void ProgressionView::paint (juce::Graphics& g)
     context.voiceLead = processor.param.voiceLead->load() > 0.5f;
     context.metre = m;
     context.pixelsPerBar = pixelsPerBar (chain);
-    context.ground = groundUnder (*this);
+    context.ground = ground;
     for (int i = 0; i < chain.count; ++i)
         paintCard (g, chain, i, context);
 
@@ -847,7 +844,7 @@ void ProgressionView::paintCardFace (juce::Graphics& g, const theory::Slot& slot
     using look::SkinColours;
     if (slot.rest)
     {
-        g.setColour (atAlpha (SkinColours.inset, isPlaying ? 0x33 : 0x80));
+        g.setColour (restCoat (isPlaying));
         g.fillRoundedRectangle (card, cardCorner);
         juce::Path outline, dashed;
         outline.addRoundedRectangle (card.getX() + 1.5f, card.getY() + 1.5f, juce::jmax (card.getWidth() - 3, 0.0f),
@@ -861,7 +858,7 @@ void ProgressionView::paintCardFace (juce::Graphics& g, const theory::Slot& slot
     {
         g.setColour (SkinColours.cardHover);
         g.fillRoundedRectangle (card, cardCorner);
-        g.setColour (atAlpha (colour, isPlaying ? 0x8c : 0x42));
+        g.setColour (tintCoat (colour, isPlaying));
         g.fillRoundedRectangle (card, cardCorner);
         g.setColour (colour);
         g.fillRoundedRectangle (card.withHeight (4.0f), 2.0f);
@@ -976,7 +973,8 @@ void ProgressionView::paintCard (juce::Graphics& g, const theory::Progression& c
     const auto colour = look::currentSkin.partColours[(size_t) juce::jlimit (0, 3, chordCategory (chord))];
     const bool selected = i == processor.selectedSlot || (processor.selectedSlotsMask & bit (i)) != 0;
 
-    paintCardFace (g, slot, card, colour, i == context.playing, context);
+    const bool isPlaying = i == context.playing;
+    paintCardFace (g, slot, card, colour, isPlaying, context);
 
     const auto outline = juce::Rectangle<float> (card.getX() + 1, card.getY() + 1, juce::jmax (card.getWidth() - 2, 0.0f),
                                                  juce::jmax (card.getHeight() - 2, 0.0f));
@@ -993,15 +991,13 @@ void ProgressionView::paintCard (juce::Graphics& g, const theory::Progression& c
 
     // The face as paintCardFace lays it, over the stripe under the card or, where it spans a bar line,
     // over both kinds of stripe.
-    const bool isPlaying = i == context.playing;
     const float bar = juce::jmax (1.0f, context.pixelsPerBar);
     const int first = (int) std::floor ((card.getX() - laneMargin) / bar), last = (int) std::floor ((card.getRight() - laneMargin) / bar);
     CardFaces faces;
     for (size_t k = 0; k < faces.size(); ++k)
     {
         const auto stripe = laneStripe (context.ground, last > first ? (int) k : first);
-        faces[k] = slot.rest ? stripe.overlaidWith (atAlpha (SkinColours.inset, isPlaying ? 0x33 : 0x80))
-                             : stripe.overlaidWith (SkinColours.cardHover).overlaidWith (atAlpha (colour, isPlaying ? 0x8c : 0x42));
+        faces[k] = slot.rest ? stripe.overlaidWith (restCoat (isPlaying)) : stripe.overlaidWith (SkinColours.cardHover).overlaidWith (tintCoat (colour, isPlaying));
     }
     paintCardTexts (g, slot, chord, inKey, card, faces, context);
     paintCardButtons (g, i, card);

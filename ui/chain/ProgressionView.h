@@ -142,7 +142,7 @@ private:
     // colour twice where the face is opaque).
     using CardFaces = std::array<juce::Colour, 2>;
     // The steps of a paint: the lane and ruler, the cards, then the end, drop, band and play markers.
-    void paintLane (juce::Graphics&, const theory::Progression& chain, const Metre& metre) const;
+    void paintLane (juce::Graphics&, const theory::Progression& chain, const Metre& metre, juce::Colour ground) const;
     void paintCard (juce::Graphics&, const theory::Progression& chain, int i, const CardContext&) const;
     void paintCardFace (juce::Graphics&, const theory::Slot& slot, juce::Rectangle<float> card, juce::Colour colour, bool isPlaying,
                         const CardContext&) const;

@@ -91,6 +91,11 @@ std::optional<juce::Colour> surfaceOf (const juce::Component& component)
     return isTextBoxOwner (parent) ? ownSurface (parent) : std::nullopt;
 }
 
+juce::Colour groundOf (const juce::Component& component)
+{
+    return surfaceOf (component).value_or (SkinColours.panel).withAlpha ((juce::uint8) 0xff);
+}
+
 juce::Colour scaledChannels (juce::Colour c, float factor) noexcept
 {
     return juce::Colour ((juce::uint8) (c.getRed() * factor), (juce::uint8) (c.getGreen() * factor), (juce::uint8) (c.getBlue() * factor),

@@ -27,6 +27,9 @@ inline const juce::Identifier namePart { "namePart" };
 // text box takes its control's. Absent: unknown, and those texts are drawn as their colours say.
 void setSurface (juce::Component&, juce::Colour);
 std::optional<juce::Colour> surfaceOf (const juce::Component&);
+// What a view that paints its own faces lays them on: what the owner measured under it, or the skin's
+// panel where nobody did, opaque as the screen shows it.
+juce::Colour groundOf (const juce::Component&);
 
 // The program's look-and-feel: a colour table from the skin current at construction, and its own
 // drawing of buttons, tabs, toggles, popup menus, combo boxes and linear sliders, which reads the

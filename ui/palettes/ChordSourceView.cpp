@@ -279,7 +279,7 @@ void ChordSourceView::mouseExit (const juce::MouseEvent&)
     repaint();
 }
 
-juce::Colour ChordSourceView::surface() const { return look::surfaceOf (*this).value_or (look::SkinColours.panel); }
+juce::Colour ChordSourceView::surface() const { return look::groundOf (*this); }
 
 void ChordSourceView::lendSurface (juce::Colour under)
 {

@@ -362,7 +362,7 @@ void KeyboardView::paintRangeBar (juce::Graphics& g, int row, const juce::Font& 
     float start = left + 10.0f;
     // The label keeps its part's tint where it stands out from what it lies on: the panel's colour,
     // or a translucent pill over what the owner measured under the strip (look::setSurface).
-    const auto ground = look::surfaceOf (*this).value_or (look::SkinColours.panel).withAlpha ((juce::uint8) 0xff);
+    const auto ground = look::groundOf (*this);
     auto surface = ground.overlaidWith (look::SkinColours.panel);
     if (look::currentSkin.backgroundStyle == 3)
     {

@@ -141,9 +141,9 @@ void drawBarAndBeatLines (juce::Graphics& g, const Roll& roll, double offset, in
 // One pass's notes above their keys in their part's colour: brightened while they sound, faint once
 // played, named where the bar has room.
 void drawFallingNotes (juce::Graphics& g, const Roll& roll, double offset, const std::vector<offline::ArrangementNote>& timeline,
-                       KeyRange range, const KeyPlaces& places, const theory::KeyInEffect& home)
+                       KeyRange range, const KeyPlaces& places, const theory::KeyInEffect& home, const juce::Font& noteFont)
 {
-    g.setFont (look::skinFont (11.0f, true));
+    g.setFont (noteFont);
     for (const auto& n : timeline)
     {
         if (n.pitch < range.low || n.pitch > range.high)
@@ -316,13 +316,14 @@ void ResultView::paintPiano (juce::Graphics& g)
         g.reduceClipRegion (0, 0, juce::roundToInt (w), juce::roundToInt (h - 59.0f));
         drawOctaveLines (g, keys, h);
         const auto texts = slotTexts (chain, home);
+        const auto noteFont = look::skinFont (11.0f, true);
         for (int p = -1; total > 0.0 && p <= 3; ++p)
         {
             const double offset = p * total;
             if (!(roll.yAt (offset + total) <= h && roll.yAt (offset) >= 0.0f))
                 continue;
             drawBarAndBeatLines (g, roll, offset, nBars, beats);
-            drawFallingNotes (g, roll, offset, timeline, keys.range, places, home);
+            drawFallingNotes (g, roll, offset, timeline, keys.range, places, home, noteFont);
             drawSlotStarts (g, roll, offset, chain, texts);
         }
         drawNowLine (g, roll);
