@@ -314,32 +314,34 @@ double contrastRatio (juce::Colour a, juce::Colour b) noexcept
     return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
 }
 
-juce::Colour withContrastAgainst (juce::Colour colour, juce::Colour background, double target) noexcept
+namespace
+{
+// The colour moved towards `away` in twentieths, to the first step at which it (as if opaque) reaches
+// the target against an opaque background. Alpha is kept.
+juce::Colour movedTowards (juce::Colour colour, juce::Colour away, juce::Colour opaqueBackground, double target) noexcept
 {
     constexpr int steps = 20;
-    const auto opaqueBackground = background.withAlpha ((juce::uint8) 0xff);
-    const auto away = perceivedBrightness (opaqueBackground) > 0.5 ? juce::Colours::black : juce::Colours::white;
     auto result = colour;
     for (int step = 1; step <= steps && contrastRatio (result.withAlpha ((juce::uint8) 0xff), opaqueBackground) < target; ++step)
         result = colour.interpolatedWith (away, (float) step / (float) steps).withAlpha (colour.getAlpha());
     return result;
 }
 
-namespace
-{
-// The colour moved towards black or towards white, whichever ends further from the surface, in
-// twentieths, to the first step that reaches the target.
+// The opaque colour moved towards black or towards white, whichever ends further from the surface.
 juce::Colour nudgedAwayFrom (juce::Colour colour, juce::Colour surface, double target) noexcept
 {
-    constexpr int steps = 20;
     const auto away = contrastRatio (juce::Colours::black, surface) > contrastRatio (juce::Colours::white, surface) ? juce::Colours::black
                                                                                                                     : juce::Colours::white;
-    auto result = colour;
-    for (int step = 1; step <= steps && contrastRatio (result, surface) < target; ++step)
-        result = colour.interpolatedWith (away, (float) step / (float) steps);
-    return result;
+    return movedTowards (colour, away, surface, target);
 }
 } // namespace
+
+juce::Colour withContrastAgainst (juce::Colour colour, juce::Colour background, double target) noexcept
+{
+    const auto opaqueBackground = background.withAlpha ((juce::uint8) 0xff);
+    const auto away = perceivedBrightness (opaqueBackground) > 0.5 ? juce::Colours::black : juce::Colours::white;
+    return movedTowards (colour, away, opaqueBackground, target);
+}
 
 juce::Colour readableOn (juce::Colour surface, juce::Colour text, std::optional<juce::Colour> fallback) noexcept
 {

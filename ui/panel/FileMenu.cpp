@@ -136,7 +136,7 @@ juce::PopupMenu toCheckRowPopup (MainPanel& panel, const MenuModel& model)
             std::function<bool()> ticked;
             if (first == midiModeItem)
                 ticked = [safe]
-                { return safe != nullptr && midiOutState (safe->processor, false).mode > 0; };
+                { return safe != nullptr && midiOutOn (safe->processor); };
             juce::PopupMenu::Item row (e.text);
             row.itemID = -1;
             row.isTicked = e.ticked;
@@ -340,6 +340,8 @@ MenuModel fileMenu (const FileMenuState& s)
 }
 
 //==============================================================================
+bool midiOutOn (const TonvexProcessor& p) { return (int) menuRawValue (p, params::id::midiOut) > 0; }
+
 MidiOutState midiOutState (const TonvexProcessor& p, bool application)
 {
     MidiOutState s;
@@ -368,7 +370,7 @@ FileMenuState fileMenuState (const MainPanel& panel)
     s.takeAudioSaveable = p.takeWriters.mixFramesWritten.load() > 0 && !takeWritersOpen (p);
     s.takeMidiSaveable = p.recordedEventCount > 0;
     s.application = panel.standalone;
-    s.midiOutOn = (int) menuRawValue (p, params::id::midiOut) > 0;
+    s.midiOutOn = midiOutOn (p);
     if (panel.standalone)
         s.midiOut = midiOutState (p, true);
     return s;

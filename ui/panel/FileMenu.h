@@ -88,6 +88,8 @@ struct FileMenuMemory
 
 // The states as they stand now. Reading them changes nothing.
 MidiOutState midiOutState (const TonvexProcessor& processor, bool application);
+// Whether MIDI goes out (the File menu's MIDI output row is ticked).
+bool midiOutOn (const TonvexProcessor& processor);
 FileMenuState fileMenuState (const MainPanel& panel);
 
 // The File menu for a panel as it stands now; remembers the lists it shows.

@@ -443,8 +443,10 @@ public:
     // The colour the topmost overlay lays over the panel's edge (transparent when none is open), so
     // the window around the panel can be dimmed alike.
     juce::Colour overlayShade() const;
-    // The whole panel's background in the skin's style (plain, notebook, wood or glass).
-    void paintBackground (juce::Graphics&);
+    // The whole panel's background in the skin's style (plain, notebook, wood or glass). A painting
+    // for measuring (`forScreen` false) draws it afresh, clipped to what it needs, and leaves the
+    // screen's kept picture of it alone.
+    void paintBackground (juce::Graphics&, bool forScreen = true);
     // The colour for a text the panel paints itself into a box: look::readableOn against what the
     // panel paints under its glyphs (with `cover` laid over it), an accent-coloured text falling back
     // to the skin's text colour there.

@@ -380,12 +380,17 @@ void paintSectionHeader (PaintContext& context, juce::Rectangle<int> r, const ch
 }
 
 //==============================================================================
-void MainPanel::paintBackground (juce::Graphics& g)
+void MainPanel::paintBackground (juce::Graphics& g, bool forScreen)
 {
     g.fillAll (look::SkinColours.background);
     const int style = look::currentSkin.backgroundStyle;
     if (style != woodStyle && style != glassStyle && style != notebookStyle)
         return;
+    if (!forScreen)
+    {
+        paintDecoratedBackground (g);
+        return;
+    }
 
     // The decorated backgrounds are large gradients and many strokes: they are drawn once per skin,
     // size, layout and pixel scale into an image at the screen's resolution, which every repaint,
@@ -435,7 +440,7 @@ void MainPanel::paintOwnSurface (juce::Graphics& g, bool withTexts)
     const auto& s = look::currentSkin;
     PaintContext context { g, getWidth(), getHeight(), this, !withTexts };
 
-    paintBackground (g);
+    paintBackground (g, withTexts);
     paintCard (context, headerArea, true);
     for (auto card : { pageArea, chainArea, soundArea, drumsArea, melodyArea, keyboardArea })
         paintCard (context, card, false);
@@ -658,18 +663,13 @@ void MainPanel::measureTextSurfaces()
     if (surfaces.empty())
     {
         // The panel's own painting without its texts, at a quarter of its size: surfaces are broad,
-        // and a small picture costs a fraction of a full one. The decorated background drawn for it is put back
-        // afterwards, so the screen's resolution is not drawn again.
+        // and a small picture costs a fraction of a full one.
         juce::Image own (juce::Image::RGB, juce::jmax (1, getWidth() / surfaceShrink), juce::jmax (1, getHeight() / surfaceShrink), false,
                          juce::SoftwareImageType());
         {
-            const auto keptImage = backgroundImage;
-            const auto keptKey = backgroundKey;
             juce::Graphics g (own);
             g.addTransform (juce::AffineTransform::scale (1.0f / (float) surfaceShrink));
             paintOwnSurface (g, false);
-            backgroundImage = keptImage;
-            backgroundKey = keptKey;
         }
         auto measure = [&] (juce::Component* control, juce::Point<int> origin)
         {
@@ -681,7 +681,9 @@ void MainPanel::measureTextSurfaces()
                         area = part->getBounds() + control->getPosition() + origin;
             if (dynamic_cast<juce::ToggleButton*> (control) != nullptr)
                 area = area.withTrimmedLeft (juce::jmin (area.getWidth() / 2, toggleTextLeft));
-            const auto shrunk = (area.toFloat() / (float) surfaceShrink).getSmallestIntegerContainer();
+            const auto shrunk = (area.toFloat() / (float) surfaceShrink).getSmallestIntegerContainer().getIntersection (own.getBounds());
+            if (shrunk.isEmpty())
+                return; // not laid out yet: what it stands on is not known
             surfaces.emplace_back (control, middleColour (own, shrunk));
         };
         for (auto* child : getChildren())
@@ -720,19 +722,15 @@ juce::Colour MainPanel::readableText (const juce::String& text, const juce::Font
             return colour;
         // A text is small and its surface may be a glow or a gradient: what lies under its glyphs is
         // painted at the resolution the decorated background was last drawn in, for that area alone
-        // (with a margin, as a picture's edge may be drawn apart), which reuses that drawing.
+        // (with a margin, as a picture's edge may be drawn apart).
         const float scale = backgroundImage.isValid() ? (float) backgroundImage.getWidth() / (float) juce::jmax (1, getWidth()) : 1.0f;
         const auto painted = area.expanded (surfaceMargin);
         juce::Image under (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) painted.getWidth() * scale)),
                            juce::jmax (1, juce::roundToInt ((float) painted.getHeight() * scale)), false, juce::SoftwareImageType());
         {
-            const auto keptImage = backgroundImage;
-            const auto keptKey = backgroundKey;
             juce::Graphics g (under);
             g.addTransform (juce::AffineTransform::translation ((float) -painted.getX(), (float) -painted.getY()).scaled (scale));
             paintOwnSurface (g, false);
-            backgroundImage = keptImage;
-            backgroundKey = keptKey;
         }
         const auto inner = ((area - painted.getPosition()).toFloat() * scale).getSmallestIntegerContainer();
         known = textSurfaces.emplace (textSurfaces.end(), key, middleColour (under, inner));

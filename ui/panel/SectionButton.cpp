@@ -101,13 +101,29 @@ void SectionButton::paintOverChildren (juce::Graphics& g)
     if (caption.isEmpty())
         return;
 
-    const int w = getWidth(), h = getHeight();
+    const auto letterFont = look::skinFont (letterFontSize, false);
+    const auto captionFont = look::skinFont (captionFontSize, true);
+    juce::String key;
+    key << letter << '|' << caption << '|' << getWidth() << 'x' << getHeight() << '|' << look::currentSkin.index << '|' << look::currentSkin.strokeWidth << '|'
+        << letterFont.toString() << '|' << captionFont.toString();
+    if (key != glyphsKey)
+    {
+        layOutGlyphs (getWidth(), getHeight(), letterFont, captionFont);
+        glyphsKey = key;
+    }
 
+    g.setColour (letterColour());
+    letterGlyphs.draw (g);
+    g.setColour (captionColour());
+    captionGlyphs.draw (g);
+}
+
+void SectionButton::layOutGlyphs (int w, int h, const juce::Font& letterFontAsSet, const juce::Font& captionFont)
+{
     // The caption keeps the bottom rows, its ink inside the outline (a large handwriting font
     // reached past it).
-    auto captionGlyphs = lineOf (look::skinFont (captionFontSize, true), caption,
-                                 juce::Rectangle<int> (0, h - captionHeight, juce::jmax (2, w) - 2, captionHeight).toFloat(),
-                                 juce::Justification::centredRight);
+    captionGlyphs = lineOf (captionFont, caption, juce::Rectangle<int> (0, h - captionHeight, juce::jmax (2, w) - 2, captionHeight).toFloat(),
+                            juce::Justification::centredRight);
     auto captionInk = inkRows (captionGlyphs, w, 2 * h);
     const int outline = (int) std::ceil (look::currentSkin.strokeWidth);
     const int lowest = h - outline;
@@ -122,8 +138,7 @@ void SectionButton::paintOverChildren (juce::Graphics& g)
     const int top = outline;
     const int room = (captionInk.isEmpty() ? lowest : captionInk.getStart()) - 1 - top;
     const juce::Rectangle<float> column (2.0f, 0.0f, (float) juce::jmax (2, 11 * w / 20) - 2.0f, (float) h);
-    auto letterFont = look::skinFont (letterFontSize, false);
-    juce::GlyphArrangement letterGlyphs;
+    auto letterFont = letterFontAsSet;
     juce::Range<int> letterInk;
     for (int attempt = 0; attempt < 3; ++attempt)
     {
@@ -138,10 +153,5 @@ void SectionButton::paintOverChildren (juce::Graphics& g)
     }
     if (!letterInk.isEmpty())
         letterGlyphs.moveRangeOfGlyphs (0, -1, 0.0f, (float) (top + (room - letterInk.getLength()) / 2 - letterInk.getStart()));
-
-    g.setColour (letterColour());
-    letterGlyphs.draw (g);
-    g.setColour (captionColour());
-    captionGlyphs.draw (g);
 }
 } // namespace panel

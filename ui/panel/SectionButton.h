@@ -29,6 +29,13 @@ public:
 
     static bool isContextClick (const juce::MouseEvent&) noexcept;
 
+private:
+    // The letter and caption laid out for a size, texts, skin and fonts (`glyphsKey`); laying them out
+    // draws them to find their ink, so it is done only when one of those changed.
+    void layOutGlyphs (int width, int height, const juce::Font& letterFont, const juce::Font& captionFont);
+    juce::String glyphsKey;
+    juce::GlyphArrangement letterGlyphs, captionGlyphs;
+
     JUCE_DECLARE_NON_COPYABLE (SectionButton)
 };
 } // namespace panel
