@@ -172,13 +172,13 @@ bool dropsThird (const theory::Chord& chord) noexcept
     return chordCount (chord) >= 6 && intervalOf (chord, 1) == 4 && intervalOf (chord, 5) == 17;
 }
 
-ToneRules guitarRules (const theory::Chord& chord) noexcept
+// The tones a shape may hold and the ones it must, before any bass: the eleventh chord on a major
+// third leaves its third out.
+ToneRules chordToneRules (const theory::Chord& chord) noexcept
 {
     ToneRules rules;
     rules.count = chordCount (chord);
     rules.root = theory::pitchClass (chord.root);
-    rules.bass = chord.bass < 0 ? -1 : theory::pitchClass (chord.bass);
-    rules.wantedBass = rules.bass >= 0 ? rules.bass : rules.root;
     for (int k = 0; k < rules.count; ++k)
         rules.allowed |= 1u << toneOf (chord, k);
     if (rules.count > 1)
@@ -196,6 +196,14 @@ ToneRules guitarRules (const theory::Chord& chord) noexcept
         rules.allowed &= ~(1u << rules.t1);
         rules.t1 = -1;
     }
+    return rules;
+}
+
+ToneRules guitarRules (const theory::Chord& chord) noexcept
+{
+    auto rules = chordToneRules (chord);
+    rules.bass = chord.bass < 0 ? -1 : theory::pitchClass (chord.bass);
+    rules.wantedBass = rules.bass >= 0 ? rules.bass : rules.root;
     // The bass is added after the third is dropped, so an eleventh chord over its third still finds
     // its bass note.
     if (rules.bass >= 0)
@@ -617,21 +625,9 @@ GuitarShape finishUkulele (const std::array<int32_t, 4>& strings) noexcept
     of a five-tone chord only. */
 ToneRules ukuleleRules (const theory::Chord& chord) noexcept
 {
-    ToneRules rules;
-    rules.count = chordCount (chord);
-    rules.root = theory::pitchClass (chord.root);
-    for (int k = 0; k < rules.count; ++k)
-        rules.allowed |= 1u << toneOf (chord, k);
-    rules.t1 = rules.count > 1 ? toneOf (chord, 1) : -1;
-    rules.t2 = rules.count > 2 ? toneOf (chord, 2) : -1;
-    rules.t3 = rules.count > 3 ? toneOf (chord, 3) : -1;
-    rules.t4 = rules.count == 5 ? toneOf (chord, 4) : -1;
-    rules.tlast = rules.count >= 6 ? toneOf (chord, rules.count - 1) : -1;
-    if (dropsThird (chord))
-    {
-        rules.allowed &= ~(1u << rules.t1);
-        rules.t1 = -1;
-    }
+    auto rules = chordToneRules (chord);
+    if (rules.count != 5)
+        rules.t4 = -1;
     return rules;
 }
 
