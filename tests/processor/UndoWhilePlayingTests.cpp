@@ -71,6 +71,16 @@ std::unique_ptr<Harness> playingHarness()
     return h;
 }
 
+// The history: the first chain, then the second, each held long enough to be an entry.
+void historyOf (TonvexProcessor& p, const theory::Progression& first, const theory::Progression& second)
+{
+    setChain (p, first);
+    p.undoTick();
+    setChain (p, second);
+    p.undoTick();
+    p.undoTick();
+}
+
 void playUntil (Harness& h, Played& played, double bar)
 {
     auto& p = h.processor();
@@ -145,12 +155,7 @@ TEST_P (UndoWhilePlaying, KeepsTheBarAndBeatAndChangesTheChainAtTheNextBarLine)
     auto h = playingHarness();
     auto& p = h->processor();
 
-    // The history: the first chain, then the second, each held long enough to be an entry.
-    setChain (p, *c.first);
-    p.undoTick();
-    setChain (p, *c.second);
-    p.undoTick();
-    p.undoTick();
+    historyOf (p, *c.first, *c.second);
     ASSERT_EQ (p.undoIndex, 1);
     if (c.redo)
         ASSERT_TRUE (p.stepHistory (false));
@@ -214,11 +219,7 @@ TEST (UndoWhilePlaying, AHeldChainIsLetGoWhenPlaybackStops)
 {
     auto h = playingHarness();
     auto& p = h->processor();
-    setChain (p, four);
-    p.undoTick();
-    setChain (p, eight);
-    p.undoTick();
-    p.undoTick();
+    historyOf (p, four, eight);
 
     p.ownPlaying = true;
     Played played;
@@ -243,11 +244,7 @@ TEST (UndoWhilePlaying, PlayingAHeldChainAllocatesNothing)
     auto h = playingHarness();
     auto& p = h->processor();
     h->record = false;
-    setChain (p, fourOthers);
-    p.undoTick();
-    setChain (p, eight);
-    p.undoTick();
-    p.undoTick();
+    historyOf (p, fourOthers, eight);
 
     p.ownPlaying = true;
     Played played;
