@@ -13,8 +13,10 @@ if [ ! -s "$pack" ]; then
     # waits for its fluidsynth and its files part of the time (two cores: 90 -> 72 s). Each holds
     # about 150 MB, so at most eight.
     runs=$(( $(nproc) * 2 )); [ "$runs" -le 8 ] || runs=8
+    # The builder kills a render that does not end (it has happened); the whole attempt still has a
+    # limit of its own, far above its minutes on two cores, so that nothing in it can hold up a build.
     for attempt in 1 2 3; do
-        "$dir/tools/packbuilder/quellory_packbuilder" --jobs "$runs" --out "$pack" && break
+        timeout --kill-after=10 900 "$dir/tools/packbuilder/quellory_packbuilder" --jobs "$runs" --out "$pack" && break
         [ "$attempt" = 3 ] && { echo "pack: the samples pack could not be built"; exit 1; }
         echo "pack: attempt $attempt failed; rendering again"
     done

@@ -17,4 +17,4 @@ export QL_TEST_OUTPUT="$(cd "$dir" && pwd)/test-output"
 export QL_TESTS_PER_PROCESS="${QL_TESTS_PER_PROCESS:-30}"
 # The build registers only the threaded tests.
 timed "tests (thread sanitizer)" xvfb-run -a -s "-screen 0 1920x1200x24" \
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    ctest --test-dir "$dir" --output-on-failure --timeout 900 -j "$jobs"

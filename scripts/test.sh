@@ -42,8 +42,9 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_odr_
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QL_TEST_OUTPUT="$(cd "$dir" && pwd)/test-output"
 command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (Debian package xvfb)"; exit 1; }
+# A test without a limit of its own fails after 15 minutes instead of holding up the run.
 timed "tests (sanitizer build)" xvfb-run -a -s "-screen 0 1920x1200x24" \
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=$?
+    ctest --test-dir "$dir" --output-on-failure --timeout 900 -j "$jobs" || status=$?
 
 # Then the tests whose code crosses threads, again under ThreadSanitizer, in a build folder of their own
 # beside this one (QL_SKIP_TSAN=1 leaves them out of one run). Compiled beside these tests at the lowest

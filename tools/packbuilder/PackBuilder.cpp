@@ -3,7 +3,7 @@
 // drum kits ask for, rendered note by note with fluidsynth at 44.1 kHz and stored as Ogg Vorbis.
 //
 //   quellory_packbuilder [--out FILE] [--sf2 FILE] [--fluidsynth PROGRAM] [--jobs N] [--quality 0-10]
-//                        [--only NAME-PREFIX]
+//                        [--only NAME-PREFIX] [--render-deadline SECONDS]
 //
 // Without --out the pack is written beside this program (the build folder). --only renders just the
 // recordings whose name starts with the prefix (e.g. "salamander", "dk_lofi") and writes no pack.
@@ -20,12 +20,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace packbuilder
@@ -344,6 +347,10 @@ struct Settings
     int jobs = 2;
     int quality = 3; // index into the Ogg Vorbis quality options (about 112 kbit/s stereo)
     juce::String only; // render only the jobs whose name starts with this (trying out a row)
+    // The longest one run of fluidsynth may take. A run takes seconds even on two busy cores, but now
+    // and then one never ends; killed, it counts as failed and the next attempt of build-pack.sh
+    // renders it again, instead of the whole build waiting for ever.
+    int renderDeadlineSeconds = 180;
 };
 
 struct Outcome
@@ -457,6 +464,45 @@ bool sameChannels (const juce::AudioBuffer<float>& b)
     return true;
 }
 
+// Kills a child process that is still running when its deadline passes.
+class KillAtDeadline
+{
+public:
+    KillAtDeadline (juce::ChildProcess& process, int seconds)
+        : watcher ([this, &process, seconds]
+                   {
+                       std::unique_lock<std::mutex> hold (lock);
+                       if (!ended.wait_for (hold, std::chrono::seconds (seconds), [this] { return finished; }))
+                       {
+                           expired = true;
+                           process.kill();
+                       } })
+    {
+    }
+
+    ~KillAtDeadline() { stop(); }
+
+    // Returns whether the deadline passed (and the process was killed).
+    bool stop()
+    {
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            finished = true;
+        }
+        ended.notify_all();
+        if (watcher.joinable())
+            watcher.join();
+        return expired;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable ended;
+    bool finished = false;
+    bool expired = false;
+    std::thread watcher; // last: it starts once the rest is made
+};
+
 bool runJob (const Job& job, const Settings& settings, Outcome& outcome)
 {
     const auto starts = noteStarts (job);
@@ -487,12 +533,22 @@ bool runJob (const Job& job, const Settings& settings, Outcome& outcome)
         return false;
     }
 
-    const auto log = fluid.readAllProcessOutput();
-    fluid.waitForProcessToFinish (60000);
+    KillAtDeadline deadline (fluid, settings.renderDeadlineSeconds);
+    const auto log = fluid.readAllProcessOutput(); // ends when the process closes its output, or is killed
+    const bool ended = fluid.waitForProcessToFinish ((settings.renderDeadlineSeconds + 10) * 1000);
+    const bool overdue = deadline.stop();
     midiFile.deleteFile();
 
+    if (overdue || !ended)
+    {
+        outcome.problem (job.name + ": fluidsynth did not finish within " + std::to_string (settings.renderDeadlineSeconds) + " s");
+        wavFile.deleteFile();
+        return false;
+    }
+
+    auto stream = std::make_unique<juce::FileInputStream> (wavFile);
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (wavFile), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (stream->openedOk() ? wav.createReaderFor (stream.release(), true) : nullptr);
 
     if (fluid.getExitCode() != 0 || reader == nullptr)
     {
@@ -660,10 +716,12 @@ int run (const juce::StringArray& args)
             settings.only = value, ++i;
         else if (a == "--quality")
             settings.quality = juce::jlimit (0, 10, value.getIntValue()), ++i;
+        else if (a == "--render-deadline")
+            settings.renderDeadlineSeconds = juce::jlimit (1, 3600, value.getIntValue()), ++i;
         else
         {
             std::fprintf (stderr, "usage: quellory_packbuilder [--out FILE] [--sf2 FILE] [--fluidsynth PROGRAM] "
-                                  "[--jobs N] [--quality 0-10] [--only NAME-PREFIX]\n");
+                                  "[--jobs N] [--quality 0-10] [--only NAME-PREFIX] [--render-deadline SECONDS]\n");
             return a == "--help" || a == "-h" ? 0 : 2;
         }
     }
