@@ -546,21 +546,25 @@ bool runJob (const Job& job, const Settings& settings, Outcome& outcome)
         return false;
     }
 
-    auto stream = std::make_unique<juce::FileInputStream> (wavFile);
+    // The recording is read whole before it is parsed: from a file stream that stops delivering part
+    // way (a read error), the framework's reader skips bytes for ever, while a memory stream that
+    // runs short is simply at its end.
+    juce::MemoryBlock recording;
+    const bool readWhole = wavFile.loadFileAsData (recording);
+    wavFile.deleteFile();
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (stream->openedOk() ? wav.createReaderFor (stream.release(), true) : nullptr);
+    std::unique_ptr<juce::AudioFormatReader> reader (readWhole ? wav.createReaderFor (new juce::MemoryInputStream (recording, false), true) : nullptr);
 
     if (fluid.getExitCode() != 0 || reader == nullptr)
     {
         outcome.problem (job.name + ": fluidsynth failed: " + log.trim().toStdString());
-        wavFile.deleteFile();
         return false;
     }
 
     juce::AudioBuffer<float> all ((int) std::max (1u, reader->numChannels), (int) reader->lengthInSamples);
     reader->read (&all, 0, all.getNumSamples(), 0, true, true);
     reader.reset();
-    wavFile.deleteFile();
+    recording.reset();
 
     std::vector<juce::AudioBuffer<float>> sounds;
     float loudest = 0.0f;
