@@ -73,6 +73,7 @@ struct ComposerInput
     playback::Metre metre;
     theory::MelodySettings settings;
     bool userRhythm = false;
+    int chainRequest = 0; // chainHold.requested when the chain was copied
 };
 
 ComposerInput composerInput (TonvexProcessor& p)
@@ -82,6 +83,7 @@ ComposerInput composerInput (TonvexProcessor& p)
         // Held only for the copy.
         const juce::SpinLock::ScopedLockType sl (p.progressionLock);
         in.chain = p.progression;
+        in.chainRequest = p.chainHold.requested;
     }
     in.chain.count = std::clamp ((int) in.chain.count, 0, theory::maxSlots);
 
@@ -190,6 +192,7 @@ void TonvexProcessor::regenerateMelody()
     {
         const juce::SpinLock::ScopedLockType sl2 (melodyLock);
         melodyEvents.swap (notes);
+        melodyChainRequest = in.chainRequest;
     }
     melodyVersion.fetch_add (1, std::memory_order_release);
 }

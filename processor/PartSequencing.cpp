@@ -25,6 +25,14 @@ void TonvexProcessor::copyMelody()
     if (!melodyLock.tryEnter())
         return;
 
+    // A melody of a chain that waits for its bar line (an undo or redo while playing) waits with it,
+    // so the melody of the chain that plays goes on over it until then.
+    if (melodyChainRequest - chainHold.released > 0)
+    {
+        melodyLock.exit();
+        return;
+    }
+
     // Within the room reserved by the constructor, so this never allocates.
     const auto count = std::min (melodyEvents.size(), melodyCopy.notes.capacity());
     melodyCopy.notes.assign (melodyEvents.begin(), melodyEvents.begin() + (std::ptrdiff_t) count);

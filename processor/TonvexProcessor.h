@@ -198,6 +198,10 @@ public:
     std::vector<theory::MelodyNote> melodyEvents;
     juce::uint64 melodySignature = 0;
     std::atomic<int> melodyVersion { 0 };
+    // Under melodyLock: the chain hold request (chainHold.requested) in force when the published melody
+    // was composed. A melody composed for a chain that an undo or redo restored while playing waits,
+    // with that chain, for its bar line.
+    int melodyChainRequest = 0;
     int melodyCopyVersion = -1;
     // The audio thread's copy: room for the longest melody a chain can hold, made by the constructor.
     struct MelodyCopy

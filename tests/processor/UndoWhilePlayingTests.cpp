@@ -58,14 +58,14 @@ struct Played
     std::vector<bool> held; // whether a held chord sounded that the shown slot does not have
 };
 
-std::unique_ptr<Harness> playingHarness()
+std::unique_ptr<Harness> playingHarness (bool melody = false)
 {
     auto h = std::make_unique<Harness> (Kind::application, blockSize, rate);
     h->set ("sync", 0.0f);
     h->set ("tempo", 120.0f);
     h->set ("timeSig", 1.0f);
     h->set ("drumsOn", 0.0f);
-    h->set ("autoMelody", 0.0f);
+    h->set ("autoMelody", melody ? 1.0f : 0.0f);
     // Each chord voiced on its own, so that a chain taking over sounds as if it had played all along.
     h->set ("voiceLead", 0.0f);
     return h;
@@ -95,11 +95,12 @@ void playUntil (Harness& h, Played& played, double bar)
     }
 }
 
-// The chain played from the start without a step.
-Played playedThroughout (const theory::Progression& chain)
+// The chain played from the start without a step, with the melody composed for it when one plays.
+Played playedThroughout (const theory::Progression& chain, bool melody)
 {
-    auto h = playingHarness();
+    auto h = playingHarness (melody);
     setChain (h->processor(), chain);
+    h->processor().regenerateMelody();
     h->processor().ownPlaying = true;
     Played played;
     playUntil (*h, played, playedBars);
@@ -143,7 +144,10 @@ struct StepCase
     const theory::Progression* second; // the newer one
     bool redo; // false: the newer chain plays and undo brings the older; true: the other way round
     bool otherChord; // the restored chain has another chord at the step's bar and beat
+    bool melody = false; // the auto melody plays too: each chain's own melody changes with it
 };
+
+void PrintTo (const StepCase& c, std::ostream* os) { *os << c.name; }
 
 class UndoWhilePlaying : public ::testing::TestWithParam<StepCase>
 {
@@ -152,11 +156,12 @@ class UndoWhilePlaying : public ::testing::TestWithParam<StepCase>
 TEST_P (UndoWhilePlaying, KeepsTheBarAndBeatAndChangesTheChainAtTheNextBarLine)
 {
     const auto& c = GetParam();
-    auto h = playingHarness();
+    auto h = playingHarness (c.melody);
     auto& p = h->processor();
 
     historyOf (p, *c.first, *c.second);
     ASSERT_EQ (p.undoIndex, 1);
+    p.regenerateMelody();
     if (c.redo)
         ASSERT_TRUE (p.stepHistory (false));
 
@@ -171,8 +176,8 @@ TEST_P (UndoWhilePlaying, KeepsTheBarAndBeatAndChangesTheChainAtTheNextBarLine)
 
     const auto& before = c.redo ? *c.first : *c.second;
     const auto& restored = c.redo ? *c.second : *c.first;
-    const auto playing = playedThroughout (before);
-    const auto taking = playedThroughout (restored);
+    const auto playing = playedThroughout (before, c.melody);
+    const auto taking = playedThroughout (restored, c.melody);
 
     // The play position goes on as if nothing happened. The views show the restored chain from the
     // step on, so the published position wraps through it and the playing slot is its slot there,
@@ -209,7 +214,12 @@ INSTANTIATE_TEST_SUITE_P (
                        // playback always does, into bar 2 at the line.
                        StepCase { "UndoToAChainThatEndsBeforeTheBar", &four, &eight, false, false },
                        StepCase { "UndoToAChainThatEndsBeforeTheBarWithAnotherChordThere", &fourOthers, &eight, false, true },
-                       StepCase { "UndoOfAChangeElsewhereInTheChain", &eight, &eightNewEnd, false, false }),
+                       StepCase { "UndoOfAChangeElsewhereInTheChain", &eight, &eightNewEnd, false, false },
+                       // The melody of each chain follows it: the restored chain's melody, composed at
+                       // the step, waits with it for the line (a shorter chain's melody has ended by bar 5).
+                       StepCase { "UndoToAChainWithAnotherChordInTheBarWithTheMelody", &seven, &eight, false, true, true },
+                       StepCase { "RedoToAChainWithAnotherChordInTheBarWithTheMelody", &seven, &eight, true, true, true },
+                       StepCase { "UndoToAChainThatEndsBeforeTheBarWithTheMelody", &four, &eight, false, false, true }),
     [] (const auto& info)
     { return std::string (info.param.name); });
 
