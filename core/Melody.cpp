@@ -1,5 +1,7 @@
 #include "core/Melody.h"
 
+#include "core/DegreeLadder.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -282,24 +284,6 @@ private:
     const double bar;
     int from = 0; // no slot before it holds a later onset
 };
-
-/** The pitch that lies `degree` allowed tones above (or below) the reference pitch. */
-int fixedDegreePitch (const PitchClassFlags& allowed, int reference, int32_t degree) noexcept
-{
-    // Walking stops at the MIDI limits: the result is held to 0..127 anyway, and an empty set
-    // or a huge degree from a damaged rhythm must not loop for long.
-    int pitch = reference;
-    int64_t wanted = degree < 0 ? -(int64_t) degree : (int64_t) degree;
-    const int direction = degree < 0 ? -1 : 1;
-
-    while (wanted > 0 && (direction > 0 ? pitch < 127 : pitch > 0))
-    {
-        pitch += direction;
-        if (allowed[(size_t) pitchClass (pitch)])
-            --wanted;
-    }
-    return std::clamp (pitch, 0, 127);
-}
 
 /** How much a move from the previous pitch costs the line: steps are free, repeats and leaps
     cost more the calmer and simpler the melody. The cost of each interval size is worked out once
@@ -831,9 +815,9 @@ std::vector<MelodyNote> melodyNotes (const Progression& progression, const Melod
 
         if (onsets.fromUser && degree != freeDegree)
         {
-            int reference = 0;
-            const auto fixedAllowed = allowedPitchesAtBeat (progression, range, place.time + timeTolerance, reference);
-            pitch = fixedDegreePitch (fixedAllowed, reference, degree);
+            const auto atBeat = harmonyAtBeat (progression, range.key, range.mode, range.barLength, range.melLo,
+                                               range.melHi, place.time + timeTolerance);
+            pitch = pitchOfDegree (degreeLadder (atBeat), atBeat.referencePitch, degree);
         }
         else
         {

@@ -147,18 +147,17 @@ Chord slotChord (const Progression& progression, int index, int key, int mode) n
     return chord;
 }
 
-PitchClassFlags allowedPitchesAtBeat (const Progression& progression,
-                                      int key, int mode, double barLength, int melLo, int melHi,
-                                      double beat, int& referencePitch) noexcept
+HarmonyAtBeat harmonyAtBeat (const Progression& progression, int key, int mode, double barLength,
+                             int melLo, int melHi, double beat) noexcept
 {
-    PitchClassFlags allowed {};
+    HarmonyAtBeat h;
     const int mid = (melLo + melHi) / 2;
-    referencePitch = mid;
+    h.referencePitch = mid;
 
     const int count = std::clamp (progression.count, 0, maxSlots);
 
     if (count == 0)
-        return allowed;
+        return h;
 
     const int underPosition = slotAtBar (progression, beat / barLength);
 
@@ -169,21 +168,22 @@ PitchClassFlags allowedPitchesAtBeat (const Progression& progression,
     for (int steps = 0; steps < count && progression.slots[(size_t) chordSlot].rest; ++steps)
         chordSlot = (chordSlot + count - 1) % count;
 
-    const Chord chord = slotChord (progression, chordSlot, key, mode);
+    h.chord = slotChord (progression, chordSlot, key, mode);
 
     // The scale follows the key at the position even when the chord comes from an earlier slot.
     const KeyInEffect scaleKey = keyAtSlot (progression, underPosition, key, mode);
 
     for (int interval : modeTable[(size_t) modeRow (scaleKey.mode)].intervals)
-        allowed[(size_t) pitchClass (scaleKey.key + interval)] = true;
+        h.scale[(size_t) pitchClass (scaleKey.key + interval)] = true;
 
+    h.allowed = h.scale;
     PitchClassFlags isChordTone {};
 
-    for (int k = 0; k < std::clamp (chord.count, 0, maxChordTones); ++k)
-        isChordTone[(size_t) pitchClass (chord.root + chord.intervals[(size_t) k])] = true;
+    for (int k = 0; k < std::clamp (h.chord.count, 0, maxChordTones); ++k)
+        isChordTone[(size_t) pitchClass (h.chord.root + h.chord.intervals[(size_t) k])] = true;
 
-    if (chord.bass >= 0)
-        isChordTone[(size_t) pitchClass (chord.bass)] = true;
+    if (h.chord.bass >= 0)
+        isChordTone[(size_t) pitchClass (h.chord.bass)] = true;
 
     // Keep the scale notes that do not rub a semitone against a chord tone, and every chord tone.
     for (int c = 0; c < 12; ++c)
@@ -193,16 +193,25 @@ PitchClassFlags allowedPitchesAtBeat (const Progression& progression,
 
         for (int neighbour : { pitchClass (c + 1), pitchClass (c - 1) })
             if (!isChordTone[(size_t) neighbour])
-                allowed[(size_t) neighbour] = false;
+                h.allowed[(size_t) neighbour] = false;
 
-        allowed[(size_t) c] = true;
+        h.allowed[(size_t) c] = true;
     }
 
     // The one pitch of the root's class in the twelve pitches mid - 7 .. mid + 4.
     const int low = mid - 7;
-    referencePitch = low + pitchClass (chord.root - low);
+    h.referencePitch = low + pitchClass (h.chord.root - low);
 
-    return allowed;
+    return h;
+}
+
+PitchClassFlags allowedPitchesAtBeat (const Progression& progression,
+                                      int key, int mode, double barLength, int melLo, int melHi,
+                                      double beat, int& referencePitch) noexcept
+{
+    const auto h = harmonyAtBeat (progression, key, mode, barLength, melLo, melHi, beat);
+    referencePitch = h.referencePitch;
+    return h.allowed;
 }
 
 } // namespace theory

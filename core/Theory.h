@@ -209,6 +209,22 @@ Chord diatonicChord (int key, int mode, int degree, int type) noexcept;
     index is clamped to 0..31 for the slot read. */
 Chord slotChord (const Progression& progression, int index, int key, int mode) noexcept;
 
+/** What a melody note meets at a beat: the chord that sounds there (a rest sounds the chord
+    before it), the scale of the key in force there, the pitch classes a melody may use (the scale
+    less its tones a semitone from a chord tone, plus the chord tones) and a pitch of the chord's
+    root, the one of mid - 7 .. mid + 4 for mid the middle of melLo..melHi. An empty chain gives no
+    chord, no scale and no allowed tones, with the reference at mid. */
+struct HarmonyAtBeat
+{
+    Chord chord;
+    PitchClassFlags scale {};
+    PitchClassFlags allowed {};
+    int referencePitch = 0;
+};
+
+HarmonyAtBeat harmonyAtBeat (const Progression& progression, int key, int mode, double barLength,
+                             int melLo, int melHi, double beat) noexcept;
+
 /** The pitch classes a melody may use at `beat` (quarter notes from the start of the chain),
     and in referencePitch a pitch of the chord's root near the middle of melLo..melHi. */
 PitchClassFlags allowedPitchesAtBeat (const Progression& progression,

@@ -694,7 +694,8 @@ TEST (ComposeMelody, VelocitiesFollowIntensityAndDownbeats)
 
 TEST (ComposeMelody, UserDegreesPlaceTheChordRoot)
 {
-    // C major tonic triad, melLo 55, melHi 84: allowed C D E G A, reference pitch 72.
+    // C major tonic triad, melLo 55, melHi 84: the degrees count C D E F G A B from the reference
+    // pitch 72, F and B too although the composer avoids them over C.
     const auto chain = chainOf ({ diatonicSlot (0, 2.0) });
     auto s = settingsWith (4.0, 1.0, 0, 0.0f, 0.35f);
     s.userSteps = { 4, 0, 0, 0 };
@@ -705,7 +706,7 @@ TEST (ComposeMelody, UserDegreesPlaceTheChordRoot)
         int32_t degree;
         int pitch;
     };
-    for (const auto& c : std::initializer_list<Case> { { 0, 72 }, { 1, 74 }, { 2, 76 }, { 3, 79 }, { 5, 84 }, { -1, 69 }, { -2, 67 }, { -3, 64 }, { 1000, 127 }, { -1000, 0 }, { std::numeric_limits<int32_t>::min(), 0 } })
+    for (const auto& c : std::initializer_list<Case> { { 0, 72 }, { 1, 74 }, { 2, 76 }, { 3, 77 }, { 4, 79 }, { 5, 81 }, { 7, 84 }, { 11, 91 }, { -1, 71 }, { -2, 69 }, { -3, 67 }, { -4, 65 }, { 1000, 127 }, { -1000, 0 }, { std::numeric_limits<int32_t>::min(), 0 } })
     {
         s.userDegrees[0] = c.degree;
         const auto notes = composeMelody (chain, s);

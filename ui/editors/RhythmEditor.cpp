@@ -1,5 +1,6 @@
 #include "ui/editors/RhythmEditor.h"
 
+#include "core/DegreeLadder.h"
 #include "core/Melody.h"
 #include "core/UserStyleFiles.h"
 #include "i18n/Translate.h"
@@ -356,31 +357,19 @@ void RhythmGrid::paint (juce::Graphics& g)
 //==============================================================================
 namespace
 {
-// The degree a composed note takes on the grid: the tones the melody may use at its start (the scale
-// in force and the chord's tones), counted from the chord's root near the middle of the range, as
-// the composer counts them when it plays a degree. Up counts the pitch, down counts the root.
-int degreeOfPitch (const theory::Progression& chain, const theory::MelodySettings& settings, double beat, int pitch) noexcept
+// The degree a composed note takes on the grid, counted where the grid plays it: the step of the
+// chord's ladder at that step's beat, from the root near the middle of the range, as the composer
+// counts a drawn degree. A note beyond the rows moves by whole octaves into them and keeps its pitch
+// class.
+int gridDegreeOf (const theory::Progression& chain, const theory::MelodySettings& settings, double beat, int pitch) noexcept
 {
-    int root = 0;
-    const auto allowed = theory::allowedPitchesAtBeat (chain, settings, beat, root);
-    int degree = 0;
-    if (pitch > root)
-        for (int p = root + 1; p <= pitch; ++p)
-            degree += allowed[(size_t) theory::pitchClass (p)] ? 1 : 0;
-    else
-        for (int p = pitch + 1; p <= root; ++p)
-            degree -= allowed[(size_t) theory::pitchClass (p)] ? 1 : 0;
-
-    // A note beyond the rows moves by whole octaves into them and keeps its pitch class. An octave
-    // holds as many degrees as there are usable tones, which is seven only where they are the scale.
-    const int perOctave = (int) std::count (allowed.begin(), allowed.end(), true);
-    if (perOctave > 0)
-    {
-        while (degree > userstyle::highestDegree)
-            degree -= perOctave;
-        while (degree < userstyle::lowestDegree)
-            degree += perOctave;
-    }
+    const auto harmony = theory::harmonyAtBeat (chain, settings.key, settings.mode, settings.barLength,
+                                                settings.melLo, settings.melHi, beat + 1.0e-6);
+    int degree = theory::degreeOfPitch (theory::degreeLadder (harmony), harmony.referencePitch, pitch);
+    while (degree > userstyle::highestDegree)
+        degree -= theory::ladderSteps;
+    while (degree < userstyle::lowestDegree)
+        degree += theory::ladderSteps;
     return degree;
 }
 } // namespace
@@ -566,7 +555,9 @@ void RhythmEditor::newMelody()
                 break;
             }
         r.steps[(size_t) step] = length;
-        r.degrees[(size_t) step] = chain.count > 0 ? degreeOfPitch (chain, settings, n.start + 1.0e-6, n.pitch) : 0;
+        // Where the processor plays this step: its bar laid on the metre's sixteenths.
+        const double beat = ((step / barSteps) * metreSteps + step % barSteps) * 0.25;
+        r.degrees[(size_t) step] = chain.count > 0 ? gridDegreeOf (chain, settings, beat, n.pitch) : 0;
         r.accents[(size_t) step] = n.velocity >= 90;
     }
     commitChanges();
@@ -682,10 +673,10 @@ void RhythmEditor::paint (juce::Graphics& g)
 
     paintHelp (g,
                translate ("Клик — нота (звучит сразу); тяни ноту вверх-вниз и вбок, а за край — длиннее или короче; клик по ноте — "
-                          "убрать; правый клик — акцент; пробел — играть / стоп. Строки — ступени лада от тоники аккорда: 1, 3, "
-                          "5 — ноты аккорда; на каждом аккорде мелодия сама переносится, нот мимо лада не бывает. Строка «авто» "
-                          "— высоту подбирает авто-мелодия. «Новая мелодия» рисует новую мелодию прямо здесь. «Сохранить» — "
-                          "мелодия появится в списке «Ритм мелодии»."),
+                          "убрать; правый клик — акцент; пробел — играть / стоп. Строки — ступени от основного тона аккорда: 1, 3, "
+                          "5 — ноты аккорда (секунда или кварта sus-аккорда — строка 2 или 4), между ними — ноты лада; на каждом "
+                          "аккорде мелодия сама переносится. Строка «авто» — высоту подбирает авто-мелодия. «Новая мелодия» рисует "
+                          "новую мелодию прямо здесь. «Сохранить» — мелодия появится в списке «Ритм мелодии»."),
                juce::Rectangle<int> (x + 20, y + panelBounds.getHeight() - 60, panelBounds.getWidth() - 40, 48), 3);
 }
 

@@ -444,7 +444,74 @@ INSTANTIATE_TEST_SUITE_P (
         CaptureCase { "EPhrygianThreeFour", 4, 3, 2, { degreeSlot (0), degreeSlot (1), degreeSlot (6), degreeSlot (0) }, 4 },
         CaptureCase { "FLydianSixEightSyncopated", 5, 4, 5, { degreeSlot (0), degreeSlot (1), degreeSlot (4), degreeSlot (0) }, 2, 55, 84, 2 },
         CaptureCase { "GMelodicMinorLowRange", 7, 8, 1, { degreeSlot (0), degreeSlot (3), degreeSlot (4), degreeSlot (0) }, 4, 40, 60 },
-        CaptureCase { "FSharpLocrianNarrowRange", 6, 6, 1, { degreeSlot (0), degreeSlot (2), degreeSlot (5), degreeSlot (0) }, 4, 62, 67 }),
+        CaptureCase { "FSharpLocrianNarrowRange", 6, 6, 1, { degreeSlot (0), degreeSlot (2), degreeSlot (5), degreeSlot (0) }, 4, 62, 67 },
+        // Triplets over chords that change inside the beat: a note is counted where the grid plays
+        // it, on its sixteenth, under the chord that sounds there.
+        CaptureCase { "TripletsOverThirdBarChords", 0, 0, 1, { degreeSlot (0, 0, 1.0 / 3.0), degreeSlot (3, 0, 1.0 / 3.0), degreeSlot (4, 0, 1.0 / 3.0), degreeSlot (5, 0, 1.0 / 3.0), degreeSlot (1, 0, 1.0 / 3.0), degreeSlot (4, 3, 1.0 / 3.0) }, 2, 55, 84, 3 },
+        CaptureCase { "TripletsOverTwoThirdBarChordsInAMinor", 9, 1, 1, { degreeSlot (0, 0, 2.0 / 3.0), degreeSlot (5, 0, 2.0 / 3.0), degreeSlot (2, 0, 2.0 / 3.0), degreeSlot (6, 0, 2.0 / 3.0), degreeSlot (3, 0, 2.0 / 3.0), degreeSlot (4, 0, 2.0 / 3.0) }, 4, 55, 84, 3 },
+        CaptureCase { "TripletsInThreeFourOverQuarterBarChords", 7, 2, 2, { degreeSlot (0, 0, 0.25), degreeSlot (3, 0, 0.25), degreeSlot (4, 0, 0.25), degreeSlot (0, 0, 0.25), degreeSlot (5, 0, 0.25), degreeSlot (1, 0, 0.25), degreeSlot (4, 3, 0.25), degreeSlot (0, 0, 0.25) }, 2, 55, 84, 3 },
+        // Chords off the scale and without a third, each sounding a whole bar.
+        CaptureCase { "BorrowedSecondaryDominantAndSus", 0, 0, 1, { degreeSlot (0), chromaticSlot (10, 0), chromaticSlot (4, 7), degreeSlot (1, 2) }, 4 }),
+    [] (const auto& testCase)
+    { return testCase.param.name; });
+
+// A new rhythm is the arpeggio 1-3-5-8-5-3 (degrees 0, 2, 4, 7, 4, 2): played over any chord it sounds
+// that chord's root, third, fifth, octave, fifth and third, as the grid's bold rows promise. A chord
+// without a third (sus2, sus4) plays the scale's third there, its second or fourth standing on rows 2
+// and 4. Through the processor composing from the drawn rhythm, one chord a bar.
+struct ArpeggioCase
+{
+    std::string name;
+    int tonic, mode;
+    std::vector<theory::Slot> chain;
+    std::vector<std::pair<int, int>> thirdAndFifth; // semitones above each chord's root
+};
+
+void PrintTo (const ArpeggioCase& c, std::ostream* os) { *os << c.name; }
+
+class NewRhythmArpeggio : public ::testing::TestWithParam<ArpeggioCase>
+{
+};
+
+TEST_P (NewRhythmArpeggio, PlaysRootThirdFifthOctaveFifthThirdOfEachChord)
+{
+    const auto& c = GetParam();
+    ProcessorFixture f;
+    theory::Progression chain;
+    for (const auto& slot : c.chain)
+        chain.slots[(size_t) chain.count++] = slot;
+    f.chain (chain).key (c.tonic, c.mode).metre (1);
+    chords::RhythmEditor editor (f.processor());
+    editor.setSize (1200, 700);
+    editor.open (false);
+    ASSERT_EQ (notesOf (editor.gridView.rhythm), (std::vector<Note> { { 0, 3, 0, true }, { 4, 2, 2 }, { 6, 2, 4 }, { 8, 4, 7 }, { 12, 2, 4 }, { 14, 2, 2 } }));
+
+    const auto melody = melodyOf (f.processor());
+    const int mid = ((int) f->param.melLo->load() + std::max ((int) f->param.melHi->load(), (int) f->param.melLo->load() + 5)) / 2;
+    ASSERT_EQ (melody.size(), 6 * c.chain.size());
+    for (int bar = 0; bar < (int) c.chain.size(); ++bar)
+    {
+        const int root = theory::slotChord (chain, bar, c.tonic, c.mode).root;
+        const int reference = mid - 7 + theory::pitchClass (root - (mid - 7)); // the root between mid - 7 and mid + 4
+        const auto [third, fifth] = c.thirdAndFifth[(size_t) bar];
+        const std::vector<int> expected { reference, reference + third, reference + fifth, reference + 12, reference + fifth, reference + third };
+        std::vector<int> played;
+        for (int k = 0; k < 6; ++k)
+            played.push_back (melody[(size_t) (bar * 6 + k)].pitch);
+        EXPECT_EQ (played, expected) << "bar " << bar + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    RhythmEditor, NewRhythmArpeggio,
+    ::testing::Values (
+        ArpeggioCase { "CMajorTriadsAndASeventh", 0, 0, { degreeSlot (0), degreeSlot (3), degreeSlot (4, 3), degreeSlot (5) }, { { 4, 7 }, { 4, 7 }, { 4, 7 }, { 3, 7 } } },
+        ArpeggioCase { "AMinorDiminishedAndMinorSeventh", 9, 1, { degreeSlot (0), degreeSlot (1), degreeSlot (3, 3), degreeSlot (6) }, { { 3, 7 }, { 3, 6 }, { 3, 7 }, { 4, 7 } } },
+        ArpeggioCase { "EbMajorSus2AndSus4", 3, 0, { degreeSlot (0, 1), degreeSlot (1, 2), degreeSlot (4, 2), degreeSlot (5, 1) }, { { 4, 7 }, { 3, 7 }, { 4, 7 }, { 3, 7 } } },
+        ArpeggioCase { "CHarmonicMinorAugmentedAndDominant", 0, 7, { degreeSlot (0), degreeSlot (2), degreeSlot (4), degreeSlot (6) }, { { 3, 7 }, { 4, 8 }, { 4, 7 }, { 3, 6 } } },
+        ArpeggioCase { "GMajorBorrowedFlatSevenAndSecondaryDominant", 7, 0, { degreeSlot (0), chromaticSlot (10, 0), chromaticSlot (4, 7), degreeSlot (1, 3) }, { { 4, 7 }, { 4, 7 }, { 4, 7 }, { 3, 7 } } },
+        ArpeggioCase { "DDorianWithAKeyChangeToFMajor", 2, 2, { degreeSlot (0), degreeSlot (3), withKeyChange (degreeSlot (0), 3, 0), degreeSlot (2) }, { { 3, 7 }, { 4, 7 }, { 4, 7 }, { 3, 7 } } },
+        ArpeggioCase { "FLydianDiminishedSeventhAndAugmented", 5, 4, { degreeSlot (0), chromaticSlot (6, 10), chromaticSlot (0, 3), degreeSlot (1) }, { { 4, 7 }, { 3, 6 }, { 4, 8 }, { 4, 7 } } }),
     [] (const auto& testCase)
     { return testCase.param.name; });
 
