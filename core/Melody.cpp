@@ -788,6 +788,13 @@ std::vector<MelodyNote> melodyNotes (const Progression& progression, const Melod
     Line line;
     notes.reserve (times.size());
 
+    struct
+    {
+        int slot = -1;
+        DegreeLadder ladder {};
+        int reference = 0;
+    } fixedLadder;
+
     for (size_t i = 0; i < times.size(); ++i)
     {
         OnsetPlace place;
@@ -815,9 +822,15 @@ std::vector<MelodyNote> melodyNotes (const Progression& progression, const Melod
 
         if (onsets.fromUser && degree != freeDegree)
         {
-            const auto atBeat = harmonyAtBeat (progression, range.key, range.mode, range.barLength, range.melLo,
-                                               range.melHi, place.time + timeTolerance);
-            pitch = pitchOfDegree (degreeLadder (atBeat), atBeat.referencePitch, degree);
+            // The ladder depends only on the slot under the onset: worked out once per slot.
+            const double beat = place.time + timeTolerance;
+            const int under = slotAtBar (progression, beat / range.barLength);
+            if (under != fixedLadder.slot)
+            {
+                const auto atBeat = harmonyAtBeat (progression, range.key, range.mode, range.barLength, range.melLo, range.melHi, beat);
+                fixedLadder = { under, degreeLadder (atBeat), atBeat.referencePitch };
+            }
+            pitch = pitchOfDegree (fixedLadder.ladder, fixedLadder.reference, degree);
         }
         else
         {
