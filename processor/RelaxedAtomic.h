@@ -3,8 +3,9 @@
 #include <atomic>
 
 // A value that one thread writes and others read with no order to keep against anything else (the
-// selection the interface sets and the audio thread looks at every block): every read and write is
-// a relaxed atomic access, so it reads and assigns like a plain value.
+// selection the interface sets and the audio thread looks at every block, the interface settings a
+// host's restore sets while the panel looks at them): every read and write is a relaxed atomic
+// access, so it reads and assigns like a plain value.
 template <typename T>
 class RelaxedAtomic
 {

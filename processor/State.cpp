@@ -68,11 +68,12 @@ std::optional<juce::String> takeAttribute (juce::XmlElement& xml, const char* na
 
 void writeInterfaceAttributes (TonvexProcessor& p, juce::XmlElement& xml)
 {
+    const int resultInstr = p.resultInstr;
     xml.setAttribute ("moodSetsMode", p.moodSetsMode ? 1 : 0);
     xml.setAttribute ("uiScale", (double) p.uiScale);
-    xml.setAttribute ("resultGuitar", p.resultInstr == guitarResult ? 1 : 0);
-    xml.setAttribute ("resultInstr", p.resultInstr);
-    xml.setAttribute ("scoreView", p.scoreView);
+    xml.setAttribute ("resultGuitar", resultInstr == guitarResult ? 1 : 0);
+    xml.setAttribute ("resultInstr", resultInstr);
+    xml.setAttribute ("scoreView", p.scoreView.load());
     juce::String shapes;
     {
         const juce::ScopedLock sl (p.guitarShapesLock);
@@ -81,7 +82,7 @@ void writeInterfaceAttributes (TonvexProcessor& p, juce::XmlElement& xml)
     if (shapes.isNotEmpty())
         xml.setAttribute ("guitarShapes", shapes);
     const auto& e = p.exploreState;
-    xml.setAttribute ("explore", writeExplore ({ e.genre, e.mood, e.shift, e.dynamic }));
+    xml.setAttribute ("explore", writeExplore ({ e.genre.load(), e.mood.load(), e.shift.load(), e.dynamic.load() }));
     xml.setAttribute ("language", p.interfaceLanguage.load());
 }
 
@@ -158,7 +159,8 @@ void readInterfaceAttributes (TonvexProcessor& p, juce::XmlElement& xml, Problem
         p.moodSetsMode = leadingInt (*v) != 0;
 
     const auto scaleText = takeAttribute (xml, "uiScale");
-    p.uiScale = limitedScale (scaleText ? scaleText->getDoubleValue() : (double) p.uiScale, p.uiScale);
+    const float scaleBefore = p.uiScale;
+    p.uiScale = limitedScale (scaleText ? scaleText->getDoubleValue() : (double) scaleBefore, scaleBefore);
 
     const auto guitar = takeAttribute (xml, "resultGuitar");
     if (auto v = takeAttribute (xml, "resultInstr"))
@@ -167,7 +169,7 @@ void readInterfaceAttributes (TonvexProcessor& p, juce::XmlElement& xml, Problem
         p.resultInstr = guitarResult;
 
     const auto scoreText = takeAttribute (xml, "scoreView");
-    p.scoreView = limitedToCount<int> (scoreText ? leadingInt (*scoreText) : p.scoreView, scoreViewCount);
+    p.scoreView = limitedToCount<int> (scoreText ? leadingInt (*scoreText) : p.scoreView.load(), scoreViewCount);
 
     {
         const auto shapesText = takeAttribute (xml, "guitarShapes");
@@ -182,7 +184,10 @@ void readInterfaceAttributes (TonvexProcessor& p, juce::XmlElement& xml, Problem
     if (auto v = takeAttribute (xml, "explore"))
     {
         const auto e = readExplore (*v);
-        p.exploreState = { e.genre, e.mood, e.shift, e.dynamic };
+        p.exploreState.genre = e.genre;
+        p.exploreState.mood = e.mood;
+        p.exploreState.shift = e.shift;
+        p.exploreState.dynamic = e.dynamic;
     }
 
     // The interface language comes from the preferences, never from a song.

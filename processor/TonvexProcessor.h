@@ -103,20 +103,23 @@ public:
     std::atomic<bool> portLive { false }, hostRecording { false }, midiLoopDetected { false };
     std::array<std::atomic<juce::uint64>, 2> heldChordNotes {}, heldBassNotes {}, heldMelodyNotes {};
 
-    // Interface state saved with the song.
-    bool moodSetsMode = true;
+    // Interface state saved with the song. A host may restore a state on its own thread while the
+    // interface follows these settings on another (an LV2 host's worker and its idle thread), so
+    // whatever a restore writes is a relaxed atomic: each value stays whole, and the next tick of
+    // the interface catches up with one that changed in between.
+    RelaxedAtomic<bool> moodSetsMode { true };
     // The selection: written by the interface, read by the audio thread for the key in force.
     RelaxedAtomic<int> selectedSlot { -1 };
     RelaxedAtomic<juce::uint32> selectedSlotsMask { 0 };
     int page = 0;
-    float uiScale = 0.8f;
+    RelaxedAtomic<float> uiScale { 0.8f };
     struct ExploreState
     {
-        int genre = 0, mood = 1, shift = 0;
-        bool dynamic = true;
+        RelaxedAtomic<int> genre { 0 }, mood { 1 }, shift { 0 };
+        RelaxedAtomic<bool> dynamic { true };
     } exploreState;
-    int resultInstr = 0;
-    int scoreView = 0;
+    RelaxedAtomic<int> resultInstr { 0 };
+    RelaxedAtomic<int> scoreView { 0 };
     std::map<juce::String, int> guitarShapes;
     juce::CriticalSection guitarShapesLock;
     std::atomic<int> interfaceLanguage { 1 }; // read by state saves on a host's thread

@@ -608,8 +608,9 @@ TEST (State, RepeatedRestoresKeepAtMostTwoUserStylesAlive)
 
 // A host restores and saves on its own thread while the audio thread copies the chain and the
 // message thread does its own work on the same state: the 250 ms timer's recomposition, the undo
-// samples, section switches, the section menu (its state, and clearing a section), bar-lock clicks
-// and the strip painting. Nothing is torn, and ThreadSanitizer sees no race.
+// samples, section switches, the section menu (its state, and clearing a section), bar-lock clicks,
+// the strip painting and the panel's tick following the interface settings. Nothing is torn,
+// ThreadSanitizer sees no race, and the panel ends up showing the settings restored last.
 TEST (State, RestoringOnAnotherThreadNeverTearsTheChainOrTheStyle)
 {
     auto p = makeProcessor();
@@ -617,15 +618,21 @@ TEST (State, RestoringOnAnotherThreadNeverTearsTheChainOrTheStyle)
     const auto full = stateOf (*p);
     setChain (*p, { 1, 1, 1 });
     p->setUserStyle (nullptr);
+    // Every restore changes each interface setting, so the panel's tick has something to follow.
+    p->uiScale = 0.7f;
+    p->moodSetsMode = true;
+    p->resultInstr = 3;
+    p->scoreView = 2;
+    p->exploreState = { 1, 0, 5, true };
     const auto small = stateOf (*p);
+    restore (*p, full); // the panel opens on the other settings
     setParam (*p, "autoMelody", 1.0f);
     chords::BarLockStrip strip (*p);
     strip.setSize (900, 26);
-    // The section menu as the panel runs it. The panel's own 33 ms timer is stopped: the loop below
-    // drives the menu itself, and that timer also follows interface settings (the view modes, the
-    // explorer's choices, the window size) that a restore writes without a lock.
+    // The section menu as the panel runs it, with the panel's own 33 ms timer ticking: it follows
+    // the interface settings a restore writes (the view modes, the explorer's choices, the window
+    // size) while the host's thread restores.
     panel::MainPanel panel (*p);
-    ((juce::Timer*) &panel)->stopTimer(); // NOLINT(cppcoreguidelines-pro-type-cstyle-cast,google-readability-casting): a private base
 
     std::atomic<bool> stop { false }, hostDone { false };
     std::atomic<int> torn { 0 }, reads { 0 }, badSaves { 0 };
@@ -704,6 +711,11 @@ TEST (State, RestoringOnAnotherThreadNeverTearsTheChainOrTheStyle)
     EXPECT_EQ (torn.load(), 0);
     EXPECT_GT (reads.load(), 0);
     EXPECT_EQ (badSaves.load(), 0);
+
+    // The host's last restore was the small state: the panel's tick shows its settings.
+    EXPECT_TRUE (p->moodSetsMode);
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&panel]
+                                                   { return panel.viewModeButton.getButtonText() == panel::viewModeCaption (3) && panel.scoreModeButton.getButtonText() == panel::scoreModeCaption (2) && panel.sizeButton.getButtonText() == panel::windowSizeCaption (0.7f) && panel.exploreView.genreCombo.getSelectedId() == 2 && panel.exploreView.moodCombo.getSelectedId() == 1 && panel.exploreView.dynamicToggle.getToggleState(); }));
     EXPECT_LE (p->keptMelody.notes.size(), (size_t) savedstate::maxKeptNotes);
     EXPECT_FALSE (p->snapshotting);
 }

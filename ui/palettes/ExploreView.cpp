@@ -256,8 +256,8 @@ ExploreView::ExploreView (TonvexProcessor& owner) : ChordSourceView (owner)
     shiftUpButton.setTooltip (i18n::translate ("Сдвинуть созвездие на полтона вверх"));
 
     auto& settings = processor.exploreState;
-    genreCombo.setSelectedId (std::clamp (settings.genre, 0, genreCount - 1) + 1, juce::dontSendNotification);
-    moodCombo.setSelectedId (std::clamp (settings.mood, 0, moodCount - 1) + 1, juce::dontSendNotification);
+    genreCombo.setSelectedId (std::clamp (settings.genre.load(), 0, genreCount - 1) + 1, juce::dontSendNotification);
+    moodCombo.setSelectedId (std::clamp (settings.mood.load(), 0, moodCount - 1) + 1, juce::dontSendNotification);
     dynamicToggle.setToggleState (settings.dynamic, juce::dontSendNotification);
 
     genreCombo.onChange = [this]
@@ -281,7 +281,7 @@ ExploreView::ExploreView (TonvexProcessor& owner) : ChordSourceView (owner)
     shiftDownButton.onClick = [this]
     {
         auto& shift = processor.exploreState.shift;
-        shift = std::max (std::min (shift, 12), -10) - 1;
+        shift = std::max (std::min (shift.load(), 12), -10) - 1;
         playedNode = -1;
         updateShiftLabel();
         repaint();
@@ -289,7 +289,7 @@ ExploreView::ExploreView (TonvexProcessor& owner) : ChordSourceView (owner)
     shiftUpButton.onClick = [this]
     {
         auto& shift = processor.exploreState.shift;
-        shift = std::min (std::max (shift, -12), 10) + 1;
+        shift = std::min (std::max (shift.load(), -12), 10) + 1;
         playedNode = -1;
         updateShiftLabel();
         repaint();

@@ -572,7 +572,8 @@ void MainPanel::applyWindowSizeChoice (int id)
 void MainPanel::updateWindowSizeButton()
 {
     // Fitted to the screen, the scale in use is the one the editor gave the panel.
-    const float scale = processor.uiScale > 0.0f ? processor.uiScale : getTransform().mat00;
+    const float kept = processor.uiScale;
+    const float scale = kept > 0.0f ? kept : getTransform().mat00;
     const auto text = windowSizeCaption (scale);
     if (sizeButton.getButtonText() != text)
         sizeButton.setButtonText (text);

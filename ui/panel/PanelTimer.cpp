@@ -110,11 +110,11 @@ void MainPanel::followExploreSettings()
             changed = true;
         }
     };
-    select (exploreView.genreCombo, juce::jlimit (0, 9, settings.genre) + 1);
-    select (exploreView.moodCombo, juce::jlimit (0, 2, settings.mood) + 1);
-    if (exploreView.dynamicToggle.getToggleState() != settings.dynamic)
+    select (exploreView.genreCombo, juce::jlimit (0, 9, settings.genre.load()) + 1);
+    select (exploreView.moodCombo, juce::jlimit (0, 2, settings.mood.load()) + 1);
+    if (const bool dynamic = settings.dynamic; exploreView.dynamicToggle.getToggleState() != dynamic)
     {
-        exploreView.dynamicToggle.setToggleState (settings.dynamic, juce::dontSendNotification);
+        exploreView.dynamicToggle.setToggleState (dynamic, juce::dontSendNotification);
         changed = true;
     }
     const auto shiftBefore = exploreView.shiftLabel.getText();

@@ -134,7 +134,7 @@ TonvexEditor::TonvexEditor (TonvexProcessor& p)
     initialised = true;
     logicalHeight = height;
 
-    if (processor.uiScale <= 0.0f || fitScale() < processor.uiScale)
+    if (const float kept = processor.uiScale; kept <= 0.0f || fitScale() < kept)
         setScale (0.0f);
 
     if (deliverable::alertsMissingSamples (processor.getDeliverable()))
@@ -351,7 +351,8 @@ void TonvexEditor::refitWindow()
     const bool windowed = top != this && standalone;
     const auto windowPosition = windowed ? top->getPosition() : juce::Point<int>();
 
-    float scale = processor.uiScale > 0.0f ? processor.uiScale : (float) getWidth() / (float) logicalWidth;
+    const float kept = processor.uiScale;
+    float scale = kept > 0.0f ? kept : (float) getWidth() / (float) logicalWidth;
 
     bool capped = false;
     juce::Rectangle<int> userArea;

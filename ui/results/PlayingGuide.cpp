@@ -154,7 +154,7 @@ void ResultView::paint (juce::Graphics& g)
 
 void ResultView::mouseDown (const juce::MouseEvent& event)
 {
-    if (processor.resultInstr != 1 && processor.resultInstr != 2)
+    if (const int instrument = processor.resultInstr; instrument != 1 && instrument != 2)
         return;
     const auto point = event.position;
     for (const auto& arrows : arrowHits)

@@ -110,7 +110,7 @@ std::vector<offline::ArrangementNote> ScoreView::renderTimeline() const
 
 float ScoreView::reserve() const noexcept
 {
-    return !exportMode && shownLayout (juce::jlimit (0, 2, processor.scoreView)) != 0 ? fretboardStripHeight : 0.0f;
+    return !exportMode && shownLayout (juce::jlimit (0, 2, processor.scoreView.load())) != 0 ? fretboardStripHeight : 0.0f;
 }
 
 bool ScoreView::swingShown (const ScoreMetre& metre) const
@@ -153,7 +153,7 @@ void ScoreView::paint (juce::Graphics& g)
         return;
     }
 
-    const int scoreMode = juce::jlimit (0, 2, processor.scoreView);
+    const int scoreMode = juce::jlimit (0, 2, processor.scoreView.load());
     const int layoutMode = shownLayout (scoreMode);
     const auto metrics = scoreMetrics (layoutMode != 0, exportMode, bounds.getWidth());
     const auto signature = scoreKey (key, mode);
@@ -378,8 +378,9 @@ bool ScoreView::refreshAt (juce::uint32 now)
 juce::PopupMenu ScoreView::layoutMenu() const
 {
     juce::PopupMenu menu;
+    const int chosen = processor.scoreView;
     for (int m = 0; m < 3; ++m)
-        menu.addItem (m + 1, i18n::translate (layoutTexts[m].item), true, processor.scoreView == m);
+        menu.addItem (m + 1, i18n::translate (layoutTexts[m].item), true, chosen == m);
     return menu;
 }
 
