@@ -554,13 +554,25 @@ private:
     void wireMidiDrag();
     void wireAppearance();
     void buildTour();
+    // The first run's tour is due from the construction on: it opens at the next turn of the message
+    // loop or, when another layer is open then, on a later tick once that has closed. Until it opens
+    // it holds the update notice back as an open layer would.
     void postFirstRunTour();
+    void startDueTour();
+    enum class DueTour
+    {
+        none,
+        posted, // its first try waits in the message loop
+        waiting // a layer was open at the first try; the housekeeping timer tries again
+    };
+    DueTour dueTour = DueTour::none;
     void layoutViews();
     void refreshViews();
     void showMidiDragMenu();
     void offerUpdateNotice();
     // The layers that cover the whole panel while they are open.
     std::array<juce::Component*, 8> overlays() noexcept;
+    bool layerOpen() noexcept;
     void wireSideChain();
     void applyAudioChain (const audiochords::Result& result, const theory::Progression& chain);
 
