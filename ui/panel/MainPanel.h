@@ -180,6 +180,8 @@ public:
     juce::Random random; // draws the random chains
     bool recordStopPending = false; // a stopped take still waits to be offered for saving
     chords::OneShotTimer takeFinish; // offers a stopped take's save once its tail is written
+    bool quitQuestionOpen = false; // asks whether to save an unsaved take before quitting
+    std::function<void()> quitAfterSave; // a quit the user asked for, waiting for the take's save
     FileMenuMemory fileMenuShown; // the presets and devices the File and MIDI output menus showed last
 
     //==============================================================================
