@@ -164,7 +164,7 @@ private:
                                   });
         }
 
-        // No one is there to answer a question: the quit asks nothing, as the end of the session would.
+        // An unattended run: no one would answer a question, so this quit asks none.
         if (quitAfter > 0 && silence.seconds >= quitAfter)
             onQuit();
     }

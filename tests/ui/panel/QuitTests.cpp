@@ -393,6 +393,30 @@ TEST_F (QuitWithATake, CancellingWhileTheTailEndsOffersTheTakesSaveAfterwards)
     EXPECT_EQ (quits, 0);
 }
 
+// No audio device ran during the take: its notes are what "Save" offers, and the quit follows them.
+TEST_F (QuitWithATake, ARunningTakeWithoutAudioOffersItsMidiAndQuitsOnceThatIsSaved)
+{
+    const auto folder = outputFolder();
+    dialogs.answer = folder.getChildFile ("Notes.wav");
+    toggleRecording (panel());
+    processor().stopTakeWriters();
+    processor().takeWriters.mixFramesWritten = 0;
+    harness.block (512, { { 100, 0x90, 60, 90, 3 } });
+    ASSERT_TRUE (takeUnsaved (panel())) << "a take runs";
+
+    window->closeButtonPressed();
+    testsupport::pumpMessages (50);
+    auto* question = shownQuestion();
+    ASSERT_NE (question, nullptr);
+    ASSERT_TRUE (press (*question, utf8 ("Сохранить")));
+    EXPECT_EQ (quits, 0);
+    testsupport::pumpMessages (takes::tailMs + 300);
+    ASSERT_EQ (dialogs.titles.size(), 1);
+    EXPECT_EQ (dialogs.titles[0], utf8 ("Сохранить запись как MIDI"));
+    EXPECT_TRUE (folder.getChildFile ("Notes.mid").existsAsFile());
+    EXPECT_EQ (quits, 1);
+}
+
 TEST_F (QuitWithATake, QuitsAtOnceOnceTheTakeIsSaved)
 {
     dialogs.answer = outputFolder().getChildFile ("Kept.wav");
