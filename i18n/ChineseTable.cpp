@@ -799,6 +799,8 @@ const TextPair chinesePairs[] = {
     { "If there is no sound: “File ▾ → Audio and MIDI settings…”, choose an output and press “Test”. On Linux, try the “JACK” or “ALSA” type and close programs that hold the sound card (another sound server or a DAW, for example).", "如果没有声音：在“文件 ▾ → 音频与 MIDI 设置…”中选择输出并点击“Test”。在 Linux 上可尝试“JACK”或“ALSA”类型，并关闭占用声卡的程序（例如其他音频服务器或 DAW）。" },
     { "The MIDI output sends everything Quellory plays as notes to other instruments: chords — channel 1, bass — 2, composed melody — 3, your melody — 4, drums — 10 (General MIDI notes).\n\nApplication: in “MIDI output ▾ → Device”, choose an ALSA MIDI device for each part; the connections show in qjackctl (ALSA tab) or with aconnect -l, and JACK programs see ALSA ports through the a2jmidid bridge.\nPlugin in Ardour, Reaper or Bitwig: on a MIDI track with another instrument, choose the track with Quellory MIDI as its input (and a channel, if you want a single part).\n\n“MIDI only” turns off Quellory's own sound.", "MIDI 输出会把 Quellory 演奏的所有内容以音符形式发送给其他乐器：和弦 — 通道 1，贝斯 — 2，生成的旋律 — 3，你的旋律 — 4，鼓 — 10（General MIDI 音符）。\n\n应用程序：在“MIDI 输出 ▾ → 设备”中为每个声部选择一个 ALSA MIDI 设备；连接可在 qjackctl（ALSA 标签页）或用 aconnect -l 查看，JACK 程序通过 a2jmidid 桥接看到 ALSA 端口。\nArdour、Reaper 或 Bitwig 中的插件：在装有其他乐器的 MIDI 轨道上，选择 Quellory MIDI 所在的轨道作为输入（如只需一个声部，再选择通道）。\n\n“仅 MIDI”会关闭 Quellory 自身的声音。" },
     { "Could not start recording.", "无法开始录音。" },
+    { "The recording is not saved and will be lost when you quit. Save it?", "录音尚未保存，退出后将会丢失。要保存吗？" },
+    { "Don't save", "不保存" },
     { "Files with these names are already there. Replace them?", "已存在同名文件。要替换吗？" },
     { "There is no such folder.", "此文件夹不存在。" },
     { "This folder cannot be written to.", "无法写入此文件夹。" },

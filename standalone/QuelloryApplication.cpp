@@ -92,6 +92,11 @@ public:
         quitAfter = watchdog::leadingInteger (juce::SystemStats::getEnvironmentVariable ("QL_QUIT_AFTER", "0"));
         diag = watchdog::isSet ("QL_DIAG");
         menuTitle = menu.getMenuBarNames().joinIntoString ({});
+        onQuit = [this]
+        {
+            holder->savePluginState();
+            juce::JUCEApplicationBase::quit();
+        };
         startTimer (1000);
     }
 
@@ -103,8 +108,6 @@ public:
         clearContentComponent();
         holder.reset();
     }
-
-    void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
 
     TonvexProcessor* processor() const { return dynamic_cast<TonvexProcessor*> (holder->processor.get()); }
 
@@ -161,8 +164,9 @@ private:
                                   });
         }
 
+        // An unattended run: no one would answer a question, so this quit asks none.
         if (quitAfter > 0 && silence.seconds >= quitAfter)
-            juce::JUCEApplication::getInstance()->systemRequestedQuit();
+            onQuit();
     }
 
     Menu& menuModel;
@@ -259,11 +263,13 @@ public:
         { return mainWindow.get(); };
     }
 
+    // Asks first when a take would be lost, as the window's close button does.
     void systemRequestedQuit() override
     {
         if (mainWindow != nullptr)
-            mainWindow->holder->savePluginState();
-        quit();
+            mainWindow->requestQuit();
+        else
+            quit();
     }
 
     void shutdown() override

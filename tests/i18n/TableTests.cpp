@@ -55,7 +55,7 @@ std::set<std::string> distinctEnglishValues()
 
 TEST (EnglishTable, HasEveryKeyOnceAndTheSharedValuesOnly)
 {
-    ASSERT_EQ (i18n::englishPairCount, 770u);
+    ASSERT_EQ (i18n::englishPairCount, 772u);
 
     std::set<std::string_view> keys;
     std::map<std::string, std::set<std::string>> keysByValue;
@@ -67,8 +67,8 @@ TEST (EnglishTable, HasEveryKeyOnceAndTheSharedValuesOnly)
         EXPECT_TRUE (keys.insert (pair.key).second) << "repeated key: " << pair.key;
         keysByValue[pair.value].insert (pair.key);
     }
-    EXPECT_EQ (i18n::englishTable().size(), 770u);
-    EXPECT_EQ (keysByValue.size(), 761u);
+    EXPECT_EQ (i18n::englishTable().size(), 772u);
+    EXPECT_EQ (keysByValue.size(), 763u);
 
     const std::map<std::string, std::set<std::string>> expectedShared = {
         { "Dark", { "Мрачные · Dark", "Тёмное" } },

@@ -9,6 +9,11 @@
 #               warning opens is still open: the exit is clean
 #   quitkey   - on a private JACK server, Ctrl+Q saves the state and quits, as the close button does
 #   quitmenu  - the same through the menu bar: the File menu's last item
+#   takediscard - on a private JACK server, a take recorded with Ctrl+R whose save is cancelled:
+#               Ctrl+Q asks whether to save it, Escape stays; the window's close button asks again,
+#               "Don't save" removes the take's files and quits
+#   takesave  - the same take: Ctrl+Q, "Save", the save dialog's Return saves it and the program quits
+#   takeunattended - the same take left unsaved: QL_QUIT_AFTER quits without asking, as before
 # A screenshot of the window goes to $QL_TEST_OUTPUT when that is set.
 set -uo pipefail
 app="$1"
@@ -239,6 +244,170 @@ quitkey|quitmenu)
     [ $status -eq 0 ] || fail "the application exited with $status"
     grep -q filterState "$settings" || fail "the state was not saved on quitting"
     echo "quit through $mode and saved its state"
+    ;;
+takediscard|takesave|takeunattended)
+    command -v jackd > /dev/null || { echo "jackd is not installed: skipped"; exit 77; }
+    jack_start "quellory-take-$$" "$home/jackd.txt" || fail "the JACK server did not start"
+    settings="$XDG_CONFIG_HOME/Quellory/Quellory.settings"
+    takes="$XDG_CACHE_HOME/Quellory/Takes"
+    take_files() { find "$takes" -name '*.wav' 2> /dev/null | wc -l; }
+    # The framework looks the window manager's atoms up only if they exist, and a display without a
+    # window manager has none: then its windows offer no close button. A client that makes them and
+    # stays connected (the server would forget them with its last client) stands in for one.
+    python3 - << 'PY' &
+import ctypes, time
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XFlush.argtypes = [ctypes.c_void_p]
+d = x.XOpenDisplay(None)
+for name in (b"WM_PROTOCOLS", b"WM_DELETE_WINDOW"):
+    x.XInternAtom(d, name, 0)
+x.XFlush(d)
+time.sleep(300)
+PY
+    pids+=($!)
+    sleep 0.5
+    if [ "$mode" = takeunattended ]; then
+        QL_QUIT_AFTER=45 "$app" > "$home/app.txt" 2>&1 &
+    else
+        "$app" > "$home/app.txt" 2>&1 &
+    fi
+    app_pid=$!
+    apps+=($app_pid)
+    limit $app_pid
+    window_of $app_pid > /dev/null || fail "the application showed no window"
+    shown() { xdotool search --all --onlyvisible --pid $app_pid --name "$1" 2> /dev/null; }
+    # The windows named after the application, widest last: the main window, then any alert or
+    # question in front of it.
+    by_width()
+    {
+        for w in $(shown '^Quellory$'); do
+            echo "$(xdotool getwindowgeometry --shell "$w" 2> /dev/null | sed -n 's/^WIDTH=//p') $w"
+        done | sort -n | cut -d' ' -f2
+    }
+    in_front() { by_width | head -n -1 | head -n 1; }
+    save_dialog() { shown '^Save recording'; }
+    wait_for() # a command that prints a window id; up to 20 s
+    {
+        local found
+        for _ in $(seq 200); do
+            found=$("$@")
+            [ -n "$found" ] && { echo "$found"; return 0; }
+            sleep 0.1
+        done
+        return 1
+    }
+    # The window's close button, as a window manager reports a click on it.
+    close_window()
+    {
+        python3 - "$1" << 'PY'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
+d = x.XOpenDisplay(None)
+e = ClientMessage()
+e.type = 33  # ClientMessage
+e.window = int(sys.argv[1])
+e.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+e.format = 32
+e.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(d, e.window, 0, 0, ctypes.byref(e))
+x.XFlush(d)
+x.XCloseDisplay(d)
+PY
+    }
+    sleep 2
+    for _ in $(seq 10); do
+        alert=$(in_front)
+        [ -z "$alert" ] && break
+        xdotool key --window "$alert" Return 2> /dev/null
+        sleep 0.5
+    done
+    main=$(by_width | tail -n 1)
+
+    # A take of two seconds (Ctrl+R starts and stops it); its save, offered after its tail, is
+    # cancelled with the dialog's Cancel button (its file name box keeps Escape for itself), which
+    # sits 145 and 25 pixels inside the dialog's bottom right corner.
+    xdotool windowfocus --sync "$main" mousemove --window "$main" 700 60 click 1 sleep 0.5 key ctrl+r sleep 2 key ctrl+r
+    dialog=$(wait_for save_dialog) || fail "no save dialog after the take"
+    [ "$(take_files)" -eq 5 ] || fail "$(take_files) take files instead of the mix and four stems"
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$dialog" | grep -E '^(WIDTH|HEIGHT)=')"
+    xdotool mousemove --window "$dialog" $((WIDTH - 145)) $((HEIGHT - 25)) sleep 0.3 click 1
+    for _ in $(seq 50); do
+        [ -z "$(save_dialog)" ] && break
+        sleep 0.1
+    done
+    [ -z "$(save_dialog)" ] || fail "the save dialog did not close"
+    [ "$(take_files)" -eq 5 ] || fail "the take's files went when its save was cancelled"
+    sleep 1
+
+    case "$mode" in
+    takeunattended)
+        # Nothing is asked: the run ends by itself, and the unsaved take goes with it.
+        while kill -0 $app_pid 2> /dev/null; do
+            [ -n "$(in_front)" ] && { screenshot; fail "an unattended quit asked a question"; }
+            sleep 0.2
+        done
+        ;;
+    takediscard)
+        xdotool windowfocus --sync "$main" mousemove --window "$main" 700 60 click 1 sleep 0.5 key ctrl+q
+        question=$(wait_for in_front) || fail "Ctrl+Q did not ask about the unsaved take"
+        screenshot
+        xdotool key --window "$question" Escape
+        sleep 2
+        kill -0 $app_pid 2> /dev/null || fail "the program quit although the user cancelled"
+        [ -z "$(in_front)" ] || fail "the question stayed open after Escape"
+        [ "$(take_files)" -eq 5 ] || fail "the take's files went while the program stays"
+        close_window "$main"
+        question=$(wait_for in_front) || fail "the close button did not ask about the unsaved take"
+        # "Don't save", by its first letter.
+        xdotool key --window "$question" d
+        ;;
+    takesave)
+        xdotool windowfocus --sync "$main" mousemove --window "$main" 700 60 click 1 sleep 0.5 key ctrl+q
+        question=$(wait_for in_front) || fail "Ctrl+Q did not ask about the unsaved take"
+        # "Save", by its first letter: the save dialog opens on the suggested file in the home folder
+        # (there is no Desktop), and Return saves it there.
+        xdotool key --window "$question" s
+        dialog=$(wait_for save_dialog) || fail "\"Save\" offered no save dialog"
+        kill -0 $app_pid 2> /dev/null || fail "the program quit before the take was saved"
+        sleep 1
+        xdotool key --window "$dialog" Return
+        ;;
+    esac
+
+    for _ in $(seq 100); do
+        kill -0 $app_pid 2> /dev/null || break
+        sleep 0.2
+    done
+    kill -0 $app_pid 2> /dev/null && fail "still running 20 s after the answer"
+    wait $app_pid
+    status=$?
+    [ $status -eq 0 ] || fail "the application exited with $status"
+    grep -q filterState "$settings" || fail "the state was not saved on quitting"
+    [ "$(take_files)" -eq 0 ] || fail "the take's files are left behind"
+    case "$mode" in
+    takesave)
+        saved=$(find "$home" -maxdepth 1 -name '*.wav' -size +100k | head -n 1)
+        [ -n "$saved" ] || fail "the take was not saved in the home folder: $(ls -la "$home")"
+        echo "asked before quitting, saved the take as $(basename "$saved") and quit" ;;
+    takediscard) echo "asked before quitting, stayed on Cancel, discarded the take on \"Don't save\" and quit" ;;
+    takeunattended) echo "quit after its time without asking, the unsaved take gone with it" ;;
+    esac
     ;;
 *)
     echo "unknown mode $mode"; exit 1 ;;

@@ -21,6 +21,9 @@ public:
         startTimer (milliseconds);
     }
 
+    /** The waiting call is not made. */
+    void cancel() { stopTimer(); }
+
     bool isWaiting() const noexcept { return isTimerRunning(); }
 
 private:

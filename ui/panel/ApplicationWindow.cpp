@@ -1,5 +1,8 @@
 #include "ui/panel/ApplicationWindow.h"
 
+#include "ui/panel/Recording.h"
+#include "ui/panel/TonvexEditor.h"
+
 namespace panel
 {
 namespace
@@ -31,6 +34,26 @@ ApplicationWindow::~ApplicationWindow()
 {
     setMenuBar (nullptr);
     clearContentComponent();
+}
+
+void ApplicationWindow::requestQuit()
+{
+    auto* editor = dynamic_cast<TonvexEditor*> (getContentComponent());
+    auto* panel = editor != nullptr ? editor->getPanel() : nullptr;
+    const auto quit = [safe = juce::Component::SafePointer<ApplicationWindow> (this)]
+    {
+        if (safe != nullptr && safe->onQuit)
+            safe->onQuit();
+    };
+    if (panel == nullptr)
+        quit();
+    else
+        askBeforeQuitting (*panel, quit);
+}
+
+void ApplicationWindow::closeButtonPressed()
+{
+    requestQuit();
 }
 
 void ApplicationWindow::EditorConstrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,

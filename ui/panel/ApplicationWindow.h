@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 namespace panel
@@ -16,6 +17,14 @@ public:
     // Shows `editor` (none: an empty window) under the menu bar of `menu`, centred on the screen.
     ApplicationWindow (std::unique_ptr<juce::AudioProcessorEditor> editor, juce::MenuBarModel& menu);
     ~ApplicationWindow() override;
+
+    // Ends the application (it saves its state and quits); the application sets it.
+    std::function<void()> onQuit;
+
+    // A quit the user asked for: the close button, the Quit item and Ctrl+Q. A take that quitting
+    // would throw away is offered for saving first (panel::askBeforeQuitting); then onQuit runs.
+    void requestQuit();
+    void closeButtonPressed() override;
 
 private:
     // The window's size rules are the editor's, around the menu bar.

@@ -4,6 +4,7 @@
 #include "processor/Parameters.h"
 #include "processor/TonvexProcessor.h"
 #include "ui/look/Drawing.h"
+#include "ui/panel/ApplicationWindow.h"
 #include "ui/panel/MainPanel.h"
 #include "ui/panel/MenuCheckRow.h"
 #include "ui/panel/Presets.h"
@@ -442,9 +443,10 @@ void handleFileMenu (MainPanel& panel, int id)
         case soundCheckItem: runSoundCheck (panel); return;
         case midiHelpItem: look::showMessage (midiHelpText()); return;
         case quitItem:
-            // The same request as the window's close button: the application saves its state and quits.
-            if (auto* application = juce::JUCEApplicationBase::getInstance(); application != nullptr && panel.standalone)
-                application->systemRequestedQuit();
+            // The same request as the window's close button: a take that would be lost is offered for
+            // saving first, then the application saves its state and quits.
+            if (auto* window = panel.findParentComponentOfClass<ApplicationWindow>(); window != nullptr && panel.standalone)
+                window->requestQuit();
             return;
         default: break;
     }

@@ -181,7 +181,7 @@ bool MainPanel::isIdle() const
 {
     // An open editor or planner holds the user's unsaved work, which a new panel would not have.
     const bool editorOpen = styleEditor.isVisible() || rhythmEditor.isVisible() || modulateView.isVisible();
-    return !editorOpen && fileChooser == nullptr && analysisBusyName.isEmpty() && !recordStopPending;
+    return !editorOpen && fileChooser == nullptr && analysisBusyName.isEmpty() && !recordStopPending && !quitQuestionOpen && !quitAfterSave;
 }
 
 void MainPanel::updateSectionBlink()

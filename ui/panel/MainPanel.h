@@ -180,6 +180,8 @@ public:
     juce::Random random; // draws the random chains
     bool recordStopPending = false; // a stopped take still waits to be offered for saving
     chords::OneShotTimer takeFinish; // offers a stopped take's save once its tail is written
+    bool quitQuestionOpen = false; // asks whether to save an unsaved take before quitting
+    std::function<void()> quitAfterSave; // a quit the user asked for, waiting for the take's save
     FileMenuMemory fileMenuShown; // the presets and devices the File and MIDI output menus showed last
 
     //==============================================================================
@@ -554,13 +556,25 @@ private:
     void wireMidiDrag();
     void wireAppearance();
     void buildTour();
+    // The first run's tour is due from the construction on: it opens at the next turn of the message
+    // loop or, when another layer is open then, on a later tick once that has closed. Until it opens
+    // it holds the update notice back as an open layer would.
     void postFirstRunTour();
+    void startDueTour();
+    enum class DueTour
+    {
+        none,
+        posted, // its first try waits in the message loop
+        waiting // a layer was open at the first try; the housekeeping timer tries again
+    };
+    DueTour dueTour = DueTour::none;
     void layoutViews();
     void refreshViews();
     void showMidiDragMenu();
     void offerUpdateNotice();
     // The layers that cover the whole panel while they are open.
     std::array<juce::Component*, 8> overlays() noexcept;
+    bool layerOpen() noexcept;
     void wireSideChain();
     void applyAudioChain (const audiochords::Result& result, const theory::Progression& chain);
 

@@ -83,6 +83,8 @@ void MainPanel::timerCallback()
     updateWindowSizeButton();
     refreshViews();
     showUpdateLink();
+    if (dueTour == DueTour::waiting)
+        startDueTour();
     offerUpdateNotice();
     rebuildStyleList();
     rebuildRhythmList();

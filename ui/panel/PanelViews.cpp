@@ -324,14 +324,36 @@ void MainPanel::postFirstRunTour()
 {
     if (prefs::reload().getBoolValue ("guideSeen", false))
         return;
+    // Due from now, not from when it shows: the first timer tick, still inside the constructor, would
+    // otherwise find no layer open and open the update notice under the tour.
+    dueTour = DueTour::posted;
     juce::MessageManager::callAsync ([safe = juce::WeakReference<MainPanel> (this)]
                                      {
-                                         if (safe != nullptr && !prefs::reload().getBoolValue ("guideSeen", false))
-                                             safe->startTour(); });
+                                         if (safe != nullptr)
+                                             safe->startDueTour(); });
+}
+
+void MainPanel::startDueTour()
+{
+    if (dueTour == DueTour::none)
+        return;
+    if (prefs::reload().getBoolValue ("guideSeen", false))
+    {
+        dueTour = DueTour::none;
+        return;
+    }
+    // One layer at a time: the housekeeping timer tries again once the open one has closed.
+    if (layerOpen())
+    {
+        dueTour = DueTour::waiting;
+        return;
+    }
+    startTour();
 }
 
 void MainPanel::startTour()
 {
+    dueTour = DueTour::none;
     setPage (0);
     guide.currentStep = 0;
     guide.setBounds (getLocalBounds());
@@ -365,6 +387,13 @@ void MainPanel::setPage (int page)
 std::array<juce::Component*, 8> MainPanel::overlays() noexcept
 {
     return { &helpOverlay, &styleEditor, &rhythmEditor, &modulateView, &guide, &aboutOverlay, &updateOverlay, &skinPicker };
+}
+
+bool MainPanel::layerOpen() noexcept
+{
+    const auto layers = overlays();
+    return std::any_of (layers.begin(), layers.end(), [] (const juce::Component* layer)
+                        { return layer->isVisible(); });
 }
 
 void MainPanel::layoutViews()
@@ -509,10 +538,9 @@ namespace panel
 {
 void MainPanel::offerUpdateNotice()
 {
-    // The notice waits while another layer holds the user's attention, and shows once per process.
-    const auto layers = overlays();
-    if (std::any_of (layers.begin(), layers.end(), [] (const juce::Component* layer)
-                     { return layer->isVisible(); }))
+    // The notice waits while another layer holds the user's attention, the tour that is due to open
+    // included, and shows once per process.
+    if (dueTour != DueTour::none || layerOpen())
         return;
     if (updatecheck::updateNoticeShown.load())
         return;

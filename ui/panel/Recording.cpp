@@ -11,6 +11,7 @@
 #include "ui/panel/MainPanel.h"
 
 #include <cmath>
+#include <utility>
 
 namespace panel
 {
@@ -48,7 +49,13 @@ bool copySafely (const juce::File& source, const juce::File& target, juce::Strin
     return safefile::replaceFile (target, mapped.getData(), mapped.getSize(), error);
 }
 
-void saveAudioTo (MainPanel& panel, const TakeTargets& targets)
+void endSave (MainPanel& panel, const SaveEnd& ended, bool saved)
+{
+    if (ended)
+        ended (panel, saved);
+}
+
+void saveAudioTo (MainPanel& panel, const TakeTargets& targets, const SaveEnd& ended)
 {
     auto& p = panel.processor;
     SavedTake saved;
@@ -57,30 +64,88 @@ void saveAudioTo (MainPanel& panel, const TakeTargets& targets)
     {
         // The copy needs at least the room of the take's mix.
         look::showFileFailure (takeText ("Не получилось сохранить аудиофайл."), targets.wav, takes::takeMixFile().getSize());
+        endSave (panel, ended, false);
         return;
     }
     const auto summary = takeSummary (targets, saved, p.takeWriters.mixFramesWritten.load(), p.sampleRate);
     // The take lives on in the user's files; its own (1.4 MB a second) would otherwise stay for good.
     takes::discardTakeFiles (p);
-    look::showMessage (summary);
+    // A quit that waited for this save follows at once, with no time to read a summary.
+    if (!panel.quitAfterSave)
+        look::showMessage (summary);
+    endSave (panel, ended, true);
+}
+
+// Where a save ends that a quit may wait for: the quit follows once the take is safe; a save that did
+// not happen keeps the program open, the take still unsaved.
+void resumeQuit (MainPanel& panel, bool takeSafe)
+{
+    auto quit = std::exchange (panel.quitAfterSave, {});
+    if (takeSafe && quit)
+        quit();
 }
 
 // The finishing step, the tail's time after a stop: the files are complete, the save is offered.
 void finishTake (MainPanel& panel)
 {
+    // While the question before quitting is open, its answer decides what becomes of the take.
+    if (panel.quitQuestionOpen)
+    {
+        panel.takeFinish.callAfter (100, [&panel]
+                                    { finishTake (panel); });
+        return;
+    }
     auto& p = panel.processor;
     p.takeWritersCloseDueMs = 0.0;
     p.stopTakeWriters();
     panel.recordStopPending = false;
     if (p.takeWriters.mixFramesWritten.load() > 0)
     {
-        chooseSaveAudio (panel);
+        chooseSaveAudio (panel, resumeQuit);
         return;
     }
     // No audio reached the files (no device ran): they hold nothing to save.
     takes::discardTakeFiles (p);
     if (p.recordedEventCount > 0)
-        chooseSaveRecording (panel);
+    {
+        chooseSaveRecording (panel, resumeQuit);
+        return;
+    }
+    resumeQuit (panel, true);
+}
+
+// "Save" before quitting: the quit waits for the take's save. A running take is stopped as the record
+// button stops it, and its save is offered once its tail is written.
+void saveThenQuit (MainPanel& panel, std::function<void()> quit)
+{
+    auto& p = panel.processor;
+    panel.quitAfterSave = std::move (quit);
+    if (p.recordingArmed.load())
+    {
+        toggleRecording (panel);
+        return;
+    }
+    if (panel.recordStopPending)
+        return;
+    if (p.takeWriters.mixFramesWritten.load() > 0)
+    {
+        chooseSaveAudio (panel, resumeQuit);
+        return;
+    }
+    resumeQuit (panel, true);
+}
+
+// "Don't save": the take ends here and its files go before the quit.
+void discardThenQuit (MainPanel& panel, const std::function<void()>& quit)
+{
+    auto& p = panel.processor;
+    takes::stopTake (p);
+    panel.takeFinish.cancel();
+    panel.recordStopPending = false;
+    p.takeWritersCloseDueMs = 0.0;
+    p.stopTakeWriters();
+    takes::discardTakeFiles (p);
+    quit();
 }
 } // namespace
 
@@ -91,51 +156,73 @@ SaveDialogs& saveDialogs()
 }
 
 void launchSave (MainPanel& panel, const juce::String& title, const juce::File& initial, const juce::String& filter,
-                 ChosenFile onChosen)
+                 ChosenFile onChosen, PanelStep onCancelled)
 {
     if (saveDialogs().chooseFile)
     {
-        saveDialogs().chooseFile (panel, title, initial, filter, std::move (onChosen));
+        saveDialogs().chooseFile (panel, title, initial, filter, [onChosen = std::move (onChosen), onCancelled = std::move (onCancelled)] (MainPanel& owner, const juce::File& chosen)
+                                  {
+                                      if (chosen != juce::File())
+                                          onChosen (owner, chosen);
+                                      else if (onCancelled)
+                                          onCancelled (owner); });
         return;
     }
     panel.fileChooser.reset();
     panel.fileChooser = std::make_unique<juce::FileChooser> (title, initial, filter);
     auto* opened = panel.fileChooser.get();
     const int flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
-    opened->launchAsync (flags, [safe = juce::WeakReference<MainPanel> (&panel), opened, onChosen = std::move (onChosen)] (const juce::FileChooser& dialog)
+    opened->launchAsync (flags, [safe = juce::WeakReference<MainPanel> (&panel), opened, onChosen = std::move (onChosen), onCancelled = std::move (onCancelled)] (const juce::FileChooser& dialog)
                          {
                              const auto chosen = dialog.getResult();
                              juce::MessageManager::callAsync ([safe, opened]
                                                               {
                                                                   if (safe != nullptr && safe->fileChooser.get() == opened)
                                                                       safe->fileChooser.reset(); });
-                             if (safe != nullptr && chosen != juce::File())
-                                 onChosen (*safe, chosen); });
+                             if (safe == nullptr)
+                                 return;
+                             if (chosen != juce::File())
+                                 onChosen (*safe, chosen);
+                             else if (onCancelled)
+                                 onCancelled (*safe); });
 }
 
-void confirmReplace (MainPanel& panel, const juce::String& question, std::function<void (MainPanel&)> onYes)
+void confirmReplace (MainPanel& panel, const juce::String& question, PanelStep onYes, PanelStep onNo)
 {
     if (saveDialogs().confirm)
     {
-        saveDialogs().confirm (panel, question, std::move (onYes));
+        saveDialogs().confirm (panel, question, [onYes = std::move (onYes), onNo = std::move (onNo)] (MainPanel& owner, bool replace)
+                               {
+                                   if (replace)
+                                       onYes (owner);
+                                   else if (onNo)
+                                       onNo (owner); });
         return;
     }
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        if (onNo)
+            onNo (panel);
         return;
+    }
     const auto options = juce::MessageBoxOptions()
                              .withIconType (juce::MessageBoxIconType::QuestionIcon)
                              .withTitle ("Quellory")
                              .withMessage (question)
                              .withButton (takeText ("Заменить"))
                              .withButton (takeText ("Отмена"));
-    look::showMessageBox (options, [safe = juce::WeakReference<MainPanel> (&panel), onYes = std::move (onYes)] (int button)
+    look::showMessageBox (options, [safe = juce::WeakReference<MainPanel> (&panel), onYes = std::move (onYes), onNo = std::move (onNo)] (int button)
                           {
-                                      if (safe != nullptr && button == 1)
-                                          onYes (*safe); });
+                                      if (safe == nullptr)
+                                          return;
+                                      if (button == 1)
+                                          onYes (*safe);
+                                      else if (onNo)
+                                          onNo (*safe); });
 }
 
 void askBeforeReplacing (MainPanel& panel, const juce::File& chosen, const juce::Array<juce::File>& targets, const juce::String& question,
-                         std::function<void (MainPanel&)> save)
+                         PanelStep save, PanelStep declined)
 {
     juce::StringArray names;
     for (const auto& f : targets)
@@ -146,7 +233,7 @@ void askBeforeReplacing (MainPanel& panel, const juce::File& chosen, const juce:
         save (panel);
         return;
     }
-    confirmReplace (panel, question + "\n\n" + names.joinIntoString ("\n"), std::move (save));
+    confirmReplace (panel, question + "\n\n" + names.joinIntoString ("\n"), std::move (save), std::move (declined));
 }
 
 bool takeWritersOpen (const TonvexProcessor& p)
@@ -275,44 +362,97 @@ void toggleRecording (MainPanel& panel)
     refreshRecordButton (panel);
 }
 
-void chooseSaveAudio (MainPanel& panel)
+void chooseSaveAudio (MainPanel& panel, SaveEnd ended)
 {
     const auto& p = panel.processor;
     if (p.takeWriters.mixFramesWritten.load() < 1 || takeWritersOpen (p))
+    {
+        endSave (panel, ended, false);
         return;
+    }
+    const auto notSaved = [ended] (MainPanel& owner)
+    { endSave (owner, ended, false); };
     const auto initial = desktop().getNonexistentChildFile (takeText ("Запись Quellory"), ".wav", true);
-    launchSave (panel, takeText ("Сохранить запись (аудио WAV и MIDI рядом)"), initial, "*.wav", [] (MainPanel& owner, const juce::File& chosen)
-                {
-                    const auto targets = takeTargets (owner.processor, chosen);
-                    const auto existing = existingBeside (targets, chosen);
-                    if (existing.isEmpty())
-                    {
-                        saveAudioTo (owner, targets);
-                        return;
-                    }
-                    // The chooser asked only about the name as chosen: the WAV it becomes and the files
-                    // beside it are the user's too.
-                    juce::StringArray names;
-                    for (const auto& f : existing)
-                        names.add (f.getFileName());
-                    confirmReplace (owner, takeText ("Рядом уже есть файлы с этими именами. Заменить их?") + "\n\n" + names.joinIntoString ("\n"),
-                                    [targets] (MainPanel& asked)
-                                    { saveAudioTo (asked, targets); }); });
+    launchSave (
+        panel, takeText ("Сохранить запись (аудио WAV и MIDI рядом)"), initial, "*.wav", [ended, notSaved] (MainPanel& owner, const juce::File& chosen)
+        {
+            const auto targets = takeTargets (owner.processor, chosen);
+            const auto existing = existingBeside (targets, chosen);
+            if (existing.isEmpty())
+            {
+                saveAudioTo (owner, targets, ended);
+                return;
+            }
+            // The chooser asked only about the name as chosen: the WAV it becomes and the files
+            // beside it are the user's too.
+            juce::StringArray names;
+            for (const auto& f : existing)
+                names.add (f.getFileName());
+            confirmReplace (
+                owner, takeText ("Рядом уже есть файлы с этими именами. Заменить их?") + "\n\n" + names.joinIntoString ("\n"), [targets, ended] (MainPanel& asked)
+                { saveAudioTo (asked, targets, ended); },
+                notSaved); },
+        notSaved);
 }
 
-void chooseSaveRecording (MainPanel& panel)
+void chooseSaveRecording (MainPanel& panel, SaveEnd ended)
 {
     if (panel.processor.recordedEventCount < 1)
+    {
+        endSave (panel, ended, false);
         return;
-    launchSave (panel, takeText ("Сохранить запись как MIDI"), desktop().getChildFile (takeText ("Запись Quellory") + ".mid"), "*.mid",
-                [] (MainPanel& owner, const juce::File& chosen)
+    }
+    const auto notSaved = [ended] (MainPanel& owner)
+    { endSave (owner, ended, false); };
+    launchSave (
+        panel, takeText ("Сохранить запись как MIDI"), desktop().getChildFile (takeText ("Запись Quellory") + ".mid"), "*.mid",
+        [ended, notSaved] (MainPanel& owner, const juce::File& chosen)
+        {
+            const auto target = chosen.withFileExtension ("mid");
+            askBeforeReplacing (
+                owner, chosen, { target }, takeText ("Заменить файл?"), [target, ended] (MainPanel& asked)
                 {
-                    const auto target = chosen.withFileExtension ("mid");
-                    askBeforeReplacing (owner, chosen, { target }, takeText ("Заменить файл?"), [target] (MainPanel& asked)
-                                        {
-                                            if (!takes::writeTakeMidi (asked.processor, target))
-                                                look::showFileFailure (takeText ("Не получилось сохранить MIDI-файл."), target); });
-                });
+                    const bool saved = takes::writeTakeMidi (asked.processor, target);
+                    if (!saved)
+                        look::showFileFailure (takeText ("Не получилось сохранить MIDI-файл."), target);
+                    endSave (asked, ended, saved); },
+                notSaved);
+        },
+        notSaved);
+}
+
+bool takeUnsaved (const MainPanel& panel)
+{
+    const auto& p = panel.processor;
+    return panel.standalone && (p.recordingArmed.load() || panel.recordStopPending || p.takeWriters.mixFramesWritten.load() > 0);
+}
+
+void askBeforeQuitting (MainPanel& panel, std::function<void()> quit)
+{
+    if (panel.quitQuestionOpen || panel.quitAfterSave)
+        return;
+    if (!takeUnsaved (panel) || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        quit();
+        return;
+    }
+    panel.quitQuestionOpen = true;
+    const auto options = juce::MessageBoxOptions()
+                             .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                             .withTitle ("Quellory")
+                             .withMessage (takeText ("Запись не сохранена и пропадёт при выходе. Сохранить её?"))
+                             .withButton (takeText ("Сохранить"))
+                             .withButton (takeText ("Не сохранять"))
+                             .withButton (takeText ("Отмена"));
+    look::showMessageBox (options, [safe = juce::WeakReference<MainPanel> (&panel), quit = std::move (quit)] (int button)
+                          {
+                              if (safe == nullptr)
+                                  return;
+                              safe->quitQuestionOpen = false;
+                              if (button == 1)
+                                  saveThenQuit (*safe, quit);
+                              else if (button == 2)
+                                  discardThenQuit (*safe, quit); });
 }
 
 void chooseSaveChain (MainPanel& panel)

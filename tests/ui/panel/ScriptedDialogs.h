@@ -16,14 +16,12 @@ struct ScriptedDialogs
         {
             titles.add (title);
             initials.add (initial);
-            if (answer != juce::File())
-                onChosen (owner, answer);
+            onChosen (owner, answer);
         };
-        panel::saveDialogs().confirm = [this] (panel::MainPanel& owner, const juce::String& question, std::function<void (panel::MainPanel&)> onYes)
+        panel::saveDialogs().confirm = [this] (panel::MainPanel& owner, const juce::String& question, std::function<void (panel::MainPanel&, bool)> answered)
         {
             questions.add (question);
-            if (replace)
-                onYes (owner);
+            answered (owner, replace);
         };
     }
     ~ScriptedDialogs() { panel::saveDialogs() = {}; }

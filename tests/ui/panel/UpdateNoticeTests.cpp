@@ -93,6 +93,24 @@ TEST (UpdateNotice, TheNoticeWaitsForTheTourToClose)
     EXPECT_TRUE (panel.updateOverlay.isVisible());
 }
 
+// The first start with a newer version out: the tour opens alone, the notice once it has closed.
+TEST (UpdateNotice, AtTheFirstStartTheTourOpensAloneAndTheNoticeAfterIt)
+{
+    setenv ("QL_FAKE_UPDATE", "2.0.0", 1);
+    EditorFixture f;
+    auto& panel = *f.editor->getPanel();
+    testsupport::pumpMessages (150);
+    ASSERT_TRUE (panel.guide.isVisible());
+    EXPECT_FALSE (panel.updateOverlay.isVisible()) << "not under the tour's card";
+    EXPECT_FALSE (updatecheck::updateNoticeShown.load()) << "still to come in this process";
+
+    panel.guide.skipButtonComponent().triggerClick();
+    testsupport::pumpMessages (150);
+    EXPECT_FALSE (panel.guide.isVisible());
+    EXPECT_TRUE (panel.updateOverlay.isVisible());
+    EXPECT_EQ (panel.updateOverlay.offeredVersion, "2.0.0");
+}
+
 // Every layer that covers the panel holds the notice back until it closes: the editors and the
 // planner hold the user's work, the skin picker his choice.
 struct OverlayCase
@@ -167,6 +185,64 @@ TEST_P (UpdateNoticeOverAnOverlay, WaitsUntilTheOverlayCloses)
 
     GetParam().close (panel);
     ASSERT_FALSE (GetParam().layer (panel).isVisible());
+    testsupport::pumpMessages (150);
+    EXPECT_TRUE (panel.updateOverlay.isVisible());
+}
+// A layer opened before the first-run tour's turn keeps the tour waiting, and the tour keeps the
+// notice waiting: one layer at a time, the tour before the notice. The layers open here without a
+// turn of the message loop, which would give the tour its turn first.
+class DueTourBehindAnOverlay : public ::testing::TestWithParam<OverlayCase>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (
+    Overlays, DueTourBehindAnOverlay,
+    ::testing::Values (
+        OverlayCase {
+            "StyleEditor", [] (MainPanel& p)
+            { p.styleBox.setSelectedId (listid::create, juce::sendNotificationSync); },
+            [] (MainPanel& p)
+            { clickButton (p.styleEditor.doneButton); },
+            [] (MainPanel& p) -> juce::Component&
+            { return p.styleEditor; } },
+        OverlayCase {
+            "ModulationPlanner", [] (MainPanel& p)
+            { p.progressionView.onModulate (0); },
+            [] (MainPanel& p)
+            { clickButton (p.modulateView.closeButton); },
+            [] (MainPanel& p) -> juce::Component&
+            { return p.modulateView; } },
+        OverlayCase {
+            "SkinPicker", [] (MainPanel& p)
+            { p.openSkinPicker(); },
+            [] (MainPanel& p)
+            {
+                const auto close = p.skinPicker.closeBounds().getCentre().toFloat();
+                p.skinPicker.mouseDown (testsupport::pressAt (p.skinPicker, juce::ModifierKeys::leftButtonModifier, close));
+            },
+            [] (MainPanel& p) -> juce::Component&
+            { return p.skinPicker; } }),
+    [] (const auto& row)
+    { return std::string (row.param.name); });
+
+TEST_P (DueTourBehindAnOverlay, TheTourWaitsForItAndTheNoticeForTheTour)
+{
+    setenv ("QL_FAKE_UPDATE", "2.0.0", 1);
+    EditorFixture f;
+    auto& panel = *f.editor->getPanel();
+    GetParam().open (panel);
+    ASSERT_TRUE (GetParam().layer (panel).isVisible());
+    testsupport::pumpMessages (150);
+    EXPECT_FALSE (panel.guide.isVisible()) << "not over the open layer";
+    EXPECT_FALSE (panel.updateOverlay.isVisible()) << "not over the open layer";
+
+    GetParam().close (panel);
+    ASSERT_FALSE (GetParam().layer (panel).isVisible());
+    testsupport::pumpMessages (150);
+    EXPECT_TRUE (panel.guide.isVisible()) << "the tour comes next";
+    EXPECT_FALSE (panel.updateOverlay.isVisible()) << "not under the tour's card";
+
+    panel.guide.skipButtonComponent().triggerClick();
     testsupport::pumpMessages (150);
     EXPECT_TRUE (panel.updateOverlay.isVisible());
 }
