@@ -11,7 +11,8 @@ if [ ! -s "$pack" ]; then
     # fluidsynth on a busy machine now and then renders a note silent; the builder refuses such a
     # pack, and a second render of the same notes is as good as the first. Two runs to a core: each
     # waits for its fluidsynth and its files part of the time (two cores: 90 -> 72 s). Each holds
-    # about 150 MB, so at most eight.
+    # its whole recording twice at once, the file's bytes and the samples read from them: 140 MB for
+    # the longest (190 s of 32-bit stereo), after a fluidsynth of 50 MB; so at most eight.
     runs=$(( $(nproc) * 2 )); [ "$runs" -le 8 ] || runs=8
     # The builder kills a render that does not end (it has happened); the whole attempt still has a
     # limit of its own, far above its minutes on two cores, so that nothing in it can hold up a build.

@@ -16,8 +16,13 @@
 #
 # Every file written and every folder made is listed in a manifest beside the samples pack; uninstall
 # removes exactly those (folders only when nothing else is in them), and refuses a manifest that
-# names anything outside the places an install writes to. Installing again first takes the previous
-# install away, so files an older version had and this one has not go too.
+# names anything an install does not write: another program's file, another plug-in's bundle, a file
+# of the user's data folder. Installing again first takes the previous install away, so files an older
+# version had and this one has not go too.
+#
+# Root without PREFIX is refused: `sudo make install` would install into root's own home, where the
+# user's hosts never look, and `sudo -E make install` would leave folders of root's in the user's
+# home that the user could no longer install into.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/.." && pwd)"
@@ -53,6 +58,11 @@ if [ -z "$prefix" ]; then
     [ -n "${HOME:-}" ] && plain_path "$HOME" || fail "HOME is not an absolute path"
     [ -z "${DESTDIR:-}" ] || fail "DESTDIR stages a system install: give PREFIX=/usr/local or PREFIX=/usr with it"
     home="$(tidy "$HOME")"
+    if [ "$(id -u)" = 0 ] && { [ "$action" = install ] || [ "$action" = check ]; }; then
+        fail "as root without PREFIX, Quellory would be installed for root into $home: where your plug-in" \
+             "hosts do not look, or, in your own home, in folders you could no longer change. Install for" \
+             "everyone with: sudo make install PREFIX=/usr/local; or for yourself, without sudo: make install"
+    fi
     data="$home/.local/share"
     # The program reads $XDG_DATA_HOME the same way: an absolute path, or else ~/.local/share.
     if [ -n "${XDG_DATA_HOME:-}" ] && plain_path "$XDG_DATA_HOME"; then data="$(tidy "$XDG_DATA_HOME")"; fi
@@ -104,15 +114,6 @@ base_of()
     fi
 }
 
-under_roots()
-{
-    local root
-    for root in "${roots[@]}"; do
-        [[ "$1" == "$root"/* ]] && return 0
-    done
-    return 1
-}
-
 # A folder that is one of the install's places or above one of them, below the base: one the install
 # may have made on the way.
 holds_root()
@@ -125,8 +126,31 @@ holds_root()
     return 1
 }
 
+# The names an install writes: the program, the pack folder and what is in it, the desktop entry and
+# the icon, the two bundles and what is in them; and as folders, those and the ones above them that
+# an install may have made. Anything else in the install's places is another program's or the
+# user's (the data folder holds keyrings, other programs' entries and icons), so a manifest that
+# names it was not written by an install and is not followed.
+icon_dir="$data/icons/hicolor/scalable/apps"
+owned_file()
+{
+    case "$1" in
+    "$bin/$app_name" | "$data/applications/$desktop_id.desktop" | "$icon_dir/$desktop_id.svg") return 0 ;;
+    "$pack_dir"/* | "$lv2/$lv2_bundle"/* | "$vst3/$vst3_bundle"/*) return 0 ;;
+    esac
+    return 1
+}
+owned_dir()
+{
+    case "$1" in
+    "$pack_dir" | "$pack_dir"/* | "$lv2/$lv2_bundle" | "$lv2/$lv2_bundle"/* | "$vst3/$vst3_bundle" | "$vst3/$vst3_bundle"/*) return 0 ;;
+    "$data/applications" | "$data/icons" | "$data/icons/hicolor" | "$data/icons/hicolor/scalable" | "$icon_dir") return 0 ;;
+    esac
+    holds_root "$1"
+}
+
 # Reads the manifest into `entries` ("file PATH" or "dir PATH", in the order they were made) after
-# checking every line: an absolute, plain path inside the install's own places.
+# checking every line: an absolute, plain path that is one of the install's own names.
 read_manifest()
 {
     entries=()
@@ -136,8 +160,9 @@ read_manifest()
         [ -n "$line" ] || continue
         kind="${line%% *}" path="${line#* }"
         case "$kind" in file | dir) ;; *) fail "$manifest line $n is not a file or dir entry: nothing removed" ;; esac
-        plain_path "$path" && [ "$(tidy "$path")" = "$path" ] && { under_roots "$path" || { [ "$kind" = dir ] && holds_root "$path"; }; } \
-            || fail "$manifest line $n names $path, outside the places an install writes to ($(IFS=,; echo "${roots[*]}")): nothing removed"
+        plain_path "$path" && [ "$(tidy "$path")" = "$path" ] && "owned_$kind" "$path" \
+            || fail "$manifest line $n names $path, which is not one of the ${kind}s an install of Quellory writes" \
+                    "(the program, its pack folder, desktop entry, icon and plug-in bundles): nothing removed"
         entries+=("$kind $path")
     done < "$stage$manifest"
 }
@@ -172,6 +197,9 @@ uninstall()
 {
     if [ ! -f "$stage$manifest" ]; then
         echo "install: nothing installed $where (no $stage$manifest)"
+        if [ -z "$prefix" ] && [ "$(id -u)" = 0 ]; then
+            echo "install: an install for everyone is removed with: sudo make uninstall PREFIX=/usr/local"
+        fi
         return 0
     fi
     check_writable "$manifest"
@@ -294,7 +322,7 @@ install_from()
     if [ -f "$build/$pack_name.copyright" ]; then
         put_file "$build/$pack_name.copyright" "$pack_dir/$pack_name.copyright" 644
     fi
-    put_file "$icon" "$data/icons/hicolor/scalable/apps/$desktop_id.svg" 644
+    put_file "$icon" "$icon_dir/$desktop_id.svg" 644
     # The menu starts the program by its full path: ~/.local/bin is not on every session's PATH. Its
     # windows' class is the application's name, which docks match to this entry.
     put_text "$data/applications/$desktop_id.desktop" << EOF

@@ -9,13 +9,22 @@
 # ends last, after its clients, on SIGTERM, and is waited for; one that ended any other way is started
 # once more under its own name, which frees its old entry, and stopped cleanly.
 
+# Servers that start or stop at the same moment as another have left a client unable to open on a
+# server that answered. Under CTest only the tests holding its "jack-server" lock may start one, and
+# CTest tells every other test QL_JACK_LOCK=none (tests/support/jack-server-tests.txt).
+
 # jack_start NAME LOG [jackd options after "-d dummy"]: starts the server NAME (48 kHz and 512-sample
 # periods unless the options say otherwise), exports JACK_DEFAULT_SERVER=NAME and JACK_NO_START_SERVER=1
 # so that no client starts a server of its own, and returns once the server answers, with its process
 # id in `jack_pid`. Returns 1 with the server's log on standard error when it does not answer within
-# 15 s.
+# 15 s, or at once when it runs in a test without the JACK lock.
 jack_start()
 {
+    if [ "${QL_JACK_LOCK:-}" = none ]; then
+        echo "this test starts a JACK server without CTest's lock \"jack-server\": give it the lock" \
+             "(tests/support/jack-server-tests.txt, tests/CMakeLists.txt)" >&2
+        return 1
+    fi
     jack_name="$1" jack_log="$2"
     shift 2
     jack_options=("$@")

@@ -4,6 +4,7 @@
 // plug-in's parameters from its command line, so the settings come from a saved state it loads.
 #include "tests/plugin/TransportClient.h"
 #include "tests/processor/PlaybackHarness.h"
+#include "tests/support/JackLock.h"
 #include "tests/support/WaitFor.h"
 
 #include "core/Theory.h"
@@ -349,6 +350,12 @@ protected:
 
     std::string path (const char* name) const { return work.getChildFile (name).getFullPathName().toStdString(); }
 
+    // A client that cannot open on a server that answers has its reason in the server's log too.
+    std::string clientLogs (const char* clientLog) const
+    {
+        return "\n--- " + std::string (clientLog) + "\n" + readFile (path (clientLog)) + "\n--- the JACK server's log\n" + readFile (path ("jackd.log"));
+    }
+
     // Runs a JACK tool to its end: its exit status, -1 when it did not start or end in time.
     int jack (std::vector<std::string> args, const char* log, int timeoutMs = 10000)
     {
@@ -365,6 +372,8 @@ protected:
         for (const char* tool : tools)
             if (!onPath (tool))
                 GTEST_SKIP() << tool << " is not installed (Debian packages jackd2, jalv)";
+        const auto lockMissing = testsupport::jackLockMissing();
+        ASSERT_TRUE (lockMissing.empty()) << lockMissing;
 
         const juce::File bundle (juce::String::fromUTF8 (QL_LV2_BUNDLE));
         ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
@@ -398,7 +407,7 @@ protected:
             return plugin.size() >= 2 || !jalv.running(); },
                                        30000);
         // The host runs here, so a plug-in that does not come up in it is a fault, not a reason to skip.
-        ASSERT_TRUE (jalvUp && jalv.running()) << "jalv did not bring the plug-in up: " << readFile (path ("jalv.log"));
+        ASSERT_TRUE (jalvUp && jalv.running()) << "jalv did not bring the plug-in up" << clientLogs ("jalv.log");
 
         for (const auto& port : plugin)
             if (port.midi)
@@ -428,13 +437,15 @@ TEST_F (JalvHost, PlayedNotesComeBackCorrectedAndTheChainPlaysWithTheTransport)
     ASSERT_TRUE (dump.start ({ "jack_midi_dump", "-a", "dump" }, jackEnv, path ("dump.txt")));
     ASSERT_TRUE (waitUntil ([&]
                             { return jack ({ "jack_connect", pluginOut, "dump:input" }, "connect.log") == 0; },
-                            connectTimeoutMs));
+                            connectTimeoutMs))
+        << "jack_midi_dump did not come up" << clientLogs ("dump.txt") << clientLogs ("connect.log");
 
     // 1. Played notes, transport stopped: C#4 and F4 against the D major chord.
     ASSERT_TRUE (seq.start ({ "jack_midiseq", "seq", "24000", "0", "61", "6000", "12000", "65", "6000" }, jackEnv, path ("seq.log")));
     ASSERT_TRUE (waitUntil ([&]
                             { return jack ({ "jack_connect", "seq:out", pluginIn }, "connect.log") == 0; },
-                            connectTimeoutMs));
+                            connectTimeoutMs))
+        << "jack_midiseq did not come up" << clientLogs ("seq.log") << clientLogs ("connect.log");
     juce::Thread::sleep (1500);
     seq.stop();
     juce::Thread::sleep (300);
@@ -570,10 +581,11 @@ TEST_F (JalvHost, TheChordsOfTheTransportsBarsArriveOnTheirBarLines)
 
     jacktest::TransportClient clock;
     const std::string problem = clock.open (server, "clock");
-    ASSERT_TRUE (problem.empty()) << problem;
+    ASSERT_TRUE (problem.empty()) << problem << clientLogs ("jalv.log");
     ASSERT_TRUE (waitUntil ([&]
                             { return clock.connect (pluginOut, clock.inputPort()); },
-                            connectTimeoutMs));
+                            connectTimeoutMs))
+        << "the plug-in's output did not reach the test's client" << clientLogs ("jalv.log");
 
     // A cycle recorded after `from` that satisfies `condition`.
     const auto cycleAfter = [&] (int from, const std::function<bool (const jacktest::Cycle&)>& condition)
@@ -592,7 +604,7 @@ TEST_F (JalvHost, TheChordsOfTheTransportsBarsArriveOnTheirBarLines)
     transport.send ("master\ntempo 120\n");
     ASSERT_TRUE (cycleAfter (0, [] (const jacktest::Cycle& c)
                              { return c.hasBar; }))
-        << "jack_transport did not become the timebase master";
+        << "jack_transport did not become the timebase master" << clientLogs ("transport.log");
 
     // The chain plays D, A, B minor, G: bar k of the song (from 0) plays chord k mod 4.
     const int chords[4] { pitchClassSet ({ 2, 6, 9 }), pitchClassSet ({ 9, 1, 4 }), pitchClassSet ({ 11, 2, 6 }), pitchClassSet ({ 7, 11, 2 }) };

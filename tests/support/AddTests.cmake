@@ -16,6 +16,9 @@
 #   QL_SLOW_LIST         the slow tests' patterns: three of a pattern to a process, started first
 #   QL_SHARED_DISPLAY_LIST  the window tests' patterns that may share a process and an X server
 #   QL_THREADED_LIST     the threaded tests' patterns (threaded-tests.txt)
+#   QL_JACK_SERVER_LIST  the patterns of the tests that start a JACK server: each runs alone and holds
+#                        the resource lock QL_JACK_SERVER_LOCK
+#   QL_JACK_SERVER_LOCK  that lock's name
 #   QL_ONLY_THREADED     true in the ThreadSanitizer build: only the tests the threaded patterns match
 #   QL_TEST_ENVIRONMENT  the ENVIRONMENT property of every test
 
@@ -57,7 +60,11 @@ if(NOT EXISTS "${QL_TEST_NAMES}")
 endif()
 
 set(_ql_environment "${QL_TEST_ENVIRONMENT};QL_TEST_TIMEOUT=${_ql_timeout}")
+# A test that holds the JACK server lock is told so; every other one is told that it does not, so that
+# starting a server there fails at once instead of now and then beside another server.
+string(REPLACE "QL_JACK_LOCK=none" "QL_JACK_LOCK=held" _ql_jack_environment "${_ql_environment}")
 _ql_read_patterns("${QL_OWN_PROCESS_LIST}" _ql_own)
+_ql_read_patterns("${QL_JACK_SERVER_LIST}" _ql_jack)
 _ql_read_patterns("${QL_SLOW_LIST}" _ql_slow)
 _ql_read_patterns("${QL_SHARED_DISPLAY_LIST}" _ql_shared_display)
 # The most window tests one process runs: each takes a few seconds, and a suite's share still runs
@@ -117,6 +124,13 @@ foreach(_ql_name IN LISTS _ql_names)
             set(_ql_alone TRUE)
         endif()
     endforeach()
+    set(_ql_starts_jack FALSE)
+    foreach(_ql_pattern IN LISTS _ql_jack)
+        if(_ql_name MATCHES "${_ql_pattern}")
+            set(_ql_starts_jack TRUE)
+            set(_ql_alone TRUE)
+        endif()
+    endforeach()
     # A slow test runs beside the others from the start, not after its suite's other tests in one
     # process, nor last, where it would keep the run going alone: a few of one pattern to a process.
     set(_ql_cost 1)
@@ -138,7 +152,12 @@ foreach(_ql_name IN LISTS _ql_names)
     if(_ql_alone)
         add_test("${_ql_name}" "${QL_TEST_EXECUTABLE}" "--gtest_filter=${_ql_name}")
         math(EXPR _ql_limit "${_ql_timeout} + ${_ql_process_margin}")
-        set_tests_properties("${_ql_name}" PROPERTIES TIMEOUT ${_ql_limit} COST ${_ql_cost} ENVIRONMENT "${_ql_environment}")
+        if(_ql_starts_jack)
+            set_tests_properties("${_ql_name}" PROPERTIES TIMEOUT ${_ql_limit} COST ${_ql_cost} ENVIRONMENT "${_ql_jack_environment}"
+                                 RESOURCE_LOCK "${QL_JACK_SERVER_LOCK}")
+        else()
+            set_tests_properties("${_ql_name}" PROPERTIES TIMEOUT ${_ql_limit} COST ${_ql_cost} ENVIRONMENT "${_ql_environment}")
+        endif()
     else()
         list(APPEND "_ql_group_${_ql_suite}" "${_ql_name}")
     endif()

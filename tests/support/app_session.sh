@@ -181,17 +181,13 @@ dialogs)
     ;;
 quitkey|quitmenu)
     command -v jackd > /dev/null || { echo "jackd is not installed: skipped"; exit 77; }
-    export JACK_DEFAULT_SERVER="quellory-quit-$$"
-    jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 512 > "$home/jackd.txt" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 50); do
-        jack_lsp > /dev/null 2>&1 && break
-        sleep 0.1
-    done
+    # Through jack_start, as in the jack mode: the server answers before the application starts, and
+    # the application ends before it, so that neither is stopped while the other goes.
+    jack_start "quellory-quit-$$" "$home/jackd.txt" || fail "the JACK server did not start"
     settings="$XDG_CONFIG_HOME/Quellory/Quellory.settings"
     "$app" > "$home/app.txt" 2>&1 &
     app_pid=$!
-    pids+=($app_pid)
+    apps+=($app_pid)
     limit $app_pid
     window_of $app_pid > /dev/null || fail "the application showed no window"
     shown() { xdotool search --all --onlyvisible --pid $app_pid --name '^Quellory$' 2> /dev/null; }

@@ -29,7 +29,7 @@ out=$(session '
     jack_midi_dump client > /dev/null 2>&1 &
     app_pid=$!
     for _ in $(seq 100); do jack_lsp 2> /dev/null | grep -q "^client:" && break; sleep 0.1; done
-    jack_lsp | grep -q "^client:" || { echo "the client did not join"; exit 1; }
+    jack_lsp | grep -q "^client:" || { echo "the client did not join; the JACK server wrote:"; cat "$work/jackd.log"; exit 1; }
     end_session
     trap - EXIT
     echo "server status $ended_status"')

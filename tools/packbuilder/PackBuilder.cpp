@@ -13,6 +13,7 @@
 #include "instruments/InstrumentTable.h"
 #include "instruments/SamplesPack.h"
 #include "instruments/SamplesPackWriter.h"
+#include "tools/packbuilder/Render.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -20,15 +21,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <cerrno>
 #include <cmath>
-#include <condition_variable>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace packbuilder
@@ -464,44 +466,49 @@ bool sameChannels (const juce::AudioBuffer<float>& b)
     return true;
 }
 
-// Kills a child process that is still running when its deadline passes.
-class KillAtDeadline
+// The recording's bytes, or why they cannot be had.
+bool readRecording (const juce::File& file, juce::MemoryBlock& into, std::string& why)
 {
-public:
-    KillAtDeadline (juce::ChildProcess& process, int seconds)
-        : watcher ([this, &process, seconds]
-                   {
-                       std::unique_lock<std::mutex> hold (lock);
-                       if (!ended.wait_for (hold, std::chrono::seconds (seconds), [this] { return finished; }))
-                       {
-                           expired = true;
-                           process.kill();
-                       } })
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
     {
+        why = errno == ENOENT ? "it wrote no recording at " + file.getFullPathName().toStdString()
+                              : "its recording " + file.getFullPathName().toStdString() + " cannot be opened: " + errorText (errno);
+        return false;
     }
-
-    ~KillAtDeadline() { stop(); }
-
-    // Returns whether the deadline passed (and the process was killed).
-    bool stop()
+    // One block of the file's size: growing it as the bytes come would copy a recording of tens of
+    // megabytes again and again, beside itself.
+    struct stat status;
+    if (::fstat (fd, &status) != 0)
+        status.st_size = 0;
+    into.setSize ((size_t) std::max<off_t> (0, status.st_size));
+    size_t filled = 0;
+    while (filled < into.getSize())
     {
+        const auto got = ::read (fd, static_cast<char*> (into.getData()) + filled, into.getSize() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
         {
-            const std::lock_guard<std::mutex> hold (lock);
-            finished = true;
+            why = "its recording " + file.getFullPathName().toStdString() + " cannot be read: " + errorText (errno);
+            ::close (fd);
+            return false;
         }
-        ended.notify_all();
-        if (watcher.joinable())
-            watcher.join();
-        return expired;
+        if (got == 0)
+            break;
+        filled += (size_t) got;
     }
+    ::close (fd);
+    into.setSize (filled);
+    return true;
+}
 
-private:
-    std::mutex lock;
-    std::condition_variable ended;
-    bool finished = false;
-    bool expired = false;
-    std::thread watcher; // last: it starts once the rest is made
-};
+// The program's own words, when it said anything, for the end of a message.
+std::string saying (const RunResult& run)
+{
+    const auto text = juce::String (run.output).trim();
+    return text.isEmpty() ? std::string() : "; it said: " + text.replace ("\n", " | ").toStdString();
+}
 
 bool runJob (const Job& job, const Settings& settings, Outcome& outcome)
 {
@@ -517,49 +524,50 @@ bool runJob (const Job& job, const Settings& settings, Outcome& outcome)
         return false;
     }
 
-    juce::ChildProcess fluid;
-    const juce::StringArray command { settings.fluidsynth, "-n", "-i", "-q",
-                                      "-R", "0", "-C", "0",
-                                      "-o", "synth.dynamic-sample-loading=1", // load only the presets played
-                                      "-g", juce::String (renderGain),
-                                      "-r", juce::String ((int) sampleRate),
-                                      "-O", "float", "-T", "wav",
-                                      "-F", wavFile.getFullPathName(),
-                                      settings.soundFont.getFullPathName(), midiFile.getFullPathName() };
+    const std::vector<std::string> command { settings.fluidsynth.toStdString(), "-n", "-i", "-q",
+                                             "-R", "0", "-C", "0",
+                                             "-o", "synth.dynamic-sample-loading=1", // load only the presets played
+                                             "-g", juce::String (renderGain).toStdString(),
+                                             "-r", std::to_string ((int) sampleRate),
+                                             "-O", "float", "-T", "wav",
+                                             "-F", wavFile.getFullPathName().toStdString(),
+                                             settings.soundFont.getFullPathName().toStdString(), midiFile.getFullPathName().toStdString() };
 
-    if (!fluid.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-    {
-        outcome.problem (job.name + ": cannot start " + settings.fluidsynth.toStdString());
-        return false;
-    }
-
-    KillAtDeadline deadline (fluid, settings.renderDeadlineSeconds);
-    const auto log = fluid.readAllProcessOutput(); // ends when the process closes its output, or is killed
-    const bool ended = fluid.waitForProcessToFinish ((settings.renderDeadlineSeconds + 10) * 1000);
-    const bool overdue = deadline.stop();
+    const auto render = runProgram (command, settings.renderDeadlineSeconds);
     midiFile.deleteFile();
-
-    if (overdue || !ended)
+    const auto recordingName = wavFile.getFullPathName().toStdString();
+    const auto failed = [&] (const std::string& why)
     {
-        outcome.problem (job.name + ": fluidsynth did not finish within " + std::to_string (settings.renderDeadlineSeconds) + " s");
+        outcome.problem (job.name + ": fluidsynth failed: " + why + saying (render));
+        wavFile.deleteFile();
+        return false;
+    };
+
+    if (render.end == RunResult::End::overdue)
+    {
+        outcome.problem (job.name + ": fluidsynth " + render.cause (settings.renderDeadlineSeconds) + " rendering " + recordingName);
         wavFile.deleteFile();
         return false;
     }
+    if (render.end == RunResult::End::notStarted)
+        return failed (settings.fluidsynth.toStdString() + " " + render.cause (settings.renderDeadlineSeconds));
+    // A run that a signal ended may have left a recording that reads well but stops part way.
+    if (!render.succeeded())
+        return failed (render.cause (settings.renderDeadlineSeconds) + " rendering " + recordingName);
 
     // The recording is read whole before it is parsed: from a file stream that stops delivering part
     // way (a read error), the framework's reader skips bytes for ever, while a memory stream that
     // runs short is simply at its end.
     juce::MemoryBlock recording;
-    const bool readWhole = wavFile.loadFileAsData (recording);
+    std::string unreadable;
+    if (!readRecording (wavFile, recording, unreadable))
+        return failed (unreadable);
     wavFile.deleteFile();
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (readWhole ? wav.createReaderFor (new juce::MemoryInputStream (recording, false), true) : nullptr);
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::MemoryInputStream (recording, false), true));
 
-    if (fluid.getExitCode() != 0 || reader == nullptr)
-    {
-        outcome.problem (job.name + ": fluidsynth failed: " + log.trim().toStdString());
-        return false;
-    }
+    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels == 0)
+        return failed ("its recording " + recordingName + " (" + std::to_string (recording.getSize()) + " bytes) " + (reader == nullptr ? "is not a WAV file" : "holds no audio"));
 
     juce::AudioBuffer<float> all ((int) std::max (1u, reader->numChannels), (int) reader->lengthInSamples);
     reader->read (&all, 0, all.getNumSamples(), 0, true, true);
@@ -701,7 +709,8 @@ int run (const juce::StringArray& args)
     Settings settings;
     settings.output = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
                           .getSiblingFile (synth::samplePackFileName);
-    settings.jobs = std::max (2, std::min (4, juce::SystemStats::getNumCpus())); // each job holds ~150 MB
+    // A job holds its recording twice at once (the file's bytes and the samples): 140 MB for the longest.
+    settings.jobs = std::max (2, std::min (4, juce::SystemStats::getNumCpus()));
 
     for (int i = 0; i < args.size(); ++i)
     {

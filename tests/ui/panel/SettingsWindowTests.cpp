@@ -1,6 +1,7 @@
 #include "tests/i18n/LanguageGuard.h"
 #include "tests/processor/FakeMidiPorts.h"
 #include "tests/processor/OfflineTestSupport.h"
+#include "tests/support/JackLock.h"
 #include "tests/support/Snapshot.h"
 #include "tests/support/WaitFor.h"
 #include "tests/ui/panel/PanelTestSupport.h"
@@ -50,10 +51,14 @@ public:
         setenv ("JACK_NO_START_SERVER", "1", 1);
         if (!juce::File ("/usr/bin/jackd").existsAsFile())
             return;
+        lockMissing = testsupport::jackLockMissing();
+        if (!lockMissing.empty())
+            return;
         // Started through a shell that notes the server's process id, so that it can be asked to
         // end: a killed server leaves its entry in JACK's shared registry, which holds only a few.
         pidFile = juce::File::createTempFile (".pid");
-        const auto command = "jackd -n " + name + " --no-realtime -d dummy -r 48000 -p 512 >/dev/null 2>&1 & echo $! > '" + pidFile.getFullPathName() + "'; wait";
+        logFile = juce::File::createTempFile (".log");
+        const auto command = "jackd -n " + name + " --no-realtime -d dummy -r 48000 -p 512 >'" + logFile.getFullPathName() + "' 2>&1 & echo $! > '" + pidFile.getFullPathName() + "'; wait";
         server.start (juce::StringArray { "sh", "-c", command }, 0);
         juce::ChildProcess wait;
         running = wait.start (juce::StringArray { "jack_wait", "-w", "-t", "15" }) && wait.waitForProcessToFinish (20000) && wait.getExitCode() == 0;
@@ -69,34 +74,43 @@ public:
         if (server.isRunning())
             server.kill();
         pidFile.deleteFile();
+        logFile.deleteFile();
         unsetenv ("JACK_DEFAULT_SERVER");
         unsetenv ("JACK_NO_START_SERVER");
     }
 
+    juce::String log() const { return logFile.loadFileAsString(); }
+
     bool running = false;
     juce::String name;
+    std::string lockMissing; // not empty: this test may not start a server (tests/support/JackLock.h)
 
 private:
     juce::ChildProcess server;
-    juce::File pidFile;
+    juce::File pidFile, logFile;
 };
 
-// The application's audio devices on the dummy JACK server.
+// The application's audio devices on the dummy JACK server. A device that does not open on a server
+// that answers is a failure, told with the server's log; no server at all, a reason to skip.
 struct JackDevices
 {
     JackDevices()
     {
+        problem = jack.lockMissing;
         if (!jack.running)
             return;
         devices.initialise (0, 2, nullptr, false);
         devices.setCurrentAudioDeviceType ("JACK", true);
         opened = devices.getCurrentAudioDevice() != nullptr;
+        if (!opened)
+            problem = "the JACK device did not open on the server " + jack.name.toStdString() + ", which answers; its log:\n" + jack.log().toStdString();
     }
     ~JackDevices() { devices.closeAudioDevice(); }
 
     DummyJack jack;
     juce::AudioDeviceManager devices;
     bool opened = false;
+    std::string problem;
 };
 
 juce::String run (const juce::StringArray& command)
@@ -210,6 +224,7 @@ TEST (SettingsOnJack, TheWindowShowsTheJackDeviceAndTheMidiRows)
 {
     RussianTexts texts;
     JackDevices jack;
+    ASSERT_TRUE (jack.problem.empty()) << jack.problem;
     if (!jack.opened)
         GTEST_SKIP() << "no JACK server could be started here";
     auto p = offlinetest::makeProcessor();
@@ -235,6 +250,7 @@ TEST (SettingsOnJack, ATakeRecordedFromThePanelOnARunningDeviceIsSavedWhole)
 {
     RussianTexts texts;
     JackDevices jack;
+    ASSERT_TRUE (jack.problem.empty()) << jack.problem;
     if (!jack.opened)
         GTEST_SKIP() << "no JACK server could be started here";
     auto p = offlinetest::makeProcessor();
