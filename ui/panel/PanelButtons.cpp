@@ -110,7 +110,7 @@ void MainPanel::wireInstrumentAndSettingsButtons()
 {
     if (standalone)
     {
-        instrumentButton.setTooltip (i18n::translate ("Играть аккорды (и бас «как у аккордов») другим синтезатором: Serum, Vital, Kontakt и любым LV2- или VST3-инструментом на этом компьютере. Мелодия и ударные остаются встроенными."));
+        instrumentButton.setTooltip (i18n::translate ("Играть аккорды (и бас «как у аккордов») другим синтезатором: Surge XT, Vital, ZynAddSubFX, Pianoteq и любым LV2- или VST3-инструментом на этом компьютере. Мелодия и ударные остаются встроенными."));
         instrumentButton.onClick = [this]
         { callIfSet (actions.showHostMenu); };
         hostWindowButton.setButtonText (i18n::translate ("Окно"));
