@@ -557,8 +557,13 @@ void MainPanel::insertRest()
 
 void MainPanel::showWindowSizeMenu (juce::Component& button)
 {
-    showMenu (windowSizeMenu (processor.uiScale, fitScale ? fitScale() : maximumScale), button, [] (MainPanel& panel, int id)
+    showMenu (windowSizeMenuNow(), button, [] (MainPanel& panel, int id)
               { panel.applyWindowSizeChoice (id); });
+}
+
+MenuModel MainPanel::windowSizeMenuNow()
+{
+    return windowSizeMenu (processor.uiScale, fitScale ? fitScale() : maximumScale);
 }
 
 void MainPanel::applyWindowSizeChoice (int id)

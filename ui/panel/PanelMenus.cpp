@@ -74,10 +74,18 @@ MenuModel windowSizeMenu (float uiScale, float fit)
     // Rounded halves to even, so 0.85 lies 5 away from both neighbours and ticks neither.
     const int percent = (int) std::nearbyint ((double) uiScale * 100.0);
     const int largest = (int) std::floor ((double) juce::jmax (0.5f, fit) * 100.0 + 1.0e-3);
-    MenuModel menu { menuHeader (i18n::translate ("Размер окна")), menuItem (1, i18n::translate ("По размеру экрана")) };
+    // A window fitted to its screen between two sizes (112 % on a wide screen) is at neither of them:
+    // the fit is ticked, so that the menu says what the header does.
+    const bool fitted = uiScale > 0.0f && percent == (int) std::nearbyint ((double) fit * 100.0) && !isListedWindowSize (percent);
+    MenuModel menu { menuHeader (i18n::translate ("Размер окна")), menuItem (1, i18n::translate ("По размеру экрана"), true, fitted) };
     for (int id = 50; id <= 130; id += 10)
-        menu.push_back (menuItem (id, juce::String (id) + "%", id <= largest, std::abs (id - percent) < 5));
+        menu.push_back (menuItem (id, juce::String (id) + "%", id <= largest, !fitted && std::abs (id - percent) < 5));
     return menu;
+}
+
+bool isListedWindowSize (int percent) noexcept
+{
+    return percent >= 50 && percent <= 130 && percent % 10 == 0;
 }
 
 std::optional<float> windowSizeChoice (int id)

@@ -41,7 +41,11 @@ juce::String languageButtonText (int language);
 //==============================================================================
 // Window size: item 1 fits the screen, items 50..130 are percentages. A size above `fit` (the largest
 // scale the window's screen takes) is greyed, since the window would only take the fit; 50% stays.
+// The tick marks the size within 5 % of the scale; a window fitted to its screen at a scale that is
+// none of the sizes (112 % on a wide screen, as at the first start) ticks the fit instead.
 MenuModel windowSizeMenu (float uiScale, float fit = maximumScale);
+// Whether a whole percentage is one of the menu's sizes.
+bool isListedWindowSize (int percent) noexcept;
 // The scale an item chooses: 0 (fit) for item 1, the percentage / 100 otherwise; nothing for 0.
 std::optional<float> windowSizeChoice (int id);
 // The window-size button's text: a scale as a whole percentage and "%".

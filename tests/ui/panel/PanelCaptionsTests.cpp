@@ -80,6 +80,26 @@ TEST (PlayCaption, FollowsThePanelsOwnPlayback)
     EXPECT_FALSE (panel.playButton.getToggleState());
 }
 
+// At the application's first start its window fits the screen, here at 112 %: the header names that
+// scale, and the size menu ticks the fit rather than the 110 % beside it.
+TEST (WindowSizeButton, AtTheFirstStartTheMenuTicksTheFitTheHeaderNames)
+{
+    testsupport::ScopedDisplays displays ({ testsupport::displayOf (1920, 1172) });
+    EditorFixture f (ProcessorFixture::Build::application);
+    auto& panel = *f.editor->getPanel();
+    const float fit = f.editor->fitScale();
+    ASSERT_GT (fit, 1.1f);
+    ASSERT_LT (fit, 1.2f);
+    EXPECT_NEAR (f.fixture->uiScale, fit, 1.0e-3f);
+    panel.updateWindowSizeButton();
+    EXPECT_EQ (panel.sizeButton.getButtonText(), windowSizeCaption (fit));
+    std::vector<int> ticked;
+    for (const auto& e : panel.windowSizeMenuNow())
+        if (e.ticked)
+            ticked.push_back (e.id);
+    EXPECT_EQ (ticked, std::vector<int> { 1 }) << "header " << panel.sizeButton.getButtonText();
+}
+
 TEST (WindowSizeButton, ItsMenusIdsSizeTheWindowAndItShowsTheScale)
 {
     testsupport::ScopedDisplays displays ({ testsupport::displayOf (1920, 1172) });

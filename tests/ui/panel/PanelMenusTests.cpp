@@ -229,6 +229,42 @@ INSTANTIATE_TEST_SUITE_P (Scales, WindowSizeMenu,
                           [] (const auto& info)
                           { return std::string (info.param.name); });
 
+// A window fitted to its screen at a scale between two sizes (112 % on a 1920-pixel screen, as at the
+// first start) ticks the fit, not the size next to it, so that the menu says what the header says.
+namespace
+{
+struct FittedSizeCase
+{
+    const char* name;
+    float scale, fit;
+    int ticked; // 0: none
+};
+
+class WindowSizeMenuAtTheFit : public ::testing::TestWithParam<FittedSizeCase>
+{
+};
+} // namespace
+
+TEST_P (WindowSizeMenuAtTheFit, TicksWhatTheHeaderNames)
+{
+    const auto& c = GetParam();
+    std::vector<int> ticked;
+    for (const auto& e : windowSizeMenu (c.scale, c.fit))
+        if (e.ticked)
+            ticked.push_back (e.id);
+    EXPECT_EQ (ticked, c.ticked != 0 ? std::vector<int> { c.ticked } : std::vector<int> {});
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, WindowSizeMenuAtTheFit,
+                          ::testing::Values (FittedSizeCase { "FittedBetweenSizes", 1.119048f, 1.119048f, 1 },
+                                             FittedSizeCase { "FittedOnASmallScreen", 0.64f, 0.64f, 1 },
+                                             FittedSizeCase { "FittedOnASize", 1.1f, 1.1f, 110 },
+                                             FittedSizeCase { "FittedAtTheLargest", 1.3f, 1.3f, 130 },
+                                             FittedSizeCase { "MadeByHandBelowTheFit", 1.12f, 1.3f, 110 },
+                                             FittedSizeCase { "NoScaleYet", 0.0f, 1.119048f, 0 }),
+                          [] (const auto& info)
+                          { return std::string (info.param.name); });
+
 // A size the screen cannot take is greyed: choosing it would give the fit, not the size.
 TEST (PanelMenus, WindowSizesAboveTheFitAreGreyed)
 {
