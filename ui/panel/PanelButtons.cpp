@@ -418,7 +418,7 @@ void MainPanel::keepSelectionInChain()
 
 void MainPanel::updateSectionButtons()
 {
-    const auto captions = sectionCaptions (sectionMenuState (0));
+    const auto captions = sectionCaptions (sectionMenuState (0), sectionButtonKeyName);
     for (int k = 0; k < (int) sectionButtons.size(); ++k)
     {
         auto& button = sectionButtons[(size_t) k];

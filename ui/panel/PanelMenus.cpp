@@ -3,6 +3,7 @@
 #include "i18n/Translate.h"
 #include "ui/palettes/ChordLabels.h"
 
+#include <array>
 #include <cmath>
 
 namespace panel
@@ -102,14 +103,14 @@ juce::String windowSizeCaption (float scale)
     return juce::String (juce::roundToInt (scale * 100.0f)) + "%";
 }
 
-std::array<juce::String, 3> sectionCaptions (const SectionMenuState& state)
+std::array<juce::String, 3> sectionCaptions (const SectionMenuState& state, juce::String (*keyName) (int, int))
 {
     std::array<juce::String, 3> captions;
     int shown = 0;
     for (int k = 0; k < 3; ++k)
         if (state.hasContent (k))
         {
-            captions[(size_t) k] = sectionKeyName (state.key[(size_t) k], state.mode[(size_t) k]);
+            captions[(size_t) k] = keyName (state.key[(size_t) k], state.mode[(size_t) k]);
             ++shown;
         }
     // One key alone says nothing the key box does not: keys show once two sections differ in content.
@@ -126,6 +127,15 @@ juce::String sectionLetter (int section)
 juce::String sectionKeyName (int tonic, int mode)
 {
     return chords::keyDisplayName (theory::pitchClass (tonic), juce::jlimit (0, theory::numModes - 1, mode));
+}
+
+juce::String sectionButtonKeyName (int tonic, int mode)
+{
+    // The key names' marks, each at most three letters and with no space before it: "F#mix" is as
+    // wide as a section button takes at three quarters of its caption's size.
+    static constexpr std::array<const char*, theory::numModes> shortMarks { "", "m", "dor", "phr", "lyd", "mix", "loc", "hm", "mel" };
+    const int limited = juce::jlimit (0, theory::numModes - 1, mode);
+    return juce::String (chords::tonicName (theory::pitchClass (tonic), limited)) + shortMarks[(size_t) limited];
 }
 
 MenuModel sectionMenu (const SectionMenuState& s)

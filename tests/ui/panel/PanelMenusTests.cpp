@@ -135,6 +135,10 @@ struct KeyNameCase
 class SectionKeyNames : public ::testing::TestWithParam<KeyNameCase>
 {
 };
+
+class SectionButtonKeyNames : public ::testing::TestWithParam<KeyNameCase>
+{
+};
 } // namespace
 
 TEST_P (SectionKeyNames, SpellTheTonicForItsParentMajorKey)
@@ -150,6 +154,24 @@ INSTANTIATE_TEST_SUITE_P (Keys, SectionKeyNames,
                                              KeyNameCase { "TonicOutsideTheOctave", 13, 0, "Db" }),
                           [] (const auto& info)
                           { return std::string (info.param.name); });
+
+// What a section button shows: the same tonic, and the mode's mark shortened and without a space.
+INSTANTIATE_TEST_SUITE_P (ButtonKeys, SectionButtonKeyNames,
+                          ::testing::Values (KeyNameCase { "AMinor", 9, 1, "Am" }, KeyNameCase { "DFlatMajor", 1, 0, "Db" },
+                                             KeyNameCase { "DSharpMinor", 3, 1, "D#m" }, KeyNameCase { "DDorian", 2, 2, "Ddor" },
+                                             KeyNameCase { "EPhrygian", 4, 3, "Ephr" }, KeyNameCase { "FLydian", 5, 4, "Flyd" },
+                                             KeyNameCase { "FSharpMixolydian", 6, 5, "F#mix" }, KeyNameCase { "BLocrian", 11, 6, "Bloc" },
+                                             KeyNameCase { "AHarmonicMinor", 9, 7, "Ahm" }, KeyNameCase { "EMelodicMinor", 4, 8, "Emel" },
+                                             KeyNameCase { "DamagedModeCountsAsTheLast", 9, 42, "Amel" },
+                                             KeyNameCase { "TonicOutsideTheOctave", 14, 2, "Ddor" }),
+                          [] (const auto& info)
+                          { return std::string (info.param.name); });
+
+TEST_P (SectionButtonKeyNames, ShortenTheModeAndSpellTheTonicAsTheKeyNameDoes)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ (sectionButtonKeyName (c.tonic, c.mode), utf8 (c.expected));
+}
 
 //==============================================================================
 TEST_F (RussianMenus, ViewModeMenuTicksTheGuideInstrument)
