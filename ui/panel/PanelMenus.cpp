@@ -131,8 +131,8 @@ juce::String sectionKeyName (int tonic, int mode)
 
 juce::String sectionButtonKeyName (int tonic, int mode)
 {
-    // The key names' marks, each at most three letters and with no space before it: "F#mix" is as
-    // wide as a section button takes at three quarters of its caption's size.
+    // The key names' marks, each at most three letters and with no space before it, so that the
+    // widest key ("G#phr") still shows whole on the button, in a smaller font.
     static constexpr std::array<const char*, theory::numModes> shortMarks { "", "m", "dor", "phr", "lyd", "mix", "loc", "hm", "mel" };
     const int limited = juce::jlimit (0, theory::numModes - 1, mode);
     return juce::String (chords::tonicName (theory::pitchClass (tonic), limited)) + shortMarks[(size_t) limited];

@@ -6,6 +6,7 @@
 #include "ui/look/TNLookAndFeel.h"
 
 #include <cmath>
+#include <utility>
 
 namespace panel
 {
@@ -17,12 +18,9 @@ constexpr int captionHeight = 11;
 constexpr int smallestLetterHeight = 6;
 constexpr float captionNarrowest = 0.75f; // the narrowest glyphs of a caption, as a share of their width
 
-// A line of text laid out as juce::Graphics::drawText lays it out, its baseline on a whole pixel row.
-juce::GlyphArrangement lineOf (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area, juce::Justification justification)
+// A line of glyphs moved so that its baseline lies on a whole pixel row.
+juce::GlyphArrangement onWholeRow (juce::GlyphArrangement glyphs)
 {
-    juce::GlyphArrangement glyphs;
-    glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, area.getWidth(), true);
-    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification);
     if (glyphs.getNumGlyphs() > 0)
     {
         const float baseline = glyphs.getGlyph (0).getBaselineY();
@@ -31,17 +29,21 @@ juce::GlyphArrangement lineOf (const juce::Font& font, const juce::String& text,
     return glyphs;
 }
 
+// A line of text laid out as juce::Graphics::drawText lays it out, its baseline on a whole pixel row.
+juce::GlyphArrangement lineOf (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area, juce::Justification justification)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, area.getWidth(), true);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification);
+    return onWholeRow (std::move (glyphs));
+}
+
 // The same, narrowing the glyphs down to captionNarrowest where the line is still too wide.
 juce::GlyphArrangement fittedLineOf (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area, juce::Justification justification)
 {
     juce::GlyphArrangement glyphs;
     glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification, 1, captionNarrowest);
-    if (glyphs.getNumGlyphs() > 0)
-    {
-        const float baseline = glyphs.getGlyph (0).getBaselineY();
-        glyphs.moveRangeOfGlyphs (0, -1, 0.0f, std::round (baseline) - baseline);
-    }
-    return glyphs;
+    return onWholeRow (std::move (glyphs));
 }
 
 // The pixel rows a line of glyphs inks (as the glyphs are drawn, marks raised off their letters
