@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 #include <string>
@@ -55,7 +56,7 @@ std::set<std::string> distinctEnglishValues()
 
 TEST (EnglishTable, HasEveryKeyOnceAndTheSharedValuesOnly)
 {
-    ASSERT_EQ (i18n::englishPairCount, 772u);
+    ASSERT_EQ (i18n::englishPairCount, 771u);
 
     std::set<std::string_view> keys;
     std::map<std::string, std::set<std::string>> keysByValue;
@@ -67,8 +68,8 @@ TEST (EnglishTable, HasEveryKeyOnceAndTheSharedValuesOnly)
         EXPECT_TRUE (keys.insert (pair.key).second) << "repeated key: " << pair.key;
         keysByValue[pair.value].insert (pair.key);
     }
-    EXPECT_EQ (i18n::englishTable().size(), 772u);
-    EXPECT_EQ (keysByValue.size(), 763u);
+    EXPECT_EQ (i18n::englishTable().size(), 771u);
+    EXPECT_EQ (keysByValue.size(), 762u);
 
     const std::map<std::string, std::set<std::string>> expectedShared = {
         { "Dark", { "Мрачные · Dark", "Тёмное" } },
@@ -184,6 +185,69 @@ TEST (FurtherTables, ValuesKeepLeadingSpacesAndLineBreaks)
         }
     }
 }
+
+// Programs that run on no Linux system: a text that sends the user to one of them tells him nothing
+// here, in whichever language it is shown.
+struct ProgramWithoutLinux
+{
+    const char* caseName;
+    const char* name;
+};
+
+void PrintTo (const ProgramWithoutLinux& p, std::ostream* os) { *os << p.caseName; }
+
+namespace
+{
+// Whether a text has the name as a word of its own ("Logic", not "Logical").
+bool namesProgram (std::string_view text, std::string_view name)
+{
+    const auto isLetter = [] (char c)
+    { return std::isalnum ((unsigned char) c) != 0; };
+    for (auto at = text.find (name); at != std::string_view::npos; at = text.find (name, at + 1))
+    {
+        const auto end = at + name.size();
+        if ((at == 0 || !isLetter (text[at - 1])) && (end == text.size() || !isLetter (text[end])))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+TEST (ProgramNames, AreFoundAsWordsOnly)
+{
+    EXPECT_TRUE (namesProgram ("in Logic — the menu", "Logic"));
+    EXPECT_TRUE (namesProgram ("Logic", "Logic"));
+    EXPECT_TRUE (namesProgram ("«Serum»", "Serum"));
+    EXPECT_FALSE (namesProgram ("a logical step", "Logic"));
+    EXPECT_FALSE (namesProgram ("Logically", "Logic"));
+    EXPECT_FALSE (namesProgram ("Serums", "Serum"));
+}
+
+class TextsOnLinux : public ::testing::TestWithParam<ProgramWithoutLinux>
+{
+};
+
+TEST_P (TextsOnLinux, NameNoProgramThatRunsOnlyElsewhere)
+{
+    const std::string_view name = GetParam().name;
+    for (std::size_t i = 0; i < i18n::englishPairCount; ++i)
+    {
+        EXPECT_FALSE (namesProgram (i18n::englishPairs[i].key, name)) << i18n::englishPairs[i].key;
+        EXPECT_FALSE (namesProgram (i18n::englishPairs[i].value, name)) << i18n::englishPairs[i].value;
+    }
+    for (const auto& list : furtherLists())
+        for (std::size_t i = 0; i < list.count; ++i)
+            EXPECT_FALSE (namesProgram (list.pairs[i].value, name)) << list.name << ": " << list.pairs[i].value;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Programs, TextsOnLinux,
+    ::testing::Values (ProgramWithoutLinux { "LogicPro", "Logic" }, ProgramWithoutLinux { "GarageBand", "GarageBand" },
+                       ProgramWithoutLinux { "AbletonLive", "Ableton" }, ProgramWithoutLinux { "Cubase", "Cubase" },
+                       ProgramWithoutLinux { "FlStudio", "FL Studio" }, ProgramWithoutLinux { "StudioOne", "Studio One" },
+                       ProgramWithoutLinux { "Serum", "Serum" }, ProgramWithoutLinux { "Kontakt", "Kontakt" }),
+    [] (const auto& row)
+    { return std::string (row.param.caseName); });
 
 TEST (FurtherTables, AllSixListTheSameKeysInTheSameOrder)
 {

@@ -145,7 +145,16 @@ int SkinPicker::sizeButtonAt (juce::Point<int> p) const noexcept
 
 bool SkinPicker::isSizeSelected (int j) const noexcept
 {
-    if (j < 1 || j >= sizeCount)
+    // As the size menu marks it: a window fitted to its screen at a scale that is none of the sizes
+    // marks the fit, and a scale near a size that size.
+    const long percent = std::lround (100.0f * currentScale);
+    bool listed = false;
+    for (int k = 1; k < sizeCount; ++k)
+        listed = listed || std::lround (100.0f * scaleOfSize (k)) == percent;
+    const bool fitted = currentScale > 0.0f && percent == std::lround (100.0f * largestScale) && !listed;
+    if (j == 0)
+        return fitted;
+    if (j < 0 || j >= sizeCount || fitted)
         return false;
     return std::lround (10.0f * scaleOfSize (j)) == std::lround (10.0f * currentScale);
 }

@@ -104,7 +104,7 @@ void UpdateOverlay::paint (juce::Graphics& g)
 
     g.setColour (c.text);
     g.setFont (skinFont (14.5f, false));
-    drawFittingText (g, i18n::translate ("Скачайте установщик на сайте и запустите его: новая версия встанет поверх старой."), juce::Rectangle<int> (px + 26, py + 94, 448, 44), juce::Justification::topLeft, 2, 1.0f);
+    drawFittingText (g, i18n::translate ("Скачайте новую версию на сайте и установите её командой make install (или менеджером пакетов): она встанет поверх старой."), juce::Rectangle<int> (px + 26, py + 94, 448, 44), juce::Justification::topLeft, 2, 1.0f);
 }
 
 void UpdateOverlay::mouseDown (const juce::MouseEvent&)

@@ -342,8 +342,9 @@ public:
     void transpose (int semitones);
     // One step back or forward through the processor's history.
     void undoOrRedo (bool redo);
-    // The window-size menu under a button, and what choosing one of its items does.
+    // The window-size menu under a button, as it stands now, and what choosing one of its items does.
     void showWindowSizeMenu (juce::Component& button);
+    MenuModel windowSizeMenuNow();
     void applyWindowSizeChoice (int id);
     // The help menu: the tour or the help overlay.
     void showHelpMenu();

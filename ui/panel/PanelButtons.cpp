@@ -110,7 +110,7 @@ void MainPanel::wireInstrumentAndSettingsButtons()
 {
     if (standalone)
     {
-        instrumentButton.setTooltip (i18n::translate ("Играть аккорды (и бас «как у аккордов») другим синтезатором: Serum, Vital, Kontakt и любым LV2- или VST3-инструментом на этом компьютере. Мелодия и ударные остаются встроенными."));
+        instrumentButton.setTooltip (i18n::translate ("Играть аккорды (и бас «как у аккордов») другим синтезатором: Surge XT, Vital, ZynAddSubFX, Pianoteq и любым LV2- или VST3-инструментом на этом компьютере. Мелодия и ударные остаются встроенными."));
         instrumentButton.onClick = [this]
         { callIfSet (actions.showHostMenu); };
         hostWindowButton.setButtonText (i18n::translate ("Окно"));
@@ -418,7 +418,7 @@ void MainPanel::keepSelectionInChain()
 
 void MainPanel::updateSectionButtons()
 {
-    const auto captions = sectionCaptions (sectionMenuState (0));
+    const auto captions = sectionCaptions (sectionMenuState (0), sectionButtonKeyName);
     for (int k = 0; k < (int) sectionButtons.size(); ++k)
     {
         auto& button = sectionButtons[(size_t) k];
@@ -557,8 +557,13 @@ void MainPanel::insertRest()
 
 void MainPanel::showWindowSizeMenu (juce::Component& button)
 {
-    showMenu (windowSizeMenu (processor.uiScale, fitScale ? fitScale() : maximumScale), button, [] (MainPanel& panel, int id)
+    showMenu (windowSizeMenuNow(), button, [] (MainPanel& panel, int id)
               { panel.applyWindowSizeChoice (id); });
+}
+
+MenuModel MainPanel::windowSizeMenuNow()
+{
+    return windowSizeMenu (processor.uiScale, fitScale ? fitScale() : maximumScale);
 }
 
 void MainPanel::applyWindowSizeChoice (int id)

@@ -3,6 +3,7 @@
 #include "i18n/Translate.h"
 #include "ui/palettes/ChordLabels.h"
 
+#include <array>
 #include <cmath>
 
 namespace panel
@@ -74,10 +75,18 @@ MenuModel windowSizeMenu (float uiScale, float fit)
     // Rounded halves to even, so 0.85 lies 5 away from both neighbours and ticks neither.
     const int percent = (int) std::nearbyint ((double) uiScale * 100.0);
     const int largest = (int) std::floor ((double) juce::jmax (0.5f, fit) * 100.0 + 1.0e-3);
-    MenuModel menu { menuHeader (i18n::translate ("Размер окна")), menuItem (1, i18n::translate ("По размеру экрана")) };
+    // A window fitted to its screen between two sizes (112 % on a wide screen) is at neither of them:
+    // the fit is ticked, so that the menu says what the header does.
+    const bool fitted = uiScale > 0.0f && percent == (int) std::nearbyint ((double) fit * 100.0) && !isListedWindowSize (percent);
+    MenuModel menu { menuHeader (i18n::translate ("Размер окна")), menuItem (1, i18n::translate ("По размеру экрана"), true, fitted) };
     for (int id = 50; id <= 130; id += 10)
-        menu.push_back (menuItem (id, juce::String (id) + "%", id <= largest, std::abs (id - percent) < 5));
+        menu.push_back (menuItem (id, juce::String (id) + "%", id <= largest, !fitted && std::abs (id - percent) < 5));
     return menu;
+}
+
+bool isListedWindowSize (int percent) noexcept
+{
+    return percent >= 50 && percent <= 130 && percent % 10 == 0;
 }
 
 std::optional<float> windowSizeChoice (int id)
@@ -94,14 +103,14 @@ juce::String windowSizeCaption (float scale)
     return juce::String (juce::roundToInt (scale * 100.0f)) + "%";
 }
 
-std::array<juce::String, 3> sectionCaptions (const SectionMenuState& state)
+std::array<juce::String, 3> sectionCaptions (const SectionMenuState& state, juce::String (*keyName) (int, int))
 {
     std::array<juce::String, 3> captions;
     int shown = 0;
     for (int k = 0; k < 3; ++k)
         if (state.hasContent (k))
         {
-            captions[(size_t) k] = sectionKeyName (state.key[(size_t) k], state.mode[(size_t) k]);
+            captions[(size_t) k] = keyName (state.key[(size_t) k], state.mode[(size_t) k]);
             ++shown;
         }
     // One key alone says nothing the key box does not: keys show once two sections differ in content.
@@ -118,6 +127,15 @@ juce::String sectionLetter (int section)
 juce::String sectionKeyName (int tonic, int mode)
 {
     return chords::keyDisplayName (theory::pitchClass (tonic), juce::jlimit (0, theory::numModes - 1, mode));
+}
+
+juce::String sectionButtonKeyName (int tonic, int mode)
+{
+    // The key names' marks, each at most three letters and with no space before it, so that the
+    // widest key ("G#phr") still shows whole on the button, in a smaller font.
+    static constexpr std::array<const char*, theory::numModes> shortMarks { "", "m", "dor", "phr", "lyd", "mix", "loc", "hm", "mel" };
+    const int limited = juce::jlimit (0, theory::numModes - 1, mode);
+    return juce::String (chords::tonicName (theory::pitchClass (tonic), limited)) + shortMarks[(size_t) limited];
 }
 
 MenuModel sectionMenu (const SectionMenuState& s)

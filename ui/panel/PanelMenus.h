@@ -41,7 +41,11 @@ juce::String languageButtonText (int language);
 //==============================================================================
 // Window size: item 1 fits the screen, items 50..130 are percentages. A size above `fit` (the largest
 // scale the window's screen takes) is greyed, since the window would only take the fit; 50% stays.
+// The tick marks the size within 5 % of the scale; a window fitted to its screen at a scale that is
+// none of the sizes (112 % on a wide screen, as at the first start) ticks the fit instead.
 MenuModel windowSizeMenu (float uiScale, float fit = maximumScale);
+// Whether a whole percentage is one of the menu's sizes.
+bool isListedWindowSize (int percent) noexcept;
 // The scale an item chooses: 0 (fit) for item 1, the percentage / 100 otherwise; nothing for 0.
 std::optional<float> windowSizeChoice (int id);
 // The window-size button's text: a scale as a whole percentage and "%".
@@ -75,14 +79,19 @@ enum SectionItem
 };
 
 MenuModel sectionMenu (const SectionMenuState& state);
-// The captions of the three section buttons: each section's key name while at least two sections
-// hold content, else all three empty.
-std::array<juce::String, 3> sectionCaptions (const SectionMenuState& state);
 // "A", "B" or "C".
 juce::String sectionLetter (int section);
 // The short key name of the chain's one rule ("Am", "Db", "D#m", "D dor"); a damaged mode is
 // brought into range first. Never translated.
 juce::String sectionKeyName (int tonic, int mode);
+// The key as a section button shows it, where a 28-pixel button holds it in every language and
+// skin: the tonic and the mode's mark with no space, the mark of the modes other than major and
+// minor shortened to three letters at most ("Am", "Db", "Ddor", "Ahm", "Emel"); a damaged mode is
+// brought into range first. Never translated, as the key names are not.
+juce::String sectionButtonKeyName (int tonic, int mode);
+// The captions of the three section buttons: each section's key, named by `keyName`, while at least
+// two sections hold content, else all three empty.
+std::array<juce::String, 3> sectionCaptions (const SectionMenuState& state, juce::String (*keyName) (int, int) = sectionKeyName);
 
 //==============================================================================
 // Time scaling

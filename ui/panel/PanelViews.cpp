@@ -15,11 +15,13 @@
 #include "ui/look/Skin.h"
 #include "ui/look/UpdateCheck.h"
 #include "ui/panel/EditorScale.h"
+#include "ui/panel/PageRow.h"
 #include "ui/panel/PanelPlaces.h"
 #include "ui/panel/UpdateNotice.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace panel
 {
@@ -51,7 +53,7 @@ constexpr PageSlot chordPageRow[] = { { 0, 140 }, { 6, 130 }, { 1, 120 }, { 2, 1
 constexpr PageSlot resultPageRow[] = { { 4, 110 }, { 5, 80 } };
 constexpr int pageRowGap = 14;
 constexpr int pageButtonGap = 4;
-constexpr int tabTextMargin = 14; // the text's inset on both sides and a little air
+constexpr int resultButtonsGap = 8; // between the last tab and the result pages' buttons
 
 // Fixed places of the panel, in logical pixels.
 const juce::Rectangle<int> pageViewBounds { 24, 134, 1120, 284 };
@@ -401,16 +403,42 @@ void MainPanel::layoutViews()
     for (auto* overlay : overlays())
         overlay->setBounds (getLocalBounds());
 
-    // A tab is as wide as its row slot, or wider where its text needs it in some language and skin
-    // (the page card has room to spare).
-    int x = pageArea.getX() + 10;
-    auto place = [this, &x] (const PageSlot& slot)
+    // The result pages' buttons at the row's right end; each page shows its own.
+    viewModeButton.setBounds (pageArea.getRight() - 182, pageArea.getY() + 9, 170, 26);
+    saveScoreButton.setBounds (viewModeButton.getBounds());
+    scoreModeButton.setBounds (pageArea.getRight() - 312, pageArea.getY() + 9, 124, 26);
+
+    // The tabs end before the widest of those groups, the score page's, whichever page is shown, so
+    // that no page's buttons lie over them and the row stands still when the page changes. A tab is
+    // as wide as its slot, or wider where its text needs it in some language and skin; where the
+    // row is too short for that, the tabs give way as pageTabWidths says.
+    std::vector<PageTab> tabs;
+    auto measure = [this, &tabs] (const PageSlot& slot)
+    {
+        if (pageButtons[(size_t) slot.page].isVisible())
+            tabs.push_back ({ slot.width, lookAndFeel.buttonTextWidth (pageButtons[(size_t) slot.page]) });
+    };
+    for (const auto& slot : chordPageRow)
+        measure (slot);
+    for (const auto& slot : resultPageRow)
+        measure (slot);
+    const int rowStart = pageArea.getX() + 10;
+    const int gaps = pageRowGap + pageButtonGap * juce::jmax (0, (int) tabs.size() - 1);
+    const auto widths = pageTabWidths (tabs, scoreModeButton.getX() - resultButtonsGap - rowStart - gaps);
+
+    int x = rowStart;
+    size_t next = 0;
+    auto place = [this, &x, &next, &widths] (const PageSlot& slot)
     {
         auto& button = pageButtons[(size_t) slot.page];
-        const int width = juce::jmax (slot.width, (int) std::ceil (lookAndFeel.buttonTextWidth (button)) + tabTextMargin);
+        if (!button.isVisible())
+        {
+            button.setBounds (x, pageRowY, slot.width, pageRowHeight);
+            return;
+        }
+        const int width = widths[next++];
         button.setBounds (x, pageRowY, width, pageRowHeight);
-        if (button.isVisible())
-            x += width + pageButtonGap;
+        x += width + pageButtonGap;
     };
     for (const auto& slot : chordPageRow)
         place (slot);
@@ -419,11 +447,6 @@ void MainPanel::layoutViews()
         place (slot);
     keyContextLabel.setBounds (x + 8, pageRowY, 230, pageRowHeight);
     pageRowEnd = x;
-
-    // The result pages' buttons at the row's right end; each page shows its own.
-    viewModeButton.setBounds (pageArea.getRight() - 182, pageArea.getY() + 9, 170, 26);
-    saveScoreButton.setBounds (viewModeButton.getBounds());
-    scoreModeButton.setBounds (pageArea.getRight() - 312, pageArea.getY() + 9, 124, 26);
 
     for (juce::Component* view : { (juce::Component*) &paletteView, (juce::Component*) &circleView, (juce::Component*) &cadenceView,
                                    (juce::Component*) &outsideView, (juce::Component*) &exploreView, (juce::Component*) &scoreView,

@@ -292,7 +292,7 @@ void MainPanel::startSideChainCapture()
     auto* input = processor.getBusCount (true) > 0 ? processor.getBus (true, 0) : nullptr;
     if (input == nullptr || input->getNumberOfChannels() == 0)
     {
-        look::showMessage (i18n::translate ("Сайдчейн плагина выключен в DAW. Включи его и отправь туда дорожку: в Logic — меню «Side Chain» в шапке окна плагина, в Ableton — «Sidechain» в устройстве, в Cubase — кнопка сайдчейна в окне плагина и посыл с дорожки."));
+        look::showMessage (i18n::translate ("Сайдчейн-вход плагина выключен в DAW. Включи в DAW аудиовход Quellory MIDI (сайдчейн) и подай на него дорожку, которую нужно послушать, — посылом или соединением её выхода со входом плагина. Потом снова выбери этот пункт."));
         return;
     }
     if (actions.startSideChain)

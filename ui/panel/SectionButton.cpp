@@ -1,10 +1,12 @@
 #include "ui/panel/SectionButton.h"
 
+#include "ui/look/FittingText.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Skin.h"
 #include "ui/look/TNLookAndFeel.h"
 
 #include <cmath>
+#include <utility>
 
 namespace panel
 {
@@ -14,6 +16,18 @@ constexpr float letterFontSize = 14.0f;
 constexpr float captionFontSize = 10.0f;
 constexpr int captionHeight = 11;
 constexpr int smallestLetterHeight = 6;
+constexpr float captionNarrowest = 0.75f; // the narrowest glyphs of a caption, as a share of their width
+
+// A line of glyphs moved so that its baseline lies on a whole pixel row.
+juce::GlyphArrangement onWholeRow (juce::GlyphArrangement glyphs)
+{
+    if (glyphs.getNumGlyphs() > 0)
+    {
+        const float baseline = glyphs.getGlyph (0).getBaselineY();
+        glyphs.moveRangeOfGlyphs (0, -1, 0.0f, std::round (baseline) - baseline);
+    }
+    return glyphs;
+}
 
 // A line of text laid out as juce::Graphics::drawText lays it out, its baseline on a whole pixel row.
 juce::GlyphArrangement lineOf (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area, juce::Justification justification)
@@ -21,12 +35,15 @@ juce::GlyphArrangement lineOf (const juce::Font& font, const juce::String& text,
     juce::GlyphArrangement glyphs;
     glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, area.getWidth(), true);
     glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification);
-    if (glyphs.getNumGlyphs() > 0)
-    {
-        const float baseline = glyphs.getGlyph (0).getBaselineY();
-        glyphs.moveRangeOfGlyphs (0, -1, 0.0f, std::round (baseline) - baseline);
-    }
-    return glyphs;
+    return onWholeRow (std::move (glyphs));
+}
+
+// The same, narrowing the glyphs down to captionNarrowest where the line is still too wide.
+juce::GlyphArrangement fittedLineOf (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area, juce::Justification justification)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification, 1, captionNarrowest);
+    return onWholeRow (std::move (glyphs));
 }
 
 // The pixel rows a line of glyphs inks (as the glyphs are drawn, marks raised off their letters
@@ -118,14 +135,16 @@ void SectionButton::paintOverChildren (juce::Graphics& g)
     captionGlyphs.draw (g);
 }
 
-void SectionButton::layOutGlyphs (int w, int h, const juce::Font& letterFontAsSet, const juce::Font& captionFont)
+void SectionButton::layOutGlyphs (int w, int h, const juce::Font& letterFontAsSet, const juce::Font& captionFontAsSet)
 {
     // The caption keeps the bottom rows, its ink inside the outline (a large handwriting font
-    // reached past it).
-    captionGlyphs = lineOf (captionFont, caption, juce::Rectangle<int> (0, h - captionHeight, juce::jmax (2, w) - 2, captionHeight).toFloat(),
-                            juce::Justification::centredRight);
-    auto captionInk = inkRows (captionGlyphs, w, 2 * h);
+    // reached past it). A key too wide for the button ("F#mix", or "C#m" in a wide font) gets a
+    // smaller font and then narrower glyphs, as every fitted text does, rather than losing its end.
     const int outline = (int) std::ceil (look::currentSkin.strokeWidth);
+    const juce::Rectangle<int> captionBox (outline, h - captionHeight, juce::jmax (0, w - 2 - outline), captionHeight);
+    const auto captionFont = look::fittingFont (caption, captionBox, captionFontAsSet, 1, captionNarrowest, look::textFloorRatio, &captionWhole);
+    captionGlyphs = fittedLineOf (captionFont, caption, captionBox.toFloat(), juce::Justification::centredRight);
+    auto captionInk = inkRows (captionGlyphs, w, 2 * h);
     const int lowest = h - outline;
     if (captionInk.getEnd() > lowest)
     {

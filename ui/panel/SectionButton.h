@@ -29,12 +29,16 @@ public:
 
     static bool isContextClick (const juce::MouseEvent&) noexcept;
 
+    // Whether the caption as last laid out (at its last paint) shows whole, however small.
+    bool captionFits() const noexcept { return captionWhole; }
+
 private:
     // The letter and caption laid out for a size, texts, skin and fonts (`glyphsKey`); laying them out
     // draws them to find their ink, so it is done only when one of those changed.
     void layOutGlyphs (int width, int height, const juce::Font& letterFont, const juce::Font& captionFont);
     juce::String glyphsKey;
     juce::GlyphArrangement letterGlyphs, captionGlyphs;
+    bool captionWhole = true;
 
     JUCE_DECLARE_NON_COPYABLE (SectionButton)
 };

@@ -120,6 +120,41 @@ TEST_P (SkinPickerClicks, LeadToTheirCallbacks)
         EXPECT_EQ (picker.isSizeSelected (j), j == c.markedSize) << "size " << j;
 }
 
+// The size marked is the one the size menu ticks: a window fitted to its screen between two sizes marks
+// the fit, one near a size that size.
+struct MarkCase
+{
+    const char* name;
+    float scale, largest;
+    int markedSize; // -1: none
+};
+
+void PrintTo (const MarkCase& c, std::ostream* os) { *os << c.name; }
+
+class SkinPickerMarks : public SkinPickerTest, public ::testing::WithParamInterface<MarkCase>
+{
+};
+
+TEST_P (SkinPickerMarks, TheSizeTheWindowHas)
+{
+    const auto& c = GetParam();
+    SkinPicker picker;
+    picker.currentScale = c.scale;
+    picker.largestScale = c.largest;
+    for (int j = 0; j < SkinPicker::sizeCount; ++j)
+        EXPECT_EQ (picker.isSizeSelected (j), j == c.markedSize) << "size " << j;
+    EXPECT_FALSE (picker.isSizeSelected (-1));
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, SkinPickerMarks,
+                          ::testing::Values (MarkCase { "FittedBetweenSizes", 1.119048f, 1.119048f, 0 },
+                                             MarkCase { "FittedOnASize", 1.1f, 1.1f, 5 },
+                                             MarkCase { "MadeByHandBelowTheFit", 1.12f, 1.3f, 5 },
+                                             MarkCase { "Whole", 1.0f, 1.3f, 4 },
+                                             MarkCase { "FitAskedFor", 0.0f, 1.119048f, -1 }),
+                          [] (const auto& row)
+                          { return std::string (row.param.name); });
+
 // Panel (386, 145, 908, 570); swatch i at (418 + 172 (i mod 5), 223 + 132 (i div 5)); skin 2 is current.
 INSTANTIATE_TEST_SUITE_P (
     Presses, SkinPickerClicks,

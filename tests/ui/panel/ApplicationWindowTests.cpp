@@ -171,6 +171,31 @@ TEST_F (ApplicationWindowInAWindow, EachSizeChosenGivesItsWindowAndHeaderAlsoAft
     }
 }
 
+// At the first start the window fits its screen, at 112 % on the test's screen: the size menu and the
+// appearance layer mark the fit, not the size beside it, and the header names the scale.
+TEST_F (ApplicationWindowInAWindow, AtTheFirstStartTheSizeMenuMarksWhatTheHeaderNames)
+{
+    ASSERT_LE (prefs::loadEditorScale (true), 0.0f) << "no scale saved yet";
+    openWindow();
+    const float fit = editor().fitScale();
+    ASSERT_GT (fit, 1.1f) << "the test's screen fits the window between two sizes";
+    ASSERT_LT (fit, 1.2f);
+    ASSERT_NEAR (fixture->uiScale, fit, 1.0e-3f) << seen();
+    const auto header = panel().sizeButton.getButtonText();
+    EXPECT_EQ (header, windowSizeCaption (fit));
+
+    std::vector<juce::String> ticked;
+    for (const auto& e : panel().windowSizeMenuNow())
+        if (e.ticked)
+            ticked.push_back (e.id == 1 ? "fit" : e.text);
+    EXPECT_EQ (ticked, std::vector<juce::String> { "fit" }) << "header " << header;
+
+    panel().openSkinPicker();
+    const auto& picker = panel().skinPicker;
+    for (int j = 0; j < look::SkinPicker::sizeCount; ++j)
+        EXPECT_EQ (picker.isSizeSelected (j), j == 0) << "size " << j << ", header " << header;
+}
+
 // The appearance layer's size buttons, as the size menu: what the screen cannot take is greyed and
 // does nothing, and the mark is the scale the window took.
 TEST_F (ApplicationWindowInAWindow, TheAppearanceSizesOfferWhatTheScreenTakesAndMarkTheWindowsScale)

@@ -63,6 +63,33 @@ TEST (SectionCaptionsOnThePanel, AppearOnceTwoSectionsHoldAChainAndGoWhenOneIsLe
     }
 }
 
+// A section in a mode other than major or minor names it in a form its button holds whole.
+TEST (SectionCaptionsOnThePanel, NameEveryModeWhole)
+{
+    struct ModeCase
+    {
+        int tonic, mode, otherTonic;
+        const char *caption, *otherCaption;
+    };
+    for (const auto& c : { ModeCase { 2, 2, 6, "Ddor", "F#dor" }, ModeCase { 7, 5, 1, "Gmix", "C#mix" }, ModeCase { 9, 7, 3, "Ahm", "D#hm" },
+                           ModeCase { 4, 8, 11, "Emel", "Bmel" } })
+    {
+        SCOPED_TRACE (c.caption);
+        EditorFixture f;
+        auto& panel = *f.editor->getPanel();
+        f.fixture.key (c.tonic, c.mode).chain ({ degreeSlot (0), degreeSlot (4) });
+        const auto state = panel.sectionMenuState (1);
+        panel.applySectionChoice (1, sectionCopyAllItem + 0, state.key[1], state.mode[1]);
+        f.fixture.processor().setVariantKey (1, c.otherTonic);
+        panel.updateSectionButtons();
+        EXPECT_EQ (shown (panel.sectionButtons[0]), (Shown { "", "A", c.caption }));
+        EXPECT_EQ (shown (panel.sectionButtons[1]), (Shown { "", "B", c.otherCaption }));
+        testsupport::paintToImage (panel, logicalWidth, panel.panelHeight);
+        EXPECT_TRUE (panel.sectionButtons[0].captionFits());
+        EXPECT_TRUE (panel.sectionButtons[1].captionFits());
+    }
+}
+
 TEST (PlayCaption, FollowsThePanelsOwnPlayback)
 {
     EditorFixture f (ProcessorFixture::Build::application);
@@ -78,6 +105,26 @@ TEST (PlayCaption, FollowsThePanelsOwnPlayback)
     panel.clickPlay();
     EXPECT_EQ (panel.playButton.getButtonText(), play);
     EXPECT_FALSE (panel.playButton.getToggleState());
+}
+
+// At the application's first start its window fits the screen, here at 112 %: the header names that
+// scale, and the size menu ticks the fit rather than the 110 % beside it.
+TEST (WindowSizeButton, AtTheFirstStartTheMenuTicksTheFitTheHeaderNames)
+{
+    testsupport::ScopedDisplays displays ({ testsupport::displayOf (1920, 1172) });
+    EditorFixture f (ProcessorFixture::Build::application);
+    auto& panel = *f.editor->getPanel();
+    const float fit = f.editor->fitScale();
+    ASSERT_GT (fit, 1.1f);
+    ASSERT_LT (fit, 1.2f);
+    EXPECT_NEAR (f.fixture->uiScale, fit, 1.0e-3f);
+    panel.updateWindowSizeButton();
+    EXPECT_EQ (panel.sizeButton.getButtonText(), windowSizeCaption (fit));
+    std::vector<int> ticked;
+    for (const auto& e : panel.windowSizeMenuNow())
+        if (e.ticked)
+            ticked.push_back (e.id);
+    EXPECT_EQ (ticked, std::vector<int> { 1 }) << "header " << panel.sizeButton.getButtonText();
 }
 
 TEST (WindowSizeButton, ItsMenusIdsSizeTheWindowAndItShowsTheScale)

@@ -135,6 +135,10 @@ struct KeyNameCase
 class SectionKeyNames : public ::testing::TestWithParam<KeyNameCase>
 {
 };
+
+class SectionButtonKeyNames : public ::testing::TestWithParam<KeyNameCase>
+{
+};
 } // namespace
 
 TEST_P (SectionKeyNames, SpellTheTonicForItsParentMajorKey)
@@ -150,6 +154,24 @@ INSTANTIATE_TEST_SUITE_P (Keys, SectionKeyNames,
                                              KeyNameCase { "TonicOutsideTheOctave", 13, 0, "Db" }),
                           [] (const auto& info)
                           { return std::string (info.param.name); });
+
+// What a section button shows: the same tonic, and the mode's mark shortened and without a space.
+INSTANTIATE_TEST_SUITE_P (ButtonKeys, SectionButtonKeyNames,
+                          ::testing::Values (KeyNameCase { "AMinor", 9, 1, "Am" }, KeyNameCase { "DFlatMajor", 1, 0, "Db" },
+                                             KeyNameCase { "DSharpMinor", 3, 1, "D#m" }, KeyNameCase { "DDorian", 2, 2, "Ddor" },
+                                             KeyNameCase { "EPhrygian", 4, 3, "Ephr" }, KeyNameCase { "FLydian", 5, 4, "Flyd" },
+                                             KeyNameCase { "FSharpMixolydian", 6, 5, "F#mix" }, KeyNameCase { "BLocrian", 11, 6, "Bloc" },
+                                             KeyNameCase { "AHarmonicMinor", 9, 7, "Ahm" }, KeyNameCase { "EMelodicMinor", 4, 8, "Emel" },
+                                             KeyNameCase { "DamagedModeCountsAsTheLast", 9, 42, "Amel" },
+                                             KeyNameCase { "TonicOutsideTheOctave", 14, 2, "Ddor" }),
+                          [] (const auto& info)
+                          { return std::string (info.param.name); });
+
+TEST_P (SectionButtonKeyNames, ShortenTheModeAndSpellTheTonicAsTheKeyNameDoes)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ (sectionButtonKeyName (c.tonic, c.mode), utf8 (c.expected));
+}
 
 //==============================================================================
 TEST_F (RussianMenus, ViewModeMenuTicksTheGuideInstrument)
@@ -226,6 +248,42 @@ INSTANTIATE_TEST_SUITE_P (Scales, WindowSizeMenu,
                           ::testing::Values (WindowSizeCase { "EightyThree", 0.83f, 80 }, WindowSizeCase { "EightyFiveIsBetween", 0.85f, 0 },
                                              WindowSizeCase { "Whole", 1.0f, 100 }, WindowSizeCase { "FitScale", 0.0f, 0 },
                                              WindowSizeCase { "Largest", 1.3f, 130 }, WindowSizeCase { "BelowTheList", 0.4f, 0 }),
+                          [] (const auto& info)
+                          { return std::string (info.param.name); });
+
+// A window fitted to its screen at a scale between two sizes (112 % on a 1920-pixel screen, as at the
+// first start) ticks the fit, not the size next to it, so that the menu says what the header says.
+namespace
+{
+struct FittedSizeCase
+{
+    const char* name;
+    float scale, fit;
+    int ticked; // 0: none
+};
+
+class WindowSizeMenuAtTheFit : public ::testing::TestWithParam<FittedSizeCase>
+{
+};
+} // namespace
+
+TEST_P (WindowSizeMenuAtTheFit, TicksWhatTheHeaderNames)
+{
+    const auto& c = GetParam();
+    std::vector<int> ticked;
+    for (const auto& e : windowSizeMenu (c.scale, c.fit))
+        if (e.ticked)
+            ticked.push_back (e.id);
+    EXPECT_EQ (ticked, c.ticked != 0 ? std::vector<int> { c.ticked } : std::vector<int> {});
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, WindowSizeMenuAtTheFit,
+                          ::testing::Values (FittedSizeCase { "FittedBetweenSizes", 1.119048f, 1.119048f, 1 },
+                                             FittedSizeCase { "FittedOnASmallScreen", 0.64f, 0.64f, 1 },
+                                             FittedSizeCase { "FittedOnASize", 1.1f, 1.1f, 110 },
+                                             FittedSizeCase { "FittedAtTheLargest", 1.3f, 1.3f, 130 },
+                                             FittedSizeCase { "MadeByHandBelowTheFit", 1.12f, 1.3f, 110 },
+                                             FittedSizeCase { "NoScaleYet", 0.0f, 1.119048f, 0 }),
                           [] (const auto& info)
                           { return std::string (info.param.name); });
 

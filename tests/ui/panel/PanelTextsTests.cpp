@@ -2,6 +2,7 @@
 
 #include "tests/i18n/LanguageGuard.h"
 #include "tests/support/Snapshot.h"
+#include "tests/ui/editors/EditorTestSupport.h"
 #include "tests/ui/look/LookTestSupport.h"
 #include "tests/ui/panel/PanelTestSupport.h"
 
@@ -10,6 +11,7 @@
 #include "ui/look/Drawing.h"
 #include "ui/look/FittingText.h"
 #include "ui/look/Skin.h"
+#include "ui/panel/FileMenu.h"
 
 #include <algorithm>
 #include <functional>
@@ -438,6 +440,93 @@ TEST_P (LinuxTexts, TheApplicationsTourNamesTheApplicationAndThePluginsThePlugin
         }
     }
 }
+
+// The texts that tell how to get at something outside the program name what a Linux user has: the
+// update notice the install command, the instrument button instruments built for Linux, the MIDI
+// output's help one line for each Linux host, the side-chain message the plug-in as hosts list it.
+struct GuidingText
+{
+    const char* name;
+    testsupport::ProcessorFixture::Build build;
+    bool inMessageBox;
+    std::function<juce::String (MainPanel&)> shown;
+    std::vector<const char*> named; // written the same way in every language
+};
+
+void PrintTo (const GuidingText& c, std::ostream* os) { *os << c.name; }
+
+// The text of the message box an action opens, which the framework tells only as its accessible
+// description; empty when none opens.
+juce::String messageShownBy (const std::function<void()>& action)
+{
+    editortest::closeAllAlerts();
+    action();
+    auto* alert = editortest::waitForAlert();
+    const auto text = alert != nullptr ? alert->getDescription() : juce::String();
+    editortest::closeAllAlerts();
+    return text;
+}
+
+std::vector<GuidingText> guidingTexts()
+{
+    using Build = testsupport::ProcessorFixture::Build;
+    const auto midiHelp = [] (MainPanel& panel)
+    { return messageShownBy ([&panel]
+                             { handleFileMenu (panel, midiHelpItem); }); };
+    // A host's line starts with its name.
+    const std::vector<const char*> linuxHosts { "\nArdour", "\nREAPER", "\nBitwig Studio", "\nCarla" };
+    return {
+        { "UpdateNotice", Build::application, false, [] (MainPanel& panel)
+          {
+              hideOverlays (panel);
+              panel.updateOverlay.offerVersion ("9.9.9");
+              look::TextWatch watch;
+              testsupport::paintToImage (panel, logicalWidth, panel.panelHeight);
+              juce::String painted;
+              for (const auto& drawn : watch.texts)
+                  painted << drawn.text << "\n";
+              return painted;
+          },
+          { "make install" } },
+        { "InstrumentTooltip", Build::application, false, [] (MainPanel& panel)
+          { return panel.instrumentButton.getTooltip(); },
+          { "Surge XT", "Vital", "ZynAddSubFX", "Pianoteq", "LV2", "VST3" } },
+        { "MidiHelpInTheApplication", Build::application, true, midiHelp, linuxHosts },
+        { "MidiHelpInThePlugin", Build::plugin, true, midiHelp, linuxHosts },
+        { "SideChainMessage", Build::plugin, true, [] (MainPanel& panel)
+          { return messageShownBy ([&panel]
+                                   { panel.startSideChainCapture(); }); },
+          { "Quellory MIDI" } },
+    };
+}
+
+class LinuxGuidance : public ::testing::TestWithParam<std::tuple<GuidingText, int>>
+{
+protected:
+    testsupport::LanguageGuard languageGuard;
+};
+
+TEST_P (LinuxGuidance, NamesWhatALinuxUserHas)
+{
+    const auto& [text, language] = GetParam();
+    if (text.inMessageBox && !testsupport::hasDisplay())
+        GTEST_SKIP() << "needs a display for the message box";
+    prefs::setAndSave ("language", language);
+    prefs::setAndSave ("guideSeen", true);
+    EditorFixture f (text.build);
+    const auto shown = text.shown (*f.editor->getPanel());
+    ASSERT_TRUE (shown.isNotEmpty());
+    for (const char* name : text.named)
+        EXPECT_TRUE (shown.contains (juce::CharPointer_UTF8 (name))) << "does not name \"" << juce::String (name).trim() << "\":\n"
+                                                                     << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P (TextsAndLanguages, LinuxGuidance,
+                          ::testing::Combine (::testing::ValuesIn (guidingTexts()),
+                                              ::testing::Values (i18n::russian, i18n::english, i18n::spanish, i18n::german, i18n::french,
+                                                                 i18n::italian, i18n::japanese, i18n::chinese)),
+                          [] (const auto& row)
+                          { return std::string (std::get<0> (row.param).name) + "_" + languageName (std::get<1> (row.param)); });
 
 INSTANTIATE_TEST_SUITE_P (Languages, LinuxTexts,
                           ::testing::Values (i18n::russian, i18n::english, i18n::spanish, i18n::german, i18n::french, i18n::italian,

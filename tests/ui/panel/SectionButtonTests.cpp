@@ -5,9 +5,12 @@
 #include "ui/look/Skin.h"
 #include "ui/look/TNLookAndFeel.h"
 #include "ui/panel/MainPanel.h"
+#include "ui/panel/PanelMenus.h"
 #include "ui/panel/SectionButton.h"
 
 #include <cmath>
+#include <set>
+#include <string>
 
 namespace sectionbuttontests
 {
@@ -196,6 +199,71 @@ TEST_P (SectionButtonStack, TheLetterStandsAboveTheCaptionWithNoRowShared)
     EXPECT_GE (letterRows.getStart(), outline) << "letter rows " << letterRows.getStart() << ".." << letterRows.getEnd() - 1;
     EXPECT_LE (captionRows.getEnd(), 26 - outline) << "caption rows " << captionRows.getStart() << ".." << captionRows.getEnd() - 1;
 }
+
+// The columns in which two paintings differ.
+juce::Range<int> columnsWhereTheyDiffer (const juce::Image& a, const juce::Image& b)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < a.getWidth(); ++x)
+        for (int y = 0; y < a.getHeight(); ++y)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+    return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
+}
+
+// Every key a section can be in, as its button names it, shows whole on the 28 × 26 button in every
+// language and skin, above the bottom outline and beside nothing cut off.
+class SectionKeysOnTheButton : public ::testing::TestWithParam<int>
+{
+protected:
+    testsupport::SkinGuard skins;
+    testsupport::LanguageGuard languages;
+};
+
+TEST_P (SectionKeysOnTheButton, ShowWholeInEverySkin)
+{
+    i18n::languageOverride = GetParam();
+    std::set<std::string> problems;
+    for (int skin = 0; skin < look::skinCount; ++skin)
+    {
+        look::skinPalette (skin);
+        for (int mode = 0; mode < theory::numModes; ++mode)
+            for (int tonic = 0; tonic < 12; ++tonic)
+            {
+                SectionButton button;
+                button.getProperties().set (look::buttonProperty::solid, true);
+                const auto face = paintSection (button, 28);
+                button.caption = sectionButtonKeyName (tonic, mode);
+                const auto captionOnly = paintSection (button, 28);
+                button.letter = "B";
+                const auto image = paintSection (button, 28);
+                const auto name = testsupport::skinTestName (skin) + " \"" + button.caption.toStdString() + "\"";
+                if (!button.captionFits())
+                    problems.insert (name + " is cut short");
+                const int outline = (int) std::ceil (look::currentSkin.strokeWidth);
+                const auto columns = columnsWhereTheyDiffer (captionOnly, face);
+                if (columns.isEmpty() || columns.getStart() < outline || columns.getEnd() > 28 - outline)
+                    problems.insert (name + " inks columns " + std::to_string (columns.getStart()) + ".." + std::to_string (columns.getEnd() - 1) + ", over the outline");
+                if (tonic == 6 && (mode == 5 || mode == 8))
+                    testsupport::savePng (image.rescaled (28 * 8, 26 * 8, juce::Graphics::lowResamplingQuality),
+                                          "section-key-" + std::string (i18n::languageCode (GetParam())) + "-" + testsupport::skinTestName (skin) + "-" + std::to_string (mode));
+            }
+    }
+    std::string report;
+    for (const auto& line : problems)
+        report += "\n  " + line;
+    EXPECT_TRUE (problems.empty()) << i18n::languageCode (GetParam()) << ":" << report;
+}
+
+INSTANTIATE_TEST_SUITE_P (Languages, SectionKeysOnTheButton,
+                          ::testing::Values (i18n::russian, i18n::english, i18n::spanish, i18n::german, i18n::french, i18n::italian,
+                                             i18n::japanese, i18n::chinese),
+                          [] (const auto& row)
+                          { return std::string (i18n::languageCode (row.param)); });
 
 TEST (PaintedPanel, PaintsItsFunctionOverItsWholeBoundsAndNothingWithout)
 {
