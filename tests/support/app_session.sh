@@ -69,6 +69,17 @@ window_of()
     return 1
 }
 
+# The application's visible windows whose name matches (its own name when none is given), and those
+# named after it, widest last: the main window (whose id changes while it is set up) and the alerts
+# and questions in front of it. Both read app_pid when called.
+shown() { xdotool search --all --onlyvisible --pid $app_pid --name "${1:-^Quellory\$}" 2> /dev/null; }
+by_width()
+{
+    for w in $(shown '^Quellory$'); do
+        echo "$(xdotool getwindowgeometry --shell "$w" 2> /dev/null | sed -n 's/^WIDTH=//p') $w"
+    done | sort -n | cut -d' ' -f2
+}
+
 screenshot()
 {
     [ -n "${QL_TEST_OUTPUT:-}" ] || return 0
@@ -152,15 +163,6 @@ dialogs)
     apps+=($app_pid)
     limit $app_pid
     window_of $app_pid > /dev/null || fail "the application showed no window"
-    shown() { xdotool search --all --onlyvisible --pid $app_pid --name "$1" 2> /dev/null; }
-    # The windows named after the application, widest last: the main window (whose id changes while it
-    # is set up) and the alerts in front of it.
-    by_width()
-    {
-        for w in $(shown '^Quellory$'); do
-            echo "$(xdotool getwindowgeometry --shell "$w" 2> /dev/null | sed -n 's/^WIDTH=//p') $w"
-        done | sort -n | cut -d' ' -f2
-    }
     # The missing samples alert comes first, then the no-audio warning, whose one button (Return) opens
     # the framework's settings dialog.
     settings_dialog='^Audio/MIDI Settings$'
@@ -190,15 +192,7 @@ quitkey|quitmenu)
     apps+=($app_pid)
     limit $app_pid
     window_of $app_pid > /dev/null || fail "the application showed no window"
-    shown() { xdotool search --all --onlyvisible --pid $app_pid --name '^Quellory$' 2> /dev/null; }
-    # The windows named after the application, widest last: the main window and any alert (the
-    # missing samples pack's) in front of it, which is answered first.
-    by_width()
-    {
-        for w in $(shown); do
-            echo "$(xdotool getwindowgeometry --shell "$w" 2> /dev/null | sed -n 's/^WIDTH=//p') $w"
-        done | sort -n | cut -d' ' -f2
-    }
+    # Any alert (the missing samples pack's) in front of the main window is answered first.
     sleep 2
     for _ in $(seq 10); do
         alert=$(by_width | head -n -1 | head -n 1)
@@ -275,15 +269,6 @@ PY
     apps+=($app_pid)
     limit $app_pid
     window_of $app_pid > /dev/null || fail "the application showed no window"
-    shown() { xdotool search --all --onlyvisible --pid $app_pid --name "$1" 2> /dev/null; }
-    # The windows named after the application, widest last: the main window, then any alert or
-    # question in front of it.
-    by_width()
-    {
-        for w in $(shown '^Quellory$'); do
-            echo "$(xdotool getwindowgeometry --shell "$w" 2> /dev/null | sed -n 's/^WIDTH=//p') $w"
-        done | sort -n | cut -d' ' -f2
-    }
     in_front() { by_width | head -n -1 | head -n 1; }
     save_dialog() { shown '^Save recording'; }
     wait_for() # a command that prints a window id; up to 20 s
