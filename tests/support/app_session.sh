@@ -80,6 +80,20 @@ by_width()
     done | sort -n | cut -d' ' -f2
 }
 
+# The application ends within 20 s of what made it quit, with status 0 and its state saved.
+ended_cleanly()
+{
+    for _ in $(seq 100); do
+        kill -0 $app_pid 2> /dev/null || break
+        sleep 0.2
+    done
+    kill -0 $app_pid 2> /dev/null && fail "still running 20 s after $1"
+    wait $app_pid
+    status=$?
+    [ $status -eq 0 ] || fail "the application exited with $status"
+    grep -q filterState "$settings" || fail "the state was not saved on quitting"
+}
+
 screenshot()
 {
     [ -n "${QL_TEST_OUTPUT:-}" ] || return 0
@@ -224,15 +238,7 @@ quitkey|quitmenu)
         height=$(xdotool getwindowgeometry --shell "$menu" | sed -n 's/^HEIGHT=//p')
         xdotool mousemove --window "$menu" 40 $((height - 12)) sleep 0.3 mousemove --window "$menu" 44 $((height - 10)) sleep 0.5 click 1
     fi
-    for _ in $(seq 100); do
-        kill -0 $app_pid 2> /dev/null || break
-        sleep 0.2
-    done
-    kill -0 $app_pid 2> /dev/null && fail "still running 20 s after the quit"
-    wait $app_pid
-    status=$?
-    [ $status -eq 0 ] || fail "the application exited with $status"
-    grep -q filterState "$settings" || fail "the state was not saved on quitting"
+    ended_cleanly "the quit"
     echo "quit through $mode and saved its state"
     ;;
 takediscard|takesave|takeunattended)
@@ -371,15 +377,7 @@ PY
         ;;
     esac
 
-    for _ in $(seq 100); do
-        kill -0 $app_pid 2> /dev/null || break
-        sleep 0.2
-    done
-    kill -0 $app_pid 2> /dev/null && fail "still running 20 s after the answer"
-    wait $app_pid
-    status=$?
-    [ $status -eq 0 ] || fail "the application exited with $status"
-    grep -q filterState "$settings" || fail "the state was not saved on quitting"
+    ended_cleanly "the answer"
     [ "$(take_files)" -eq 0 ] || fail "the take's files are left behind"
     case "$mode" in
     takesave)

@@ -2,6 +2,7 @@
 
 #include "core/Catalogue.h"
 #include "i18n/Translate.h"
+#include "processor/Folders.h"
 #include "processor/Preferences.h"
 #include "tests/i18n/LanguageGuard.h"
 #include "tests/support/ProcessorFixture.h"
@@ -20,6 +21,15 @@
 
 namespace testsupport
 {
+// An empty folder of this name in the private temporary folder, for the files a test saves.
+inline juce::File emptyTempFolder (const char* name)
+{
+    auto folder = folders::privateTemp().getChildFile (name);
+    folder.deleteRecursively();
+    folder.createDirectory();
+    return folder;
+}
+
 inline const char* buildName (ProcessorFixture::Build build)
 {
     return build == ProcessorFixture::Build::application ? "Application" : "Plugin";

@@ -99,13 +99,7 @@ juce::StringArray takeFilesOnDisk()
     return names;
 }
 
-juce::File outputFolder()
-{
-    auto folder = folders::privateTemp().getChildFile ("saved at quitting");
-    folder.deleteRecursively();
-    folder.createDirectory();
-    return folder;
-}
+juce::File outputFolder() { return testsupport::emptyTempFolder ("saved at quitting"); }
 
 // The application's window with its editor over a processor that the test drives block by block,
 // quitting into a counter.

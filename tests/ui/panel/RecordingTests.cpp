@@ -70,13 +70,7 @@ struct TakeFixture
     MainPanel panel;
 };
 
-juce::File outputFolder()
-{
-    auto folder = folders::privateTemp().getChildFile ("saved takes");
-    folder.deleteRecursively();
-    folder.createDirectory();
-    return folder;
-}
+juce::File outputFolder() { return testsupport::emptyTempFolder ("saved takes"); }
 } // namespace
 
 //==============================================================================

@@ -259,9 +259,7 @@ TEST (SettingsOnJack, ATakeRecordedFromThePanelOnARunningDeviceIsSavedWhole)
     jack.devices.addAudioCallback (&player);
     MainPanel panel (*p);
 
-    auto folder = folders::privateTemp().getChildFile ("jack take");
-    folder.deleteRecursively();
-    folder.createDirectory();
+    const auto folder = testsupport::emptyTempFolder ("jack take");
     saveDialogs().chooseFile = [folder] (MainPanel& owner, const juce::String&, const juce::File&, const juce::String&, ChosenFile onChosen)
     { onChosen (owner, folder.getChildFile ("Jack take.wav")); };
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <ostream>
+#include <utility>
 
 namespace updatenoticetests
 {
@@ -132,16 +133,38 @@ void clickButton (juce::Button& button)
     testsupport::pumpMessages (30);
 }
 
+// The layers both suites open, and how each closes.
+const OverlayCase styleEditorCase {
+    "StyleEditor", [] (MainPanel& p)
+    { p.styleBox.setSelectedId (listid::create, juce::sendNotificationSync); },
+    [] (MainPanel& p)
+    { clickButton (p.styleEditor.doneButton); },
+    [] (MainPanel& p) -> juce::Component&
+    { return p.styleEditor; }
+};
+const OverlayCase plannerCase {
+    "ModulationPlanner", [] (MainPanel& p)
+    { p.progressionView.onModulate (0); },
+    [] (MainPanel& p)
+    { clickButton (p.modulateView.closeButton); },
+    [] (MainPanel& p) -> juce::Component&
+    { return p.modulateView; }
+};
+// The skin picker, opened by `open`.
+OverlayCase skinPickerCase (std::function<void (MainPanel&)> open)
+{
+    return { "SkinPicker", std::move (open), [] (MainPanel& p)
+             {
+                 const auto close = p.skinPicker.closeBounds().getCentre().toFloat();
+                 p.skinPicker.mouseDown (testsupport::pressAt (p.skinPicker, juce::ModifierKeys::leftButtonModifier, close)); },
+             [] (MainPanel& p) -> juce::Component&
+             { return p.skinPicker; } };
+}
+
 INSTANTIATE_TEST_SUITE_P (
     Overlays, UpdateNoticeOverAnOverlay,
     ::testing::Values (
-        OverlayCase {
-            "StyleEditor", [] (MainPanel& p)
-            { p.styleBox.setSelectedId (listid::create, juce::sendNotificationSync); },
-            [] (MainPanel& p)
-            { clickButton (p.styleEditor.doneButton); },
-            [] (MainPanel& p) -> juce::Component&
-            { return p.styleEditor; } },
+        styleEditorCase,
         OverlayCase {
             "RhythmEditor", [] (MainPanel& p)
             { p.melRhythmBox.setSelectedId (listid::create, juce::sendNotificationSync); },
@@ -149,23 +172,9 @@ INSTANTIATE_TEST_SUITE_P (
             { clickButton (p.rhythmEditor.doneButton); },
             [] (MainPanel& p) -> juce::Component&
             { return p.rhythmEditor; } },
-        OverlayCase {
-            "ModulationPlanner", [] (MainPanel& p)
-            { p.progressionView.onModulate (0); },
-            [] (MainPanel& p)
-            { clickButton (p.modulateView.closeButton); },
-            [] (MainPanel& p) -> juce::Component&
-            { return p.modulateView; } },
-        OverlayCase {
-            "SkinPicker", [] (MainPanel& p)
-            { clickButton (p.skinButton); },
-            [] (MainPanel& p)
-            {
-                const auto close = p.skinPicker.closeBounds().getCentre().toFloat();
-                p.skinPicker.mouseDown (testsupport::pressAt (p.skinPicker, juce::ModifierKeys::leftButtonModifier, close));
-            },
-            [] (MainPanel& p) -> juce::Component&
-            { return p.skinPicker; } }),
+        plannerCase,
+        skinPickerCase ([] (MainPanel& p)
+                        { clickButton (p.skinButton); })),
     [] (const auto& row)
     { return std::string (row.param.name); });
 
@@ -197,31 +206,8 @@ class DueTourBehindAnOverlay : public ::testing::TestWithParam<OverlayCase>
 
 INSTANTIATE_TEST_SUITE_P (
     Overlays, DueTourBehindAnOverlay,
-    ::testing::Values (
-        OverlayCase {
-            "StyleEditor", [] (MainPanel& p)
-            { p.styleBox.setSelectedId (listid::create, juce::sendNotificationSync); },
-            [] (MainPanel& p)
-            { clickButton (p.styleEditor.doneButton); },
-            [] (MainPanel& p) -> juce::Component&
-            { return p.styleEditor; } },
-        OverlayCase {
-            "ModulationPlanner", [] (MainPanel& p)
-            { p.progressionView.onModulate (0); },
-            [] (MainPanel& p)
-            { clickButton (p.modulateView.closeButton); },
-            [] (MainPanel& p) -> juce::Component&
-            { return p.modulateView; } },
-        OverlayCase {
-            "SkinPicker", [] (MainPanel& p)
-            { p.openSkinPicker(); },
-            [] (MainPanel& p)
-            {
-                const auto close = p.skinPicker.closeBounds().getCentre().toFloat();
-                p.skinPicker.mouseDown (testsupport::pressAt (p.skinPicker, juce::ModifierKeys::leftButtonModifier, close));
-            },
-            [] (MainPanel& p) -> juce::Component&
-            { return p.skinPicker; } }),
+    ::testing::Values (styleEditorCase, plannerCase, skinPickerCase ([] (MainPanel& p)
+                                                                     { p.openSkinPicker(); })),
     [] (const auto& row)
     { return std::string (row.param.name); });
 
