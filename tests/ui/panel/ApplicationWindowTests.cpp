@@ -181,6 +181,10 @@ TEST_F (ApplicationWindowInAWindow, AtTheFirstStartTheSizeMenuMarksWhatTheHeader
     ASSERT_GT (fit, 1.1f) << "the test's screen fits the window between two sizes";
     ASSERT_LT (fit, 1.2f);
     ASSERT_NEAR (fixture->uiScale, fit, 1.0e-3f) << seen();
+    // The header follows the scale at the panel's next tick.
+    EXPECT_TRUE (waitUntil ([this, fit]
+                            { return panel().sizeButton.getButtonText() == windowSizeCaption (fit); }))
+        << seen();
     const auto header = panel().sizeButton.getButtonText();
     EXPECT_EQ (header, windowSizeCaption (fit));
 
